@@ -1,0 +1,40 @@
+# Discwright: the two commands a new machine needs are `make demo` and `make check`.
+PRESET ?= default
+JOBS ?= $(shell nproc)
+FUZZ_RUNS ?= 3000
+
+.PHONY: deps configure build check test fuzz-smoke asan tsan bench clean
+
+deps:
+	scripts/install-deps
+
+configure: deps
+	cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	cmake --build --preset $(PRESET) -j $(JOBS)
+
+test:
+	ctest --preset $(PRESET) -j $(JOBS)
+
+# Build once, run every test, then the short fuzz smoke runs; any failure fails the target.
+check: build
+	$(MAKE) --no-print-directory test PRESET=$(PRESET)
+	$(MAKE) --no-print-directory fuzz-smoke
+
+fuzz-smoke: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	scripts/run-fuzz-smoke build/fuzz $(FUZZ_RUNS)
+
+asan:
+	$(MAKE) --no-print-directory build test PRESET=asan
+
+tsan:
+	$(MAKE) --no-print-directory build test PRESET=tsan
+
+bench: build
+	scripts/run-bench build/$(PRESET)
+
+clean:
+	rm -rf build

@@ -1,0 +1,3 @@
+#pragma once
+// Filled in by its sub-room.
+#include "dwlayout/export.h"
