@@ -1,0 +1,42 @@
+// Result codes shared by every engine function that returns int: 0 is success, every other
+// value names one failure. The same number means the same thing across the whole engine.
+#pragma once
+
+enum : int {
+    ZEZ_OK = 0,
+    ZEZ_NO_SUCH_ITEM = 1,           // no such track or session, or the track has no directory tree
+    ZEZ_NOT_FOUND = 2,              // file or directory not found
+    ZEZ_BAD_NAME = 3,               // name not acceptable
+    ZEZ_NAME_EXISTS = 4,            // an entry of that name already exists
+    ZEZ_ROOT_NOT_REMOVABLE = 5,     // the root directory cannot be removed
+    ZEZ_DIR_NOT_EMPTY = 6,          // directory not empty
+    ZEZ_TRACK_TOO_SHORT = 7,        // track shorter than 300 blocks
+    ZEZ_TOO_MANY_TRACKS = 8,        // the layout already holds 99 tracks
+    ZEZ_OUTPUT_NOT_OPENED = 9,      // output file cannot be opened
+    ZEZ_DEST_NO_SPACE = 10,         // not enough free space on the destination drive
+    ZEZ_MEDIUM_NO_SPACE = 11,       // not enough space on the target medium
+    ZEZ_AUDIO_ONLY = 12,            // a track that is not audio offered to an audio layout
+    ZEZ_MIXED_ONE_DATA = 13,        // a mixed-mode layout takes only one data track (its first)
+    ZEZ_FIRST_MUST_BE_DATA = 14,    // the first track of the disc mode must be a data track
+    ZEZ_WAV_NOT_CD_AUDIO = 15,      // .WAV file is not a 44.1 kHz 16-bit stereo PCM RIFF file
+    ZEZ_EXT_WAV_ONLY = 17,          // only .WAV files are taken here
+    ZEZ_EXT_ISO_ONLY = 18,          // only .ISO files are taken here
+    ZEZ_EXT_ISO_OR_WAV = 19,        // only .ISO or .WAV files (or no files at all) are taken here
+    ZEZ_SOURCE_NOT_OPENED = 20,     // block writer: a source file could not be opened, user declined retry
+    ZEZ_IMAGE_NOT_MODE1 = 21,       // CD-ROM layout: image is not Mode 1
+    ZEZ_IMAGE_NOT_MODE2 = 22,       // CD-ROM/XA layout: image is none of the Mode 2 kinds
+    ZEZ_SECOND_IMAGE = 24,          // a second image track in a CD-ROM layout
+    ZEZ_IMAGE_NOT_MODE1_M2F1 = 25,  // mixed-mode layout: first track neither Mode 1 nor Mode 2 Form 1
+    ZEZ_TOO_DEEP = 32,              // directory nesting deeper than 8 levels
+    ZEZ_NOT_ISO_VOLUME = 103,       // not an ISO 9660 volume, or index file damaged
+    ZEZ_SOURCE_READ_FAILED = 110,   // a source could not be read (user declined retry, or read error)
+    ZEZ_CD_UNREADABLE = 199,        // the CD could not be read
+
+    // Answers of the engine's own dialogs.
+    ZEZ_ANSWER_SKIP = 200,
+    ZEZ_ANSWER_CANCEL = 201,
+    ZEZ_ANSWER_YES = 202,
+    ZEZ_ANSWER_YES_TO_ALL = 203,
+    ZEZ_ANSWER_NO = 204,
+    ZEZ_ANSWER_RENAME_ALL = 206,
+};
