@@ -52,6 +52,7 @@ inline constexpr std::uint8_t HASTAT_OK = 0x00;
 inline constexpr std::uint8_t HASTAT_TIMEOUT = 0x09;         // the request timed out on the adapter
 inline constexpr std::uint8_t HASTAT_COMMAND_TIMEOUT = 0x0B; // the command itself timed out
 inline constexpr std::uint8_t HASTAT_BUS_RESET = 0x0E;       // the bus was reset during the request
+inline constexpr std::uint8_t HASTAT_PARITY_ERROR = 0x0F;    // bus parity error
 inline constexpr std::uint8_t HASTAT_SEL_TO = 0x11;          // selection time-out: the target did not answer
 inline constexpr std::uint8_t HASTAT_DO_DU = 0x12;           // data overrun
 inline constexpr std::uint8_t HASTAT_BUS_FREE = 0x13;        // unexpected bus free / transport failure
