@@ -57,6 +57,7 @@ class DWHOST_API ManualClock : public Clock {
  private:
   mutable std::mutex mutex_;
   std::uint64_t ms_;
+  std::uint64_t startMs_;
   std::time_t startTime_;
   std::uint64_t slept_ = 0;
 };

@@ -32,6 +32,7 @@ class DWHOST_API Module {
   const std::string& Path() const { return path_; }
 
  private:
+  static std::unique_ptr<Module> OpenPath(const std::string& path, std::string* error);
   Module(void* handle, std::string path) : handle_(handle), path_(std::move(path)) {}
   void* handle_;
   std::string path_;
