@@ -10,7 +10,7 @@
 #include "dwlayout/layout.h"
 #include "isofs/vfs_volume.h"
 
-// Tracks of a layout never start before block 0 and never number more than this.
+// A layout holds at most this many tracks.
 inline constexpr int kMaxTracks = 99;
 // 4 seconds: the shortest track a disc may carry.
 inline constexpr std::uint32_t kMinTrackBlocks = 300;

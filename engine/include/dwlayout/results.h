@@ -13,7 +13,8 @@ enum : int {
     ZEZ_TRACK_TOO_SHORT = 7,        // track shorter than 300 blocks
     ZEZ_TOO_MANY_TRACKS = 8,        // the layout already holds 99 tracks
     ZEZ_OUTPUT_NOT_OPENED = 9,      // output file cannot be opened
-    ZEZ_DEST_NO_SPACE = 10,         // not enough free space on the destination drive
+    ZEZ_OUTPUT_WRITE_FAILED = 9,    // block writer: a write to (or the closing of) the output file failed
+    ZEZ_DEST_NO_SPACE = 10,         // not enough free space on the destination drive (also: a write met a full disk)
     ZEZ_MEDIUM_NO_SPACE = 11,       // not enough space on the target medium
     ZEZ_AUDIO_ONLY = 12,            // a track that is not audio offered to an audio layout
     ZEZ_MIXED_ONE_DATA = 13,        // a mixed-mode layout takes only one data track (its first)

@@ -1,0 +1,60 @@
+// The engine's texts.
+#include "common/strings.h"
+
+#include <cctype>
+#include <vector>
+
+namespace dwengine {
+
+namespace {
+
+struct StringEntry {
+    StringId id;
+    const char* text;
+};
+
+constexpr StringEntry kStrings[] = {
+    {StringId::Caption, "Discwright"},
+    {StringId::FailToInit, "Fail to Init"},
+    {StringId::Preparing, "Preparing ..."},
+    {StringId::TrackPreparing, "Track %1: Preparing ..."},
+    {StringId::SourceReadRetryCdrom,
+     "Fail to read file \"%1\". Please ensure proper source CD is inserted and try again."
+     "\r\rClick YES to retry, otherwise, click NO"},
+    {StringId::SourceReadRetry, "Fail to read file \"%1\"\r\rClick YES to retry, otherwise, click NO"},
+};
+
+}  // namespace
+
+const char* EngineString(StringId id)
+{
+    for (const StringEntry& entry : kStrings) {
+        if (entry.id == id)
+            return entry.text;
+    }
+    return "";
+}
+
+std::string FormatText(StringId id, std::initializer_list<std::string> args)
+{
+    const std::vector<std::string> values(args);
+    const std::string text = EngineString(id);
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
+            std::size_t j = i + 1;
+            std::size_t number = 0;
+            while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])))
+                number = number * 10 + static_cast<std::size_t>(text[j++] - '0');
+            if (number >= 1 && number <= values.size()) {
+                out += values[number - 1];
+                i = j - 1;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+}  // namespace dwengine

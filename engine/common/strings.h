@@ -1,0 +1,27 @@
+// The engine's string table: every text the engine shows, by id, exactly as the user sees it.
+// Add a text by giving it an id here and its wording in strings.cpp; %1, %2 ... are filled in
+// by FormatText.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+namespace dwengine {
+
+enum class StringId {
+    Caption,               // caption of the engine's message boxes
+    FailToInit,            // zezInitDll without a host application
+    Preparing,             // block writer, shown when it is made
+    TrackPreparing,        // recorder form of the block writer, per track
+    SourceReadRetryCdrom,  // a source on a CD-ROM drive could not be opened
+    SourceReadRetry,       // a source could not be opened or read
+};
+
+// The verbatim text of an id.
+const char* EngineString(StringId id);
+
+// The text of an id with %1, %2 ... replaced by the arguments in order; a placeholder without
+// an argument stays as it is.
+std::string FormatText(StringId id, std::initializer_list<std::string> args);
+
+}  // namespace dwengine
