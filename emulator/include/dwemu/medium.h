@@ -53,7 +53,7 @@ inline constexpr std::uint32_t kCapacity80Min = 80u * 60u * 75u;  // 360000
 // 80 mm discs were sold as 21 and 24 minutes; the emulator's "80 mm" disc is the 24-minute kind.
 inline constexpr std::uint32_t kCapacity80mm = 24u * 60u * 75u;   // 108000
 
-struct TrackRecord {
+struct DWEMU_API TrackRecord {
   int number = 0;                   // 1..99
   int session = 0;                  // 1-based session that holds the track
   TrackMode mode = TrackMode::Mode1;
@@ -97,7 +97,7 @@ struct PmaRecord {
   int track = 0;
   std::uint8_t control = 0;
   std::int32_t start = 0;
-  std::int32_t end = 0;  // last block of the track
+  std::int32_t end = 0;  // first block after the track's user data (start + length)
 };
 
 enum class MediumKind {
@@ -107,7 +107,7 @@ enum class MediumKind {
 
 enum class DiscSize { Mm120, Mm80 };
 
-struct MediumInfo {
+struct DWEMU_API MediumInfo {
   MediumKind kind = MediumKind::Recordable;
   DiscSize size = DiscSize::Mm120;
   std::uint32_t capacityBlocks = kCapacity74Min;  // from -150 to the lead-out limit
@@ -188,15 +188,30 @@ class DWEMU_API Medium {
   // Sets the catalog number or free label and saves the metadata.
   bool SetCatalog(const std::string& catalog, std::string* error = nullptr);
 
+  // ---- test recording ----
+  // While simulating, every recording step changes only the state in memory (Info() shows it)
+  // and nothing reaches the folder; reads still see the real medium. EndSimulation drops the
+  // simulated state.
+  void BeginSimulation();
+  void EndSimulation();
+  bool Simulating() const { return simulating_; }
+
  private:
   explicit Medium(std::string dir);
   bool Load(std::string* error);
   bool Save(std::string* error) const;
   std::string TrackFile(int number) const;
 
+  int FileFor(std::size_t trackIndex, bool forWriting) const;
+  void CloseFiles();
+
   std::string dir_;
   MediumInfo info_;
-  mutable std::vector<int> fds_;  // data file descriptors by track index (-1: not open)
+  std::vector<std::uint64_t> fileBlocks_;  // blocks held in each track's data file
+  bool simulating_ = false;
+  MediumInfo realInfo_;                    // the medium as it is while simulating
+  std::vector<std::uint64_t> realFileBlocks_;
+  mutable std::vector<int> fds_;           // data file descriptors by track number (-1: closed)
 };
 
 }  // namespace dwemu

@@ -1,0 +1,396 @@
+// A medium folder: metadata, per-track data files, and the Orange Book rules of a recording.
+#include "dwemu/medium.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "medium/medium_file.h"
+
+namespace dwemu {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Fail(std::string* error, const std::string& why) {
+  if (error) *error = why;
+  return false;
+}
+
+std::uint64_t FileBlockCount(const std::string& path, std::uint32_t blockSize) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || blockSize == 0) return 0;
+  return static_cast<std::uint64_t>(st.st_size) / blockSize;
+}
+
+std::uint32_t LengthFromFile(const TrackRecord& track, std::uint64_t fileBlocks) {
+  const std::uint64_t beforeStart = static_cast<std::uint64_t>(track.start - track.dataStart);
+  return fileBlocks > beforeStart ? static_cast<std::uint32_t>(fileBlocks - beforeStart) : 0;
+}
+
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
+  while (size > 0) {
+    ssize_t n = ::pwrite(fd, data, size, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+bool ReadAll(int fd, std::uint8_t* data, std::size_t size, off_t offset) {
+  while (size > 0) {
+    ssize_t n = ::pread(fd, data, size, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+void RemoveTrackFiles(const std::string& dir) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() == 11 && name.rfind("track", 0) == 0 && name.substr(7) == ".dat") {
+      fs::remove(entry.path(), ec);
+    }
+  }
+}
+
+}  // namespace
+
+Medium::Medium(std::string dir) : dir_(std::move(dir)), fds_(100, -1) {}
+
+Medium::~Medium() { CloseFiles(); }
+
+void Medium::CloseFiles() {
+  for (int& fd : fds_) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+}
+
+std::string Medium::TrackFile(int number) const {
+  char name[16];
+  std::snprintf(name, sizeof name, "track%02d.dat", number);
+  return dir_ + "/" + name;
+}
+
+int Medium::FileFor(std::size_t trackIndex, bool forWriting) const {
+  const MediumInfo& data = simulating_ ? realInfo_ : info_;
+  if (trackIndex >= data.tracks.size()) return -1;
+  const int number = data.tracks[trackIndex].number;
+  if (number < 0 || number >= static_cast<int>(fds_.size())) return -1;
+  if (fds_[number] < 0) {
+    const int flags = forWriting ? (O_RDWR | O_CREAT) : O_RDWR;
+    int fd = ::open(TrackFile(number).c_str(), flags | O_CLOEXEC, 0644);
+    if (fd < 0 && !forWriting) fd = ::open(TrackFile(number).c_str(), O_RDONLY | O_CLOEXEC);
+    fds_[number] = fd;
+  }
+  return fds_[number];
+}
+
+std::unique_ptr<Medium> Medium::Open(const std::string& dir, std::string* error) {
+  std::unique_ptr<Medium> medium(new Medium(dir));
+  if (!medium->Load(error)) return nullptr;
+  return medium;
+}
+
+bool Medium::Load(std::string* error) {
+  std::string text;
+  const std::string path = dir_ + "/" + detail::kMediumFileName;
+  if (!detail::ReadWholeFile(path, &text)) return Fail(error, "no medium in " + dir_);
+  MediumInfo info;
+  if (!detail::ParseMediumFile(text, &info, error)) return false;
+  fileBlocks_.clear();
+  for (std::size_t i = 0; i < info.tracks.size(); ++i) {
+    TrackRecord& track = info.tracks[i];
+    const std::uint64_t blocks = FileBlockCount(TrackFile(track.number), track.blockSize);
+    if (!track.closed) {
+      // An open track is as long as what reached its file: a recording cut short by a killed
+      // process leaves exactly the blocks that were written.
+      if (i + 1 != info.tracks.size()) return Fail(error, "an open track is not the last track");
+      track.length = LengthFromFile(track, blocks);
+    }
+    fileBlocks_.push_back(blocks);
+  }
+  info_ = std::move(info);
+  return true;
+}
+
+bool Medium::Save(std::string* error) const {
+  if (simulating_) return true;
+  return detail::ReplaceFileAtomically(dir_ + "/" + detail::kMediumFileName,
+                                       detail::FormatMediumFile(info_), error);
+}
+
+std::unique_ptr<Medium> Medium::CreateBlank(const std::string& dir, std::uint32_t capacityBlocks,
+                                            DiscSize size, std::string* error) {
+  if (capacityBlocks < 300 || capacityBlocks > 1000000) {
+    Fail(error, "capacity out of range");
+    return nullptr;
+  }
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (!fs::is_directory(dir)) {
+    Fail(error, "cannot create " + dir);
+    return nullptr;
+  }
+  RemoveTrackFiles(dir);
+  std::unique_ptr<Medium> medium(new Medium(dir));
+  medium->info_.kind = MediumKind::Recordable;
+  medium->info_.size = size;
+  medium->info_.capacityBlocks = capacityBlocks;
+  if (!medium->Save(error)) return nullptr;
+  return medium;
+}
+
+std::unique_ptr<Medium> Medium::CreatePressed(const std::string& dir, const MediumInfo& info,
+                                              const BlockSource& source, std::string* error) {
+  if (info.tracks.empty() || info.sessions.empty()) {
+    Fail(error, "a pressed medium needs sessions and tracks");
+    return nullptr;
+  }
+  int previous = 0;
+  for (const TrackRecord& t : info.tracks) {
+    if (t.number <= previous || t.number > 99 || t.session < 1 ||
+        t.session > static_cast<int>(info.sessions.size()) || t.pregapStart > t.dataStart ||
+        t.dataStart > t.start || t.blockSize != UserBlockSize(t.mode)) {
+      Fail(error, "track " + std::to_string(t.number) + " is not well formed");
+      return nullptr;
+    }
+    previous = t.number;
+  }
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (!fs::is_directory(dir)) {
+    Fail(error, "cannot create " + dir);
+    return nullptr;
+  }
+  RemoveTrackFiles(dir);
+  std::unique_ptr<Medium> medium(new Medium(dir));
+  medium->info_ = info;
+  for (TrackRecord& t : medium->info_.tracks) t.closed = true;
+  for (SessionRecord& s : medium->info_.sessions) s.closed = true;
+  std::vector<std::uint8_t> block;
+  for (std::size_t i = 0; i < medium->info_.tracks.size(); ++i) {
+    const TrackRecord& t = medium->info_.tracks[i];
+    const std::uint64_t count = static_cast<std::uint64_t>(t.start - t.dataStart) + t.length;
+    block.assign(t.blockSize, 0);
+    int fd = ::open(medium->TrackFile(t.number).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      Fail(error, "cannot create " + medium->TrackFile(t.number) + ": " + std::strerror(errno));
+      return nullptr;
+    }
+    medium->fds_[t.number] = fd;
+    for (std::uint64_t b = 0; b < count; ++b) {
+      std::fill(block.begin(), block.end(), 0);
+      if (!source(t, static_cast<std::uint32_t>(b), block.data())) {
+        Fail(error, "no data for block " + std::to_string(b) + " of track " + std::to_string(t.number));
+        return nullptr;
+      }
+      if (!WriteAll(fd, block.data(), block.size(), static_cast<off_t>(b * t.blockSize))) {
+        Fail(error, "cannot write " + medium->TrackFile(t.number) + ": " + std::strerror(errno));
+        return nullptr;
+      }
+    }
+    medium->fileBlocks_.push_back(count);
+  }
+  if (!medium->Save(error)) return nullptr;
+  return medium;
+}
+
+std::uint64_t Medium::WrittenBlocks() const {
+  std::uint64_t total = 0;
+  for (std::uint64_t blocks : simulating_ ? realFileBlocks_ : fileBlocks_) total += blocks;
+  return total;
+}
+
+bool Medium::ReadUserBlock(std::int32_t lba, std::uint8_t* out, std::size_t size) const {
+  const MediumInfo& data = simulating_ ? realInfo_ : info_;
+  const std::vector<std::uint64_t>& blocks = simulating_ ? realFileBlocks_ : fileBlocks_;
+  for (std::size_t i = 0; i < data.tracks.size(); ++i) {
+    const TrackRecord& t = data.tracks[i];
+    if (lba < t.pregapStart || lba >= t.End()) continue;
+    if (size != t.blockSize) return false;
+    if (lba < t.dataStart) {
+      std::memset(out, 0, size);
+      return true;
+    }
+    const std::uint64_t index = static_cast<std::uint64_t>(lba - t.dataStart);
+    const std::uint64_t held = static_cast<std::uint64_t>(t.start - t.dataStart) + t.length;
+    if (index >= blocks[i] || index >= held) return false;
+    int fd = FileFor(i, false);
+    if (fd < 0) return false;
+    return ReadAll(fd, out, size, static_cast<off_t>(index * t.blockSize));
+  }
+  return false;
+}
+
+const TrackRecord* Medium::OpenTrack() const {
+  if (info_.tracks.empty() || info_.tracks.back().closed) return nullptr;
+  return &info_.tracks.back();
+}
+
+bool Medium::HasOpenTrack() const { return OpenTrack() != nullptr; }
+
+int Medium::NextTrackNumber() const {
+  return info_.tracks.empty() ? 1 : info_.tracks.back().number + 1;
+}
+
+std::int32_t Medium::NextWritableAddress() const {
+  if (const TrackRecord* open = OpenTrack()) {
+    return open->dataStart + static_cast<std::int32_t>(fileBlocks_.back());
+  }
+  if (info_.sessions.empty()) return kFirstPregapLba;
+  const SessionRecord& last = info_.sessions.back();
+  if (last.closed) {
+    return last.leadOutStart + static_cast<std::int32_t>(last.leadOutLength) + kLeadInBlocks;
+  }
+  if (!info_.tracks.empty()) return info_.tracks.back().End();
+  return kFirstPregapLba;
+}
+
+std::uint32_t Medium::RemainingBlocks() const {
+  if (info_.kind != MediumKind::Recordable || info_.finalized) return 0;
+  const std::int64_t left = static_cast<std::int64_t>(info_.LeadOutLimit()) - NextWritableAddress();
+  return left > 0 ? static_cast<std::uint32_t>(left) : 0;
+}
+
+bool Medium::Appendable() const {
+  if (info_.kind != MediumKind::Recordable || info_.finalized) return false;
+  if (!HasOpenTrack() && NextTrackNumber() > 99) return false;
+  return NextWritableAddress() + (HasOpenTrack() ? 0 : kPregapBlocks) < info_.LeadOutLimit();
+}
+
+bool Medium::BeginTrack(TrackRecord track, bool keepPositions, std::string* error) {
+  if (HasOpenTrack()) return Fail(error, "a track is open");
+  if (!Appendable()) return Fail(error, "the medium is not appendable");
+  const std::int32_t next = NextWritableAddress();
+  if (info_.sessions.empty() || info_.sessions.back().closed) {
+    SessionRecord session;
+    session.number = static_cast<int>(info_.sessions.size()) + 1;
+    session.leadInStart = info_.sessions.empty()
+                              ? kFirstPregapLba - kLeadInBlocks
+                              : info_.sessions.back().leadOutStart +
+                                    static_cast<std::int32_t>(info_.sessions.back().leadOutLength);
+    info_.sessions.push_back(session);
+  }
+  SessionRecord& session = info_.sessions.back();
+  track.number = NextTrackNumber();
+  track.session = session.number;
+  track.blockSize = UserBlockSize(track.mode);
+  if (!keepPositions) {
+    track.pregapStart = next;
+    track.start = next + kPregapBlocks;
+    track.dataStart = track.start;
+  } else if (track.pregapStart < next || track.dataStart < track.pregapStart ||
+             track.start < track.dataStart) {
+    return Fail(error, "track positions before the next writable address");
+  }
+  if (track.start >= info_.LeadOutLimit()) return Fail(error, "no room for another track");
+  track.length = 0;
+  track.runOut = 0;
+  track.closed = false;
+  if (session.firstTrack == 0) session.firstTrack = track.number;
+  session.lastTrack = track.number;
+  info_.tracks.push_back(track);
+  fileBlocks_.push_back(0);
+  if (!simulating_) {
+    if (!Save(error)) return false;
+    int fd = ::open(TrackFile(track.number).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return Fail(error, "cannot create " + TrackFile(track.number) + ": " + std::strerror(errno));
+    if (fds_[track.number] >= 0) ::close(fds_[track.number]);
+    fds_[track.number] = fd;
+  }
+  return true;
+}
+
+bool Medium::AppendBlocks(const std::uint8_t* data, std::size_t count, std::string* error) {
+  if (!HasOpenTrack()) return Fail(error, "no open track");
+  TrackRecord& track = info_.tracks.back();
+  if (NextWritableAddress() + static_cast<std::int64_t>(count) > info_.LeadOutLimit()) {
+    return Fail(error, "writing beyond the lead-out limit");
+  }
+  if (!simulating_) {
+    int fd = FileFor(info_.tracks.size() - 1, true);
+    if (fd < 0) return Fail(error, "cannot open " + TrackFile(track.number));
+    const off_t offset = static_cast<off_t>(fileBlocks_.back() * track.blockSize);
+    if (!WriteAll(fd, data, count * track.blockSize, offset)) {
+      return Fail(error, "cannot write " + TrackFile(track.number) + ": " + std::strerror(errno));
+    }
+  }
+  fileBlocks_.back() += count;
+  track.length = LengthFromFile(track, fileBlocks_.back());
+  return true;
+}
+
+bool Medium::CloseTrack(std::uint32_t runOut, std::string* error) {
+  if (!HasOpenTrack()) return Fail(error, "no open track");
+  TrackRecord& track = info_.tracks.back();
+  track.closed = true;
+  track.runOut = runOut;
+  PmaRecord entry;
+  entry.track = track.number;
+  entry.control = track.Control();
+  entry.start = track.start;
+  entry.end = track.start + static_cast<std::int32_t>(track.length);
+  info_.pma.push_back(entry);
+  return Save(error);
+}
+
+bool Medium::CloseSession(bool finalize, std::uint8_t discType, std::string* error) {
+  if (HasOpenTrack()) return Fail(error, "a track is open");
+  if (info_.kind != MediumKind::Recordable || info_.finalized) return Fail(error, "the disc is closed");
+  if (info_.sessions.empty() || info_.sessions.back().closed || info_.sessions.back().firstTrack == 0) {
+    return Fail(error, "no open session");
+  }
+  SessionRecord& session = info_.sessions.back();
+  session.closed = true;
+  session.leadOutStart = info_.tracks.back().End();
+  session.leadOutLength = session.number == 1 ? kFirstLeadOutBlocks : kNextLeadOutBlocks;
+  session.discType = discType;
+  info_.finalized = finalize;
+  return Save(error);
+}
+
+bool Medium::Finalize(std::string* error) {
+  if (info_.kind != MediumKind::Recordable) return Fail(error, "not a recordable medium");
+  if (info_.sessions.empty() || !info_.sessions.back().closed) return Fail(error, "no closed session");
+  info_.finalized = true;
+  return Save(error);
+}
+
+bool Medium::SetCatalog(const std::string& catalog, std::string* error) {
+  info_.catalog = catalog;
+  return Save(error);
+}
+
+void Medium::BeginSimulation() {
+  if (simulating_) return;
+  realInfo_ = info_;
+  realFileBlocks_ = fileBlocks_;
+  simulating_ = true;
+}
+
+void Medium::EndSimulation() {
+  if (!simulating_) return;
+  info_ = std::move(realInfo_);
+  fileBlocks_ = std::move(realFileBlocks_);
+  realInfo_ = MediumInfo();
+  realFileBlocks_.clear();
+  simulating_ = false;
+}
+
+}  // namespace dwemu
