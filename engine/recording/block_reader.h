@@ -1,12 +1,15 @@
 // Reads blocks back from an image file (kinds 0 and 1); kind 2 reads a track of the CD in the
 // drive (recorder_destination.cpp).
+// Exported only so the engine's own tests can drive it; it is not part of the public header.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-class CBlockReader {
+#include "dwlayout/export.h"
+
+class DWLAYOUT_API CBlockReader {
 public:
     enum : std::uint8_t { kImageFile = 0, kImageFileFlagged = 1, kCdTrack = 2, kClosed = 3 };
 

@@ -1,6 +1,7 @@
 // The engine's block output stream: bytes are grouped into blocks of the track's block size,
 // 16 blocks make a batch, and each full batch is handed on to the destination (an image or
 // index file here; the recorder destination lives in recorder_destination.cpp).
+// Exported only so the engine's own tests can drive it; it is not part of the public header.
 #pragma once
 
 #include <cstddef>
@@ -9,11 +10,12 @@
 #include <string>
 
 #include "common/strings.h"
+#include "dwlayout/export.h"
 
 class CProgressCtrl;
 class CEdit;
 
-class CBlockWriter {
+class DWLAYOUT_API CBlockWriter {
 public:
     enum : std::uint8_t { kToNone = 0, kToRecorder = 1, kToFile = 2 };
     enum : std::uint8_t { kModeWrite = 0, kModeFullTest = 1, kModeQuickTest = 2 };
