@@ -177,7 +177,14 @@ int Profile::GetInt(const std::string& section, const std::string& key, int def)
   const char* text = value.c_str();
   char* end = nullptr;
   errno = 0;
-  long long n = std::strtoll(text, &end, 0);
+  // Decimal, or hexadecimal after 0x; a leading zero does not make a number octal.
+  const char* digits = text;
+  bool negative = false;
+  if (*digits == '-' || *digits == '+') negative = *digits++ == '-';
+  bool hex = digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X') &&
+             std::isxdigit(static_cast<unsigned char>(digits[2]));
+  long long n = hex ? std::strtoll(digits + 2, &end, 16) : std::strtoll(text, &end, 10);
+  if (hex && negative) n = -n;
   if (end == text) return def;
   if (errno == ERANGE || n > INT32_MAX || n < INT32_MIN) return def;
   return static_cast<int>(n);

@@ -23,6 +23,7 @@ const char kSample[] =
     "[Options]\n"
     "WorkDir = \"/home/user/cd work\"\n"
     "Speed=0x4\n"
+    "Zero=010\n"
     "Bad=abc\n"
     "Neg=-12 blocks\n"
     "\n"
@@ -36,6 +37,7 @@ TEST(Profile, ReadsWithoutRegardToCase) {
   EXPECT_EQ(p.GetInt("VIEW", "statusbar", 7), 0);
   EXPECT_EQ(p.GetString("options", "workdir", ""), "/home/user/cd work");
   EXPECT_EQ(p.GetInt("Options", "Speed", 0), 4);
+  EXPECT_EQ(p.GetInt("Options", "Zero", 0), 10) << "not octal";
   EXPECT_EQ(p.GetInt("Options", "Bad", 9), 9);
   EXPECT_EQ(p.GetInt("Options", "Neg", 0), -12);
   EXPECT_EQ(p.GetInt("Options", "Missing", 5), 5);
@@ -60,6 +62,7 @@ TEST(Profile, WritesKeepEverythingElse) {
             "[Options]\n"
             "WorkDir = \"/home/user/cd work\"\n"
             "Speed=0x4\n"
+    "Zero=010\n"
             "Bad=abc\n"
             "Neg=-12 blocks\n"
             "\n"
@@ -71,7 +74,7 @@ TEST(Profile, WritesKeepEverythingElse) {
   EXPECT_EQ(p.GetInt("dialogbox", "MODE", 0), 2);
   ASSERT_TRUE(p.DeleteKey("options", "BAD"));
   EXPECT_EQ(p.GetString("Options", "Bad", "gone"), "gone");
-  EXPECT_EQ(p.Keys("Options"), (std::vector<std::string>{"WorkDir", "Speed", "Neg"}));
+  EXPECT_EQ(p.Keys("Options"), (std::vector<std::string>{"WorkDir", "Speed", "Zero", "Neg"}));
 }
 
 TEST(Profile, RoundTripInNewFileAndFolder) {
