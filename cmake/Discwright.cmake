@@ -33,7 +33,7 @@ function(dw_test name)
       "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-home/${name}/run"
       "DWRIGHT_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "DWRIGHT_BINARY_DIR=${CMAKE_BINARY_DIR}"
       ${ARG_ENV})
-  gtest_discover_tests(${name}
+  gtest_discover_tests(${name} TEST_PREFIX "${name}."
     PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
