@@ -126,7 +126,9 @@ int CBlockWriter::BeginTrack(std::uint32_t blocks)
         // The quick test stops after 100 batches, so a long track's bar counts those.
         if (m_destination == kToRecorder && m_mode == kModeQuickTest && blocks > 1584)
             upper = 100;
+        // One step per batch: the writer sets the bar's scale, so it sets its step too.
         m_progress->SetRange(0, upper);
+        m_progress->SetStep(1);
         m_progress->SetPos(0);
     }
     return 1;
