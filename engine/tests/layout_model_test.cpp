@@ -56,23 +56,23 @@ TEST_F(LayoutModel, NewSessionDefaults)
         ASSERT_EQ(zezNew(DM_AUDIO, 1), 0);
         EXPECT_EQ(zezGetNrSession(), 1);
         const _zezSessionProp_t s = Session();
-        EXPECT_EQ(s.eMode, DM_AUDIO);
-        EXPECT_EQ(s.dwOption1, 1u);
-        EXPECT_EQ(s.dwTargetSpace, 333000u);
-        EXPECT_EQ(s.dwOption2, 0u);
-        EXPECT_EQ(s.bFirstTrack, 0);
-        EXPECT_EQ(s.bLastTrack, 0);
-        EXPECT_EQ(s.dwStartAddr, 0u);
-        EXPECT_EQ(s.dwCloseMode, 1u);
-        EXPECT_EQ(s.dwOption3, 0u);
-        EXPECT_EQ(s.eNaming, std::string(platform) == "win95" ? NS_JOLIET : NS_ISO9660);
+        EXPECT_EQ(+s.eMode, DM_AUDIO);
+        EXPECT_EQ(+s.dwOption1, 1u);
+        EXPECT_EQ(+s.dwTargetSpace, 333000u);
+        EXPECT_EQ(+s.dwOption2, 0u);
+        EXPECT_EQ(+s.bFirstTrack, 0);
+        EXPECT_EQ(+s.bLastTrack, 0);
+        EXPECT_EQ(+s.dwStartAddr, 0u);
+        EXPECT_EQ(+s.dwCloseMode, 1u);
+        EXPECT_EQ(+s.dwOption3, 0u);
+        EXPECT_EQ(+s.eNaming, std::string(platform) == "win95" ? NS_JOLIET : NS_ISO9660);
         EXPECT_EQ(zezGetTotalEntry(), 0);  // an audio layout gets no tree track
     }
     dwhost::ResetPlatformKind();
 
     _zezSessionProp_t other{};
     EXPECT_EQ(zezGetSessionProp(5, &other), 0);  // every index addresses the one session
-    EXPECT_EQ(other.dwTargetSpace, 333000u);
+    EXPECT_EQ(+other.dwTargetSpace, 333000u);
 }
 
 TEST_F(LayoutModel, CdromLayoutGetsOneEmptyTreeTrack)
@@ -80,12 +80,12 @@ TEST_F(LayoutModel, CdromLayoutGetsOneEmptyTreeTrack)
     ASSERT_EQ(zezNew(DM_CDROM, 1), 0);
     _zezTrackProp_t t{};
     ASSERT_EQ(zezGetTrackProp(0, &t, 0), 0);
-    EXPECT_EQ(t.eSource, TS_TREE);
-    EXPECT_EQ(t.bMode, TM_MODE1);
-    EXPECT_EQ(t.eBlkSize, BS_2048);
-    EXPECT_EQ(t.bWriteSpeed, 2);
-    EXPECT_GE(t.dwLength, 300u);
-    EXPECT_EQ(Session().bLastTrack, 1);
+    EXPECT_EQ(+t.eSource, TS_TREE);
+    EXPECT_EQ(+t.bMode, TM_MODE1);
+    EXPECT_EQ(+t.eBlkSize, BS_2048);
+    EXPECT_EQ(+t.bWriteSpeed, 2);
+    EXPECT_GE(+t.dwLength, 300u);
+    EXPECT_EQ(+Session().bLastTrack, 1);
     EXPECT_EQ(zezGetTotalEntry(), 0);  // empty root
     EXPECT_EQ(zezGetTrackProp(1, &t, 0), 1);
 
@@ -102,7 +102,7 @@ TEST_F(LayoutModel, LengthBoundary)
     EXPECT_EQ(zezAddTrack(&t300), 0);
     _zezTrackProp_t out{};
     ASSERT_EQ(zezGetTrackProp(0, &out, 0), 0);
-    EXPECT_EQ(out.dwLength, 300u);
+    EXPECT_EQ(+out.dwLength, 300u);
 }
 
 TEST_F(LayoutModel, SpaceBoundaryReservesPreGap)
@@ -121,7 +121,7 @@ TEST_F(LayoutModel, SpaceBoundaryReservesPreGap)
     ASSERT_EQ(zezAddTrack(&t), 0);
     zezSetTargetSpace(300);
     EXPECT_EQ(zezAddTrack(&t), 11);
-    EXPECT_EQ(Session().bLastTrack, 1);
+    EXPECT_EQ(+Session().bLastTrack, 1);
 }
 
 TEST_F(LayoutModel, NinetyNineTracksAtMost)
@@ -132,7 +132,7 @@ TEST_F(LayoutModel, NinetyNineTracksAtMost)
         ASSERT_EQ(zezAddTrack(&t), 0) << i;
     EXPECT_EQ(zezAddTrack(&t), 8);
     EXPECT_EQ(zezGetTotalEntry(), 99);
-    EXPECT_EQ(Session().bLastTrack, 99);
+    EXPECT_EQ(+Session().bLastTrack, 99);
 }
 
 // The rules are applied in order; the first failing one gives the result.
@@ -178,7 +178,7 @@ TEST_F(LayoutModel, AdmissionRuleOrder)
         zezSetTargetSpace(c.target);
         _zezTrackProp_t t = FileTrack(c.shortTrack ? short299 : ok, c.bMode);
         EXPECT_EQ(zezAddTrack(&t), c.expected) << c.name;
-        EXPECT_EQ(Session().bLastTrack, c.fillTracks + (c.expected == 0 ? 1 : 0)) << c.name;
+        EXPECT_EQ(+Session().bLastTrack, c.fillTracks + (c.expected == 0 ? 1 : 0)) << c.name;
     }
 }
 
@@ -197,8 +197,8 @@ TEST_F(LayoutModel, PositionsFollowWithoutGaps)
     for (int i = 0; i < 3; ++i) {
         _zezTrackProp_t t{};
         ASSERT_EQ(zezGetTrackProp(i, &t, 0), 0);
-        EXPECT_EQ(t.dwStartAddr, expectedStart);
-        EXPECT_EQ(t.dwLength, lengths[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(+t.dwStartAddr, expectedStart);
+        EXPECT_EQ(+t.dwLength, lengths[static_cast<std::size_t>(i)]);
         expectedStart += t.dwLength;
     }
     std::uint32_t target = 0, end = 0;
@@ -211,12 +211,12 @@ TEST_F(LayoutModel, PositionsFollowWithoutGaps)
     EXPECT_EQ(zezDeleteTrack(3), 1);
     EXPECT_EQ(zezDeleteTrack(-1), 1);
     ASSERT_EQ(zezDeleteTrack(1), 0);
-    EXPECT_EQ(Session().bLastTrack, 2);
+    EXPECT_EQ(+Session().bLastTrack, 2);
     zezRefreshPosition();
     _zezTrackProp_t last{};
     ASSERT_EQ(zezGetTrackProp(1, &last, 0), 0);
-    EXPECT_EQ(last.dwStartAddr, 1300u);
-    EXPECT_EQ(last.dwLength, 301u);
+    EXPECT_EQ(+last.dwStartAddr, 1300u);
+    EXPECT_EQ(+last.dwLength, 301u);
 }
 
 TEST_F(LayoutModel, TrackRecordsRoundTrip)
@@ -236,8 +236,8 @@ TEST_F(LayoutModel, TrackRecordsRoundTrip)
     EXPECT_EQ(out.lpszSource, small);
     EXPECT_EQ(std::string(small), path.substr(0, 4));  // truncated to size - 1
     EXPECT_EQ(small[5], 'Q');                          // nothing beyond the given size
-    EXPECT_EQ(out.dwOption3, 0x1234u);
-    EXPECT_EQ(out.dwEmphasis, 1u);
+    EXPECT_EQ(+out.dwOption3, 0x1234u);
+    EXPECT_EQ(+out.dwEmphasis, 1u);
 
     // A new record replaces every field and the path; the length comes from the new file.
     const std::string other = Image(420);
@@ -249,8 +249,8 @@ TEST_F(LayoutModel, TrackRecordsRoundTrip)
     out.lpszSource = buffer;
     ASSERT_EQ(zezGetTrackProp(0, &out, sizeof buffer), 0);
     EXPECT_EQ(std::string(buffer), other);
-    EXPECT_EQ(out.dwLength, 420u);
-    EXPECT_EQ(out.bWriteSpeed, 1);
+    EXPECT_EQ(+out.dwLength, 420u);
+    EXPECT_EQ(+out.bWriteSpeed, 1);
     EXPECT_EQ(zezSetTrackProp(7, &changed), 1);
 
     // Without a path the track keeps none and has no length.
@@ -259,7 +259,7 @@ TEST_F(LayoutModel, TrackRecordsRoundTrip)
     std::memset(buffer, 'Q', sizeof buffer);
     ASSERT_EQ(zezGetTrackProp(0, &out, sizeof buffer), 0);
     EXPECT_EQ(buffer[0], '\0');
-    EXPECT_EQ(out.dwLength, 0u);
+    EXPECT_EQ(+out.dwLength, 0u);
 }
 
 // A WAV track is as long as its data chunk, rounded up: exactly what the block writer records.
@@ -288,11 +288,11 @@ TEST_F(LayoutModel, WavTrackLengthFromDataChunk)
             continue;
         _zezTrackProp_t out{};
         ASSERT_EQ(zezGetTrackProp(0, &out, 0), 0);
-        EXPECT_EQ(out.dwLength, c.length) << c.name;
+        EXPECT_EQ(+out.dwLength, c.length) << c.name;
         out.lpszSource = t.lpszSource;
         ASSERT_EQ(zezSetTrackProp(0, &out), 0);
         ASSERT_EQ(zezGetTrackProp(0, &out, 0), 0);
-        EXPECT_EQ(out.dwLength, c.length) << c.name << " after set";
+        EXPECT_EQ(+out.dwLength, c.length) << c.name << " after set";
     }
 }
 
@@ -312,7 +312,7 @@ TEST_F(LayoutModel, HugeImageFailsTheSpaceRule)
     EXPECT_EQ(zezAddTrack(&t), 0);
     _zezTrackProp_t out{};
     ASSERT_EQ(zezGetTrackProp(0, &out, 0), 0);
-    EXPECT_EQ(out.dwLength, 2359296u);
+    EXPECT_EQ(+out.dwLength, 2359296u);
 }
 
 TEST(FieldHelpers, ByteOrderAndAddresses)
