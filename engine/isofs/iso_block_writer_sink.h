@@ -1,0 +1,21 @@
+// The image builder's output stream over the engine's block writer (image files, index files
+// and the recorder alike).
+#pragma once
+
+#include "isofs/iso_sink.h"
+#include "recording/block_writer.h"
+
+class CBlockWriterSink : public CIsoSink {
+public:
+    explicit CBlockWriterSink(CBlockWriter& writer) : m_writer(writer) {}
+    int Append(const void* data, std::uint32_t length, bool runOn) override
+    {
+        return m_writer.Append(data, length, runOn);
+    }
+    int CloseBlock() override { return m_writer.CloseBlock(false); }
+    int AppendFile(const std::string& path) override { return m_writer.AppendFile(path, 0); }
+    int Finish() override { return m_writer.Finish(); }
+
+private:
+    CBlockWriter& m_writer;
+};
