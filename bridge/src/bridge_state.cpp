@@ -1,7 +1,9 @@
 // Building and dropping the bridge's adapters.
 #include "bridge_state.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <tuple>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -138,6 +140,10 @@ void BridgeState::Configure(const DevicesConfig& config) {
     AddWorker(std::move(adapter));
   }
 
+  // Letters go out in bus order: adapter, then target, then LUN.
+  std::sort(cdDevices.begin(), cdDevices.end(), [](const CdDevice& a, const CdDevice& b) {
+    return std::tie(a.adapter, a.target, a.lun) < std::tie(b.adapter, b.target, b.lun);
+  });
   registrations_.Register(cdDevices);
 }
 
