@@ -1,0 +1,92 @@
+// The drive folder's state file and lock.
+#include "device/drive_state.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "medium/medium_file.h"
+
+namespace dwemu::detail {
+namespace {
+namespace fs = std::filesystem;
+constexpr const char* kStateFile = "drive.txt";
+constexpr const char* kLockFile = "drive.lock";
+}  // namespace
+
+DriveFolder::DriveFolder(std::string dir) : dir_(std::move(dir)) {}
+
+DriveFolder::~DriveFolder() { Unlock(); }
+
+bool DriveFolder::TryLock() {
+  if (lockFd_ >= 0) return true;
+  const std::string path = dir_ + "/" + kLockFile;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  lockFd_ = fd;
+  return true;
+}
+
+void DriveFolder::Unlock() {
+  if (lockFd_ >= 0) {
+    ::flock(lockFd_, LOCK_UN);
+    ::close(lockFd_);
+    lockFd_ = -1;
+  }
+}
+
+bool DriveFolder::HasState() const { return fs::exists(dir_ + "/" + kStateFile); }
+
+bool DriveFolder::Load(DriveStateRecord* state) const {
+  std::string text;
+  if (!ReadWholeFile(dir_ + "/" + kStateFile, &text)) return false;
+  DriveStateRecord result;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq);
+    const std::string value = line.substr(eq + 1);
+    if (key == "medium") result.medium = value;
+    else if (key == "tray") result.trayOpen = value == "open";
+    else if (key == "prevent") result.preventRemoval = value == "1";
+  }
+  *state = result;
+  return true;
+}
+
+bool DriveFolder::Save(const DriveStateRecord& state, std::string* error) const {
+  std::ostringstream out;
+  out << "medium=" << state.medium << "\n"
+      << "tray=" << (state.trayOpen ? "open" : "closed") << "\n"
+      << "prevent=" << (state.preventRemoval ? 1 : 0) << "\n";
+  return ReplaceFileAtomically(dir_ + "/" + kStateFile, out.str(), error);
+}
+
+std::string DriveFolder::ResolveMedium(const std::string& medium) const {
+  if (medium.empty()) return {};
+  if (medium[0] == '/') return medium;
+  if (medium == ".") return dir_;
+  return dir_ + "/" + medium;
+}
+
+std::string DriveFolder::StoreMedium(const std::string& path) const {
+  if (path.empty()) return {};
+  std::error_code ec;
+  const fs::path drive = fs::weakly_canonical(dir_, ec);
+  const fs::path medium = fs::weakly_canonical(path, ec);
+  if (medium == drive) return ".";
+  const fs::path relative = medium.lexically_relative(drive);
+  if (!relative.empty() && *relative.begin() != "..") return relative.string();
+  return medium.string();
+}
+
+}  // namespace dwemu::detail

@@ -1,0 +1,43 @@
+// What a drive remembers between processes: which medium is in it, whether the tray is open and
+// whether removal is prevented, kept in "drive.txt" of the drive folder; and the lock that gives
+// one process at a time the use of the drive ("drive.lock", held with flock).
+#pragma once
+
+#include <string>
+
+namespace dwemu::detail {
+
+struct DriveStateRecord {
+  std::string medium;       // folder of the medium in the drive, relative to the drive folder or absolute; empty: none
+  bool trayOpen = false;
+  bool preventRemoval = false;
+};
+
+class DriveFolder {
+ public:
+  explicit DriveFolder(std::string dir);
+  ~DriveFolder();
+  DriveFolder(const DriveFolder&) = delete;
+  DriveFolder& operator=(const DriveFolder&) = delete;
+
+  const std::string& Dir() const { return dir_; }
+  // Tries to take the drive for this process; true when held (also when already held).
+  bool TryLock();
+  bool Locked() const { return lockFd_ >= 0; }
+  void Unlock();
+
+  bool HasState() const;
+  bool Load(DriveStateRecord* state) const;
+  bool Save(const DriveStateRecord& state, std::string* error) const;
+
+  // The medium folder named by a state record, as a path usable from here.
+  std::string ResolveMedium(const std::string& medium) const;
+  // The form kept in the state file: relative when inside the drive folder.
+  std::string StoreMedium(const std::string& path) const;
+
+ private:
+  std::string dir_;
+  int lockFd_ = -1;
+};
+
+}  // namespace dwemu::detail
