@@ -14,6 +14,7 @@ namespace {
 using namespace image;
 
 constexpr std::uint64_t kMaxCueSheetBytes = 1 << 20;
+constexpr std::int64_t kMaxGapBlocks = 100LL * 60 * 75;
 
 struct FileRegion {
   std::uint64_t base = 0;  // first byte of track data (after a WAV header)
@@ -121,6 +122,10 @@ std::unique_ptr<Medium> ImportCueImage(const std::string& cuePath, const std::st
       const std::uint64_t bytes = endByte - firstByte[k];
       const std::int64_t blocks = static_cast<std::int64_t>((bytes + ct.fileBlock - 1) / ct.fileBlock);
       const std::int64_t filePregap = ct.index1 - ct.FirstFrame();
+      if (ct.pregap > kMaxGapBlocks || ct.postgap > kMaxGapBlocks) {
+        Fail(error, name + " has a gap longer than a disc");
+        return nullptr;
+      }
       if (blocks <= filePregap) {
         Fail(error, name + " holds no blocks after its INDEX 01");
         return nullptr;
