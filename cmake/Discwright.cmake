@@ -33,7 +33,12 @@ function(dw_test name)
       "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-home/${name}/run"
       "DWRIGHT_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "DWRIGHT_BINARY_DIR=${CMAKE_BINARY_DIR}"
       ${ARG_ENV})
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-home/${name}/config
+       ${CMAKE_BINARY_DIR}/test-home/${name}/data ${CMAKE_BINARY_DIR}/test-home/${name}/run)
+  # ctest's ENVIRONMENT property does not survive test discovery with more than one variable,
+  # so the test binary is started through `cmake -E env` instead (used for discovery too).
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${env}")
   gtest_discover_tests(${name} TEST_PREFIX "${name}."
-    PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}"
+    PROPERTIES LABELS "${ARG_LABELS}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
