@@ -103,7 +103,7 @@ EmulatedDrive::EmulatedDrive(const DeviceSpec& spec, std::string canonicalDir)
     Fault fault;
     std::string error;
     if (!ParseFault(text, &fault, &error)) throw std::runtime_error(error);
-    AddFault(fault, &error);
+    AddFaultLocked(fault, &error);
   }
   if (folder_.TryLock()) {
     LoadDriveState();
@@ -377,7 +377,12 @@ bool EmulatedDrive::CloseTray(std::string* error) {
   return SaveDriveState(error);
 }
 
-bool EmulatedDrive::AddFault(const Fault& fault, std::string*) {
+bool EmulatedDrive::AddFault(const Fault& fault, std::string* error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return AddFaultLocked(fault, error);
+}
+
+bool EmulatedDrive::AddFaultLocked(const Fault& fault, std::string*) {
   if (fault.kind == FaultKind::Jitter) {
     jitter_ = fault.pattern;
     jitterIndex_ = 0;
@@ -392,6 +397,7 @@ bool EmulatedDrive::AddFault(const Fault& fault, std::string*) {
 }
 
 void EmulatedDrive::ClearFaults() {
+  std::lock_guard<std::mutex> lock(mutex_);
   faults_.clear();
   jitter_.clear();
   jitterIndex_ = 0;

@@ -132,6 +132,7 @@ class EmulatedDrive final : public Device {
     Handler handler;
   };
   static const CommandEntry* FindCommand(std::uint8_t opcode);
+  bool AddFaultLocked(const Fault& fault, std::string* error);
 
   // Drive folder, lock and state.
   void LoadDriveState();
