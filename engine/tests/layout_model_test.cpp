@@ -233,7 +233,7 @@ TEST_F(LayoutModel, TrackRecordsRoundTrip)
     _zezTrackProp_t out{};
     out.lpszSource = small;
     ASSERT_EQ(zezGetTrackProp(0, &out, 5), 0);
-    EXPECT_EQ(out.lpszSource, small);
+    EXPECT_EQ(static_cast<char*>(out.lpszSource), small);
     EXPECT_EQ(std::string(small), path.substr(0, 4));  // truncated to size - 1
     EXPECT_EQ(small[5], 'Q');                          // nothing beyond the given size
     EXPECT_EQ(+out.dwOption3, 0x1234u);
