@@ -110,7 +110,12 @@ TEST_P(ModePages, SenseAnswersThePageAtOffsetTwelve) {
 INSTANTIATE_TEST_SUITE_P(All, ModePages,
                          ::testing::Values(ModeCase{0x01, 20}, ModeCase{0x0E, 28}, ModeCase{0x20, 16},
                                            ModeCase{0x22, 32}, ModeCase{0x23, 16}, ModeCase{0x24, 24},
-                                           ModeCase{0x25, 16}));
+                                           ModeCase{0x25, 16}),
+                         [](const auto& info) {
+                           char name[16];
+                           std::snprintf(name, sizeof name, "Page%02X", info.param.page);
+                           return std::string(name);
+                         });
 
 TEST_F(BlankRecorder, SpeedAndTestWriteAreKept) {
   std::vector<std::uint8_t> speed = {0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0x08, 0, 0x20, 0x02, 2, 0};
