@@ -22,6 +22,28 @@ constexpr StringEntry kStrings[] = {
      "Fail to read file \"%1\". Please ensure proper source CD is inserted and try again."
      "\r\rClick YES to retry, otherwise, click NO"},
     {StringId::SourceReadRetry, "Fail to read file \"%1\"\r\rClick YES to retry, otherwise, click NO"},
+    {StringId::WriteCdrCaption, "Write CD-R"},
+    {StringId::PreparingToWrite, "Preparing to write ..."},
+    {StringId::WritingDaoInfo, "Writing DAO information, this takes a few minutes ..."},
+    {StringId::TrackWriting, "Track %1: Writing ... (takes about %2 minute(s))"},
+    {StringId::TrackTesting, "Track %1: Testing ... (takes about %2 minute(s))"},
+    {StringId::TrackQuickTest, "Track %1: Quick Test ... (takes about 10-20 seconds)"},
+    {StringId::LastSessionWarning,
+     "Warning : You have not loaded content of last session. May lose all previous information "
+     "after recording.\r\rClick YES to continue process, otherwise, click NO"},
+    {StringId::StartAddressWarning,
+     "Warning : Start address not correct. User may wrongly insert another CD-R medium."},
+    {StringId::ClosingSession, "Closing Session, this takes a few minutes ..."},
+    {StringId::FullTestPassed, "Full Test completed successfully. Reset Medium, please wait ..."},
+    {StringId::QuickTestPassed, "Quick Test completed successfully. Reset Medium, please wait ..."},
+    {StringId::IndexFilingSystem, "Index Filing System"},
+    {StringId::ModeMode2, "Mode 2"},
+    {StringId::ModeMode1, "Mode 1"},
+    {StringId::ModeMode2Form1, "Mode 2 Form 1"},
+    {StringId::ModeMode2Form2, "Mode 2 Form 2"},
+    {StringId::ModeCdda, "CDDA"},
+    {StringId::ModeBlockSize, "  (%1 %2)"},
+    {StringId::Bytes, "Bytes"},
 };
 
 }  // namespace

@@ -15,6 +15,27 @@ enum class StringId {
     TrackPreparing,        // recorder form of the block writer, per track
     SourceReadRetryCdrom,  // a source on a CD-ROM drive could not be opened
     SourceReadRetry,       // a source could not be opened or read
+
+    // Recording (track-at-once and disc-at-once).
+    WriteCdrCaption,       // caption of the last-session question
+    PreparingToWrite,      // track-at-once, before anything is asked of the drive
+    WritingDaoInfo,        // disc-at-once, before the cue sheet
+    TrackWriting,          // %1 track, %2 minutes
+    TrackTesting,          // %1 track, %2 minutes
+    TrackQuickTest,        // %1 track
+    LastSessionWarning,    // a tree track on a written medium without its last session loaded
+    StartAddressWarning,   // an image or tree built for another start address
+    ClosingSession,
+    FullTestPassed,        // then the medium is reset for the writing pass
+    QuickTestPassed,
+    IndexFilingSystem,     // source box for a tree track
+    ModeMode2,             // mode labels by bMode 0 to 4
+    ModeMode1,
+    ModeMode2Form1,
+    ModeMode2Form2,
+    ModeCdda,
+    ModeBlockSize,         // "  (%1 %2)": block size, then the word Bytes
+    Bytes,
 };
 
 // The verbatim text of an id.

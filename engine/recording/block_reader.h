@@ -20,6 +20,9 @@ public:
 
     // Opens the file read-only; kind 1 when flag is non-zero, else 0. Returns 1, or 0.
     int OpenFile(const std::string& path, int flag);
+    // CD-track kind (recorder_destination.cpp): reads the track information of the CD in the
+    // drive, sets the read format for its data mode and becomes kind 2. Returns 1, or 0.
+    int OpenTrack(std::uint8_t track);
     // Clears count × block size bytes of buffer, then reads from block first. Bytes past the
     // end of the file stay zero. Returns 0; 1 when closed (nothing read); 110 on a read error.
     int ReadBlocks(std::uint32_t first, std::uint32_t count, void* buffer);

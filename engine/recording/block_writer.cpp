@@ -48,6 +48,9 @@ CBlockWriter::CBlockWriter(CProgressCtrl* progress, CEdit* status)
 
 CBlockWriter::~CBlockWriter()
 {
+    // A recorder write may still be reading one of the buffers that are about to go.
+    if (m_writeInFlight)
+        RecorderAwaitWrite();
     if (m_file >= 0)
         ::close(m_file);
 }

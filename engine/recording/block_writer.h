@@ -26,6 +26,9 @@ public:
 
     // File form. Either control may be null; a status control shows "Preparing ...".
     CBlockWriter(CProgressCtrl* progress, CEdit* status);
+    // Recorder form (recorder_destination.cpp): the owner value is kept, not used; mode is
+    // kModeWrite, kModeFullTest or kModeQuickTest.
+    CBlockWriter(std::uint32_t ownerValue, std::uint8_t mode, CProgressCtrl* progress, CEdit* status);
     ~CBlockWriter();
     CBlockWriter(const CBlockWriter&) = delete;
     CBlockWriter& operator=(const CBlockWriter&) = delete;
@@ -60,7 +63,21 @@ public:
     // Flushes, closes the file, frees the batch buffers; the destination becomes none.
     int EndTrack(int synchronise);
 
+    // --- Recorder destination (recorder_destination.cpp) ---
+    // The destination becomes the recorder, writing track number track; shows
+    // "Track %1: Preparing ...". Returns 1.
+    int SelectTrack(std::uint8_t track);
+    // Further data of a disc-at-once recording: no synchronous first write. The first part
+    // (keepBuffers 0) allocates the buffers; later parts keep them and the write in flight.
+    void BeginContinuation(std::uint32_t blocks, int keepBuffers);
+    // Hands on the last partial batch; with last set also flushes the drive cache, waits for
+    // every write, frees the buffers and the destination becomes none.
+    int EndContinuation(int last);
+
     std::uint8_t Destination() const { return m_destination; }
+    std::uint8_t Mode() const { return m_mode; }
+    std::uint8_t TrackNumber() const { return m_trackNumber; }
+    std::uint32_t AddressCounter() const { return m_addressCounter; }
     std::uint16_t BlockSize() const { return m_blockSize; }
     std::uint16_t BlocksInBatch() const { return m_blocksInBatch; }
     std::uint16_t BytesInBlock() const { return m_bytesInBlock; }
@@ -87,6 +104,10 @@ private:
     int RecorderBeforeTrack(std::uint32_t blocks);  // 1 go on, 0 too little room
     int RecorderTakeBatch(std::uint16_t blocks);    // hands a batch to the recorder
     int RecorderEndTrack(int synchronise);
+    // Waits for an asynchronous write still in flight, so that no buffer it reads is freed or
+    // refilled under it.
+    void RecorderAwaitWrite();
+    int QuickTestBatch();                           // 0 write it, else the quick test's verdict
 
     std::uint32_t m_ownerValue = 0;          // recorder form only
     std::uint8_t m_destination = kToNone;
@@ -111,4 +132,6 @@ private:
     std::uint16_t m_bufferGrew = 0;          // quick test
     std::uint16_t m_batchBudget = 0;         // quick test
     std::uint8_t m_mode = kModeWrite;
+    bool m_writeInFlight = false;            // recorder: an asynchronous write not yet settled
+    int m_quickVerdict = 0;                  // quick test: 120 or 21 once the budget is spent
 };

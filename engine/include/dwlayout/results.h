@@ -33,6 +33,16 @@ enum : int {
     ZEZ_SOURCE_READ_FAILED = 110,   // a source could not be read (user declined retry, or read error)
     ZEZ_CD_UNREADABLE = 199,        // the CD could not be read
 
+    // Recording (track-at-once and disc-at-once). 10 and 199 keep their meanings above: no room
+    // on the medium for a track, and a medium that could not be read.
+    ZEZ_REC_TRACK_NO_ROOM = 10,        // the medium has fewer remaining blocks than a track needs
+    ZEZ_REC_UNDERRUN = 21,             // the recorder reported error 21, or the quick test found the computer too slow
+    ZEZ_REC_NOT_BLANK = 26,            // disc-at-once needs a blank medium
+    ZEZ_REC_CLOSE_FAILED = 106,        // closing the session or the disc failed
+    ZEZ_REC_WRITE_PARA_FAILED = 107,   // the write parameters (or the disc-at-once cue sheet) were refused
+    ZEZ_REC_NOT_APPENDABLE = 109,      // the medium takes no further track or session
+    ZEZ_REC_QUICK_TEST_PASSED = 120,   // block writer: the quick test ended and the computer kept up
+
     // Answers of the engine's own dialogs.
     ZEZ_ANSWER_SKIP = 200,
     ZEZ_ANSWER_CANCEL = 201,
