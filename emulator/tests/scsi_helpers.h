@@ -12,6 +12,7 @@
 
 #include "dwemu/device.h"
 #include "dwemu/media.h"
+#include "dwhost/clock.h"
 
 namespace dwemu::testing {
 
