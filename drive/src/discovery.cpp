@@ -71,7 +71,9 @@ uint32_t ctrlInit(void) {
   }
   layer.aspiReady = true;
   layer.marker = kInitialisedMarker;
-  layer.scanDone = false;
+  // The scan-done flag survives ctrlClose and a new ctrlInit, so that re-opening the layer can
+  // select a drive found before without scanning again (the audio libraries hand the layer over
+  // that way). Before the first successful scan it is still not done.
   return CDR_OK;
 }
 
