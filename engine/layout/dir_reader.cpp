@@ -18,6 +18,7 @@
 #include "isofs/vfs_text.h"
 #include "isofs/vfs_tree_ops.h"
 #include "isofs/vfs_volume.h"
+#include "layout/disc_layout.h"
 
 namespace {
 
@@ -282,4 +283,15 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
         }
     }
     return 0;
+}
+
+int LoadTreeFromBlockFile(int track, const std::string& path, std::uint32_t descriptorBlock,
+                          bool indexMode)
+{
+    CVfsVolume* tree = CDiscLayout::Instance().TreeOf(track);
+    if (tree == nullptr) return 1;
+    CFileBlockSource file;
+    if (!file.Open(path)) return 9;
+    return LoadDirectoryTree(*tree, file, descriptorBlock,
+                             indexMode ? DirReaderMode::Index : DirReaderMode::Merge, nullptr);
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "dwlayout/export.h"
+
 class CEdit;
 class CVfsVolume;
 
@@ -53,3 +55,9 @@ enum class DirReaderMode {
 // (not an ISO 9660 volume, or damaged records) or 199 (a block could not be read).
 int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t descriptorBlock,
                       DirReaderMode mode, CEdit* status);
+
+// Loads the tree of a layout track from a file of 2048-byte blocks (an index file, or a data
+// track's image): the seam through which the engine's tests and fuzz targets drive the reader.
+// 1 when the track has no tree, 9 when the file cannot be opened, else LoadDirectoryTree's.
+DWLAYOUT_API int LoadTreeFromBlockFile(int track, const std::string& path,
+                                       std::uint32_t descriptorBlock, bool indexMode);
