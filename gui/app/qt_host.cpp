@@ -1,0 +1,162 @@
+// Qt implementations of the host layer's interfaces (see qt_host.h).
+#include "qt_host.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+#include <algorithm>
+
+#include "app/modal_host.h"
+#include "dialogs/engine_dialogs.h"
+
+namespace dwgui {
+
+int QtUiHost::MessageBox(const std::string& text, const std::string& caption, unsigned style) {
+  return ShowMessage(QString::fromStdString(text), QString::fromStdString(caption), style);
+}
+
+int QtUiHost::ShowEngineDialog(dwhost::EngineDialog& dialog) { return RunEngineDialog(dialog); }
+
+void QtUiHost::BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+void QtUiHost::EndWaitCursor() {
+  if (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
+}
+void QtUiHost::Beep() { QApplication::beep(); }
+
+bool QtMessagePump::PumpPending() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  return !quit_;
+}
+
+QtProgressCtrl::QtProgressCtrl(QProgressBar* bar) : bar_(bar) {
+  if (bar_) bar_->setRange(lower_, upper_);
+}
+
+void QtProgressCtrl::Show() {
+  if (!bar_) return;
+  bar_->setRange(lower_, upper_);
+  bar_->setValue(pos_);
+  bar_->repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtProgressCtrl::SetRange(int lower, int upper) {
+  lower_ = lower;
+  upper_ = std::max(lower, upper);
+  pos_ = std::clamp(pos_, lower_, upper_);
+  Show();
+}
+
+int QtProgressCtrl::SetPos(int pos) {
+  const int previous = pos_;
+  pos_ = std::clamp(pos, lower_, upper_);
+  Show();
+  return previous;
+}
+
+int QtProgressCtrl::GetPos() const { return pos_; }
+
+int QtProgressCtrl::SetStep(int step) {
+  const int previous = step_;
+  step_ = step;
+  return previous;
+}
+
+int QtProgressCtrl::StepIt() {
+  const int previous = pos_;
+  // The old control wrapped around to the start when a step passed the end.
+  pos_ += step_;
+  if (pos_ > upper_) pos_ = lower_ + (pos_ - upper_);
+  pos_ = std::clamp(pos_, lower_, upper_);
+  Show();
+  return previous;
+}
+
+int QtProgressCtrl::OffsetPos(int offset) { return SetPos(pos_ + offset); }
+
+QtEdit::QtEdit(QWidget* edit) : edit_(edit) {}
+
+void QtEdit::SetWindowText(const std::string& text) {
+  const QString value = QString::fromStdString(text);
+  if (auto* line = qobject_cast<QLineEdit*>(edit_.data())) {
+    line->setText(value);
+  } else if (auto* plain = qobject_cast<QPlainTextEdit*>(edit_.data())) {
+    plain->setPlainText(value);
+  } else {
+    return;
+  }
+  edit_->repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+std::string QtEdit::GetWindowText() const {
+  if (auto* line = qobject_cast<QLineEdit*>(edit_.data())) return line->text().toStdString();
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(edit_.data())) return plain->toPlainText().toStdString();
+  return {};
+}
+
+void QtEdit::SetSel(int start, int end) {
+  if (auto* line = qobject_cast<QLineEdit*>(edit_.data())) {
+    if (start < 0) {
+      line->deselect();
+    } else {
+      const int stop = end < 0 ? line->text().size() : end;
+      line->setSelection(start, std::max(0, stop - start));
+    }
+  } else if (auto* plain = qobject_cast<QPlainTextEdit*>(edit_.data())) {
+    QTextCursor cursor = plain->textCursor();
+    if (start < 0) {
+      cursor.clearSelection();
+    } else {
+      const int length = plain->toPlainText().size();
+      cursor.setPosition(std::min(start, length));
+      cursor.setPosition(end < 0 ? length : std::min(end, length), QTextCursor::KeepAnchor);
+    }
+    plain->setTextCursor(cursor);
+  }
+}
+
+void QtEdit::ReplaceSel(const std::string& text) {
+  const QString value = QString::fromStdString(text);
+  if (auto* line = qobject_cast<QLineEdit*>(edit_.data())) {
+    line->insert(value);
+  } else if (auto* plain = qobject_cast<QPlainTextEdit*>(edit_.data())) {
+    plain->insertPlainText(value);
+  } else {
+    return;
+  }
+  edit_->repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QtWindow::QtWindow(Handler handler)
+    : handler_(std::move(handler)), handle_(dwhost::MakeWindowHandle(this)) {}
+
+QtWindow::~QtWindow() { dwhost::ReleaseWindowHandle(handle_); }
+
+std::intptr_t QtWindow::OnMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
+  return handler_ ? handler_(msg, wparam, lparam) : 0;
+}
+
+void QtWindow::SetWaitCursor(bool wait) {
+  if (wait) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else if (QApplication::overrideCursor() != nullptr) {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+QtMessagePump& Pump() {
+  static QtMessagePump pump;
+  return pump;
+}
+
+void InstallQtHost() {
+  static QtUiHost host;
+  dwhost::InstallUiHost(&host);
+  dwhost::InstallMessagePump(&Pump());
+}
+
+}  // namespace dwgui

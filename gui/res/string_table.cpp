@@ -1,0 +1,267 @@
+// The program's texts (see string_table.h). Menu entries live in the same file, keyed by their
+// command id, so that every text a user can see is found in this one place.
+#include "string_table.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace dwgui {
+namespace {
+
+struct Entry {
+  int id;
+  const char* text;
+};
+
+// clang-format off
+const Entry kStrings[] = {
+  {IDR_MAINFRAME, "Discwright \n\n1cdx\nIndex Files (*.cdx)\n.cdx\nDiscwright.Document\nDiscwright Document"},
+  {IDS_PROPERTIES, "Properties"},
+  {IDS_OPTIONS, "Options"},
+  {IDS_DIR_NO_EXTENSION, "Directory name cannot have extension"},
+  {IDS_NAME_TOO_LONG, "File / Directory name too long"},
+  {IDS_EXT_TOO_LONG, "File extension too long"},
+  {IDS_INVALID_CHARS, "Invalid character(s) found. Replaced by '_'"},
+  {IDS_LOWER_CASE, "Lower case not supported. Converted to upper case"},
+  {IDS_TOO_DEEP, "Directory cannot be more than 8 levels"},
+
+  {IDS_APP_NAME, "Discwright"},
+  {IDS_INVALID_PARAMETER, "Invalid parameter"},
+  {IDS_FAIL_LAUNCH_FILE_MANAGER, "Fail to launch \"File Manager\""},
+  {IDS_CANNOT_FIND_FILE, "Cannot find the %1 file"},
+  {IDS_CDR_NOT_FOUND_ON_BUS, "Kestrova CD-R drive is not found on SCSI bus"},
+  {IDS_WINASPI_MISSING, "WINASPI.DLL not installed properly. This program must have WINASPI.DLL installed in order to control CD-R device."},
+  {IDS_WNASPI32_MISSING, "WNASPI32.DLL not installed properly. This program must have WNASPI32.DLL installed in order to control CD-R device."},
+  {IDS_DRIVE_SELECTED, "Kestrova %1 Selected"},
+  {IDS_NO_DRIVE_FOUND, "No Kestrova CD-R Found"},
+  {IDS_AUTO_INSERT_QUESTION, "Auto Insert Notification of your CDR drive(s) is enabled. It is recommended that you disable this feature before writing.\r\rDo you want the application to disable Auto Insert Notification and restart your  computer now ?"},
+  {IDS_WORKING_DIR_INVALID, "The working directory \"%1\"  is invalid. It is being set to \"%2\"  instead."},
+  {IDS_INVALID_DIRECTORY, "Invalid directory"},
+  {IDS_RECENT_FILE_PROMPT, "Open this index file"},
+  {IDS_LAUNCH_FAILED_DESKTOP, "The file manager could not be started."},
+  {IDS_HELP_NOT_INSTALLED, "Help topic %1 is not installed."},
+  {IDS_DIR_TOO_LONG, "Enter no more than 260 characters."},
+
+  {IDS_PANE1_INITIAL, "Mode 1 [Joliet]"},
+  {IDS_PANE2_INITIAL, "0 Tracks, 0 Blocks used, 0 Blocks free"},
+  {IDS_PANE2_FORMAT, "%d %s, %s %s, %s %s"},
+  {IDS_TRACKS, "Tracks"},
+  {IDS_USED, "used"},
+  {IDS_FREE, "free"},
+  {IDS_SPACE_NOT_ENOUGH, "Space of CD-R medium is not enough"},
+  {IDS_MODE_AUDIO, "Audio CD"},
+  {IDS_MODE_CDROM_JOLIET, "CD-ROM [Mode 1] Joliet"},
+  {IDS_MODE_CDROM_ISO, "CD-ROM [Mode 1] ISO9660"},
+  {IDS_MODE_CDROM, "CD-ROM [Mode 1]"},
+  {IDS_MODE_MIXED, "Mixed-Mode CD"},
+  {IDS_MODE_XA_FORM1, "CD-ROM/XA [Mode 2 Form 1]"},
+  {IDS_MODE_XA_MODE2, "CD-ROM/XA [Mode 2]"},
+  {IDS_MODE_XA_FORM2, "CD-ROM/XA [Mode 2 Form 2]"},
+  {IDS_MODE_UNKNOWN, "Unknown"},
+  {IDS_CMD_PENDING, "This command is not available in this version."},
+
+  {IDS_INDEX_FILTER, "Index Files (*.cdx) | *.cdx|"},
+  {IDS_NOT_INDEX_OPEN, "This is not an index file. \rPlease select file with 'cdx' extension.\n\t\t"},
+  {IDS_NOT_INDEX_SAVE, "This is not an index file. \rPlease save file with 'cdx' extension.\n\t\t"},
+  {IDS_ERROR_CODE, "error code %d"},
+  {IDS_CANNOT_OPEN_WRITING, "Cannot be opened for writing"},
+  {IDS_DISK_SPACE, "Disk space not enough or medium selected not writable "},
+  {IDS_SAVE_FAILED_OTHER, "The index file could not be saved (error code %1)."},
+  {IDS_WRITE_ISO, "Write ISO Image"},
+  {IDS_UNTITLED, "Untitled"},
+  {IDS_ISO_FILTER_JOLIET, "ISO Joliet image (*.iso)|*.iso|"},
+  {IDS_ISO_FILTER_ISO, "ISO-9660 image (*.iso)|*.iso|"},
+  {IDS_ISO_CREATED, "File \"%1\" created successfully"},
+  {IDS_FAIL_OPEN_FILE, "Fail to open file %1"},
+  {IDS_FAIL_CREATE_FILE, "Fail to create file \"%1\""},
+  {IDS_ISO_FAILED_OTHER, "The image file could not be written (error code %1)."},
+  {IDS_TRACK_NOT_ISO, "Track is not in ISO-9660 or ISO Joliet format"},
+  {IDS_FAIL_READ_PARAMETER, "Fail to set Read Parameter"},
+  {IDS_FAIL_READ_CD, "Fail to read CD content"},
+  {IDS_CDR_GENERAL_ERROR, "CD-R General Error"},
+  {IDS_LOAD_FAILED_OTHER, "The session could not be loaded (error code %1)."},
+  {IDS_NO_CD_INSERTED, "No CD inserted"},
+  {IDS_DRIVE_NOT_READY, "Drive not ready"},
+  {IDS_SAVE_CHANGES, "Save changes to %1?"},
+
+  {IDS_CREATE_IMAGE_CAPTION, "Create CD Image"},
+  {IDS_DISC_AUDIO, "CD-Audio Disc"},
+  {IDS_DISC_CDROM, "CD-ROM Disc"},
+  {IDS_DISC_MIXED, "Mixed-Mode Disc"},
+  {IDS_DISC_XA, "CD-ROM/XA Disc"},
+  {IDS_FILE_CREATE_CAPTION, "File, Create CD Image"},
+  {IDS_CREATE_INDEX_FILE, "Create Inde&x File (work with directories and files)"},
+  {IDS_WORK_WITH_ISO, "&Work with .ISO Files"},
+  {IDS_NAMING_GROUP, "Naming convention"},
+  {IDS_JOLIET_NAMING, "&Joliet Naming"},
+  {IDS_ISO_NAMING, "&ISO9660 Naming"},
+  {IDS_BTN_OK, "&OK"},
+  {IDS_BTN_CANCEL, "&Cancel"},
+  {IDS_BTN_HELP, "&Help"},
+  {IDS_BTN_APPLY, "&Apply"},
+  {IDS_BTN_YES, "&Yes"},
+  {IDS_BTN_NO, "&No"},
+  {IDS_DISC_TYPE_PROMPT, "Choose the kind of disc to create:"},
+
+  {IDS_PAGE_OPTIONS, "Options"},
+  {IDS_START_UP, "Start Up"},
+  {IDS_LAUNCH_EXPLORER, "Launch &Explorer"},
+  {IDS_LAUNCH_FILE_MANAGER, "Launch Windows 3.x File &Manager"},
+  {IDS_LAUNCH_NONE, "&None"},
+  {IDS_DEFAULT_WORKING_DIR, "Default Working Directory"},
+  {IDS_SET_DIRECTORY, "&Set directory :"},
+  {IDS_DISPLAY_NOTIFICATION, "&Display notification on start up"},
+  {IDS_PAGE_VIEW, "View"},
+  {IDS_CD_POSITION, "CD Position"},
+  {IDS_LOGICAL_BLOCK, "&Logical Block Number"},
+  {IDS_MSF, "&Minutes:Seconds:Frames"},
+  {IDS_NOTICE_INTRO, "When you run Discwright, it is recommended that you:"},
+  {IDS_NOTICE_CLOSE_APPS, "1. Close all other application programs."},
+  {IDS_NOTICE_AUTO_INSERT, "2. Disable feature of Auto Insert Notification of Windows95."},
+  {IDS_NOTICE_SHORT, "When you run Discwright, it is recommended that you close all other application programs."},
+  {IDS_NOTICE_DONT_SHOW, "  Do &not display this notification during next start up "},
+  {IDS_NOTICE_WARNING_HEAD, "PLEASE NOTE: COPYING PROTECTED WORKS MAY BE RESTRICTED."},
+  {IDS_NOTICE_WARNING_LAW, "Making copies of protected works is governed by the law of the United States and of other countries."},
+  {IDS_NOTICE_WARNING_LIABLE, "If you use this program to make unauthorized copies of such works, you may be liable for that use."},
+  {IDS_NOTICE_WARNING_MAKER, "The maker of this program does not authorize such use and accepts no liability for it."},
+
+  {IDS_ABOUT_CAPTION, "About Discwright"},
+  {IDS_ABOUT_VERSION, "Discwright Version %1"},
+  {IDS_ABOUT_TEXT, "CD-R mastering: compose disc layouts, write ISO images, record and read CD-R media."},
+
+  {IDS_CONFIRM_FILE_REPLACE, "Confirm File Replace"},
+  {IDS_CONFIRM_FOLDER_REPLACE, "Confirm Folder Replace"},
+  {IDS_BTN_YES_TO_ALL, "Yes to &All"},
+  {IDS_BTN_SKIP, "&Skip"},
+  {IDS_BTN_RENAME, "&Rename"},
+  {IDS_BTN_RENAME_ALL, "Rename A&ll"},
+  {IDS_INVALID_NAME_CAPTION, "Invalid name"},
+  {IDS_NAME_LABEL, "Name:"},
+  {IDS_SUGGESTED_NAME_LABEL, "Suggested Name:"},
+
+  {IDS_MENU_FILE, "&File"},
+  {IDS_MENU_EDIT, "&Edit"},
+  {IDS_MENU_VIEW, "&View"},
+  {IDS_MENU_TOOLS, "&Tools"},
+  {IDS_MENU_CDR, "&CD-R"},
+  {IDS_MENU_HELP, "&Help"},
+
+  // Command prompts: "status-bar prompt\ntool tip", under the command's id.
+  {57600, "Create a new CD image layout\nCreate CD Image"},
+  {57601, "Open an existing index file\nOpen Index"},
+  {57603, "Save the layout as an index file\nSave Index"},
+  {57604, "Save the layout under a new name\nSave Index As"},
+  {32798, "Write the data track as an ISO image file\nWrite ISO Image"},
+  {57665, "Quit the application; prompts to save the layout\nExit"},
+  {32779, "Delete the selection\nDelete"},
+  {32795, "Rename the selected item\nRename"},
+  {32796, "Create a new directory\nNew Directory"},
+  {32778, "Show the properties of the selection\nProperties"},
+  {32808, "Set the size of the target CD-R\nTarget CD-R Size"},
+  {32812, "Show the properties of the CD-R session\nCD-R Properties"},
+  {59392, "Show or hide the toolbar\nToggle Toolbar"},
+  {59393, "Show or hide the status bar\nToggle Status Bar"},
+  {32780, "Display items by using large icons\nLarge Icons"},
+  {32781, "Display items by using small icons\nSmall Icons"},
+  {32782, "Display items in a list\nList"},
+  {32783, "Display information about each item\nDetails"},
+  {32807, "Choose how CD positions are shown\nOptions"},
+  {32777, "Check that every source of the layout exists\nVerify Source"},
+  {32772, "Choose what happens at start up\nLaunch Options"},
+  {32773, "Read the CD in the drive\nRead CD-R"},
+  {32774, "Record the layout on a CD-R\nWrite CD-R"},
+  {32813, "Close the session or the disc\nClose CD-R"},
+  {32809, "Choose the CD-R drive to use\nSelect Drive"},
+  {32775, "Show information about the CD-R drive\nAbout CD-R Drive"},
+  {57666, "List the help topics\nHelp Topics"},
+  {57668, "Display help for clicked buttons, menus and windows\nHelp"},
+  {32811, "Show tips on recording\nTips of Recording"},
+  {57664, "Display program information, version number and copyright\nAbout"},
+  {32792, "Mark the selected items for moving\nMove"},
+  {32793, "Put the marked items after the selected item\nPut After"},
+  {32794, "Put the marked items before the selected item\nPut Before"},
+  {57616, "Open this index file"},
+  {57617, "Open this index file"},
+  {57618, "Open this index file"},
+  {57619, "Open this index file"},
+};
+
+// Menu entries by command id, as the menu resource spells them.
+const Entry kMenuTexts[] = {
+  {57600, "&Create CD Image\tCtrl+N"},
+  {57601, "&Open Index ...\tCtrl+O"},
+  {57603, "&Save Index \tCtrl+S"},
+  {57604, "Save Index &As ..."},
+  {32798, "&Write ISO Image ..."},
+  {57665, "E&xit"},
+  {32779, "&Delete\tDel"},
+  {32795, "Rena&me"},
+  {32796, "&New Directory"},
+  {32778, "&Properties ..."},
+  {32808, "Target CD-R &Size ..."},
+  {32812, "CD-R &Properties ..."},
+  {59392, "&Toolbar"},
+  {59393, "&Status Bar"},
+  {32780, "Large &Icons"},
+  {32781, "S&mall Icons"},
+  {32782, "&List"},
+  {32783, "&Details"},
+  {32807, "&Options ..."},
+  {32777, "&Verify Source"},
+  {32772, "&Launch Options ..."},
+  {32773, "&Read CD-R ..."},
+  {32774, "&Write CD-R ..."},
+  {32813, "&Close CD-R ..."},
+  {32809, "&Select Drive ..."},
+  {32775, "&About CD-R Drive"},
+  {57666, "&Using Discwright"},
+  {57668, "What's &This?"},
+  {32811, "Tips of &Recording"},
+  {57664, "&About Discwright "},
+  {32792, "&Move"},
+  {32793, "&Put After"},
+  {32794, "Put &Before"},
+};
+// clang-format on
+
+const QHash<int, QString>& Table(const Entry* entries, size_t count) {
+  auto* table = new QHash<int, QString>;
+  for (size_t i = 0; i < count; ++i) table->insert(entries[i].id, QString::fromUtf8(entries[i].text));
+  return *table;
+}
+
+const QHash<int, QString>& Strings() {
+  static const QHash<int, QString>& table = Table(kStrings, std::size(kStrings));
+  return table;
+}
+
+}  // namespace
+
+QString RawText(int id) { return Strings().value(id); }
+
+QString DisplayText(const QString& raw) {
+  QString text = raw;
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  while (!text.isEmpty() && (text.back() == QLatin1Char('\t') || text.back() == QLatin1Char('\n') ||
+                             text.back() == QLatin1Char(' '))) {
+    text.chop(1);
+  }
+  return text;
+}
+
+QString Text(int id) { return DisplayText(RawText(id)); }
+QString Text(int id, const QString& arg1) { return Text(id).arg(arg1); }
+QString Text(int id, const QString& arg1, const QString& arg2) { return Text(id).arg(arg1, arg2); }
+
+QString TextField(int id, int field) {
+  const QStringList fields = RawText(id).split(QLatin1Char('\n'));
+  return field < fields.size() ? fields[field] : QString();
+}
+
+QString MenuText(int commandId) {
+  static const QHash<int, QString>& table = Table(kMenuTexts, std::size(kMenuTexts));
+  return table.value(commandId);
+}
+
+}  // namespace dwgui

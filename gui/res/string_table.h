@@ -1,0 +1,170 @@
+// The program's string table: every user-visible text, by number. Command prompts are kept
+// under their command's id as "status-bar prompt\ntool tip"; the other texts have ids of their
+// own below. Texts keep their original line-break marks ("\r", "\n", "\t"); Text() turns them
+// into what the Qt widgets show.
+#pragma once
+
+#include <QString>
+
+namespace dwgui {
+
+enum StringId : int {
+  IDR_MAINFRAME = 128,           // document string, fields separated by "\n"
+  IDS_PROPERTIES = 139,          // caption of the item property sheets
+  IDS_OPTIONS = 167,             // caption of the two option sheets
+  IDS_DIR_NO_EXTENSION = 173,    // invalid name explanations, by check bit
+  IDS_NAME_TOO_LONG = 174,
+  IDS_EXT_TOO_LONG = 175,
+  IDS_INVALID_CHARS = 176,
+  IDS_LOWER_CASE = 177,
+  IDS_TOO_DEEP = 178,
+
+  // Application start-up and settings.
+  IDS_APP_NAME = 2000,
+  IDS_INVALID_PARAMETER,
+  IDS_FAIL_LAUNCH_FILE_MANAGER,
+  IDS_CANNOT_FIND_FILE,
+  IDS_CDR_NOT_FOUND_ON_BUS,
+  IDS_WINASPI_MISSING,
+  IDS_WNASPI32_MISSING,
+  IDS_DRIVE_SELECTED,
+  IDS_NO_DRIVE_FOUND,
+  IDS_AUTO_INSERT_QUESTION,
+  IDS_WORKING_DIR_INVALID,
+  IDS_INVALID_DIRECTORY,
+  IDS_RECENT_FILE_PROMPT,
+  IDS_LAUNCH_FAILED_DESKTOP,     // xdg-open could not be started
+  IDS_HELP_NOT_INSTALLED,
+  IDS_DIR_TOO_LONG,              // over-length warning of the Options page
+
+  // Main frame status bar.
+  IDS_PANE1_INITIAL = 2100,
+  IDS_PANE2_INITIAL,
+  IDS_PANE2_FORMAT,
+  IDS_TRACKS,
+  IDS_USED,
+  IDS_FREE,
+  IDS_SPACE_NOT_ENOUGH,
+  IDS_MODE_AUDIO,
+  IDS_MODE_CDROM_JOLIET,
+  IDS_MODE_CDROM_ISO,
+  IDS_MODE_CDROM,
+  IDS_MODE_MIXED,
+  IDS_MODE_XA_FORM1,
+  IDS_MODE_XA_MODE2,
+  IDS_MODE_XA_FORM2,
+  IDS_MODE_UNKNOWN,
+  IDS_CMD_PENDING,               // a command whose dialog is not in this build yet
+
+  // Document.
+  IDS_INDEX_FILTER = 2200,
+  IDS_NOT_INDEX_OPEN,
+  IDS_NOT_INDEX_SAVE,
+  IDS_ERROR_CODE,
+  IDS_CANNOT_OPEN_WRITING,
+  IDS_DISK_SPACE,
+  IDS_SAVE_FAILED_OTHER,
+  IDS_WRITE_ISO,
+  IDS_UNTITLED,
+  IDS_ISO_FILTER_JOLIET,
+  IDS_ISO_FILTER_ISO,
+  IDS_ISO_CREATED,
+  IDS_FAIL_OPEN_FILE,
+  IDS_FAIL_CREATE_FILE,
+  IDS_ISO_FAILED_OTHER,
+  IDS_TRACK_NOT_ISO,
+  IDS_FAIL_READ_PARAMETER,
+  IDS_FAIL_READ_CD,
+  IDS_CDR_GENERAL_ERROR,
+  IDS_LOAD_FAILED_OTHER,
+  IDS_NO_CD_INSERTED,
+  IDS_DRIVE_NOT_READY,
+  IDS_SAVE_CHANGES,
+
+  // Create CD Image dialogs.
+  IDS_CREATE_IMAGE_CAPTION = 2300,
+  IDS_DISC_AUDIO,
+  IDS_DISC_CDROM,
+  IDS_DISC_MIXED,
+  IDS_DISC_XA,
+  IDS_FILE_CREATE_CAPTION,
+  IDS_CREATE_INDEX_FILE,
+  IDS_WORK_WITH_ISO,
+  IDS_NAMING_GROUP,
+  IDS_JOLIET_NAMING,
+  IDS_ISO_NAMING,
+  IDS_BTN_OK,
+  IDS_BTN_CANCEL,
+  IDS_BTN_HELP,
+  IDS_BTN_APPLY,
+  IDS_BTN_YES,
+  IDS_BTN_NO,
+  IDS_DISC_TYPE_PROMPT,
+
+  // Option pages and start-up notice.
+  IDS_PAGE_OPTIONS = 2400,
+  IDS_START_UP,
+  IDS_LAUNCH_EXPLORER,
+  IDS_LAUNCH_FILE_MANAGER,
+  IDS_LAUNCH_NONE,
+  IDS_DEFAULT_WORKING_DIR,
+  IDS_SET_DIRECTORY,
+  IDS_DISPLAY_NOTIFICATION,
+  IDS_PAGE_VIEW,
+  IDS_CD_POSITION,
+  IDS_LOGICAL_BLOCK,
+  IDS_MSF,
+  IDS_NOTICE_INTRO,
+  IDS_NOTICE_CLOSE_APPS,
+  IDS_NOTICE_AUTO_INSERT,
+  IDS_NOTICE_SHORT,
+  IDS_NOTICE_DONT_SHOW,
+  IDS_NOTICE_WARNING_HEAD,
+  IDS_NOTICE_WARNING_LAW,
+  IDS_NOTICE_WARNING_LIABLE,
+  IDS_NOTICE_WARNING_MAKER,
+
+  // About box.
+  IDS_ABOUT_CAPTION = 2500,
+  IDS_ABOUT_VERSION,
+  IDS_ABOUT_TEXT,
+
+  // Engine dialogs.
+  IDS_CONFIRM_FILE_REPLACE = 2600,
+  IDS_CONFIRM_FOLDER_REPLACE,
+  IDS_BTN_YES_TO_ALL,
+  IDS_BTN_SKIP,
+  IDS_BTN_RENAME,
+  IDS_BTN_RENAME_ALL,
+  IDS_INVALID_NAME_CAPTION,
+  IDS_NAME_LABEL,
+  IDS_SUGGESTED_NAME_LABEL,
+
+  // Menus (popup titles).
+  IDS_MENU_FILE = 2700,
+  IDS_MENU_EDIT,
+  IDS_MENU_VIEW,
+  IDS_MENU_TOOLS,
+  IDS_MENU_CDR,
+  IDS_MENU_HELP,
+};
+
+// The text as stored, with its original line-break marks; empty for an unknown id.
+QString RawText(int id);
+// The text for a widget: "\r\n" and "\r" become line breaks, trailing blanks and tabs after the
+// last line are dropped.
+QString Text(int id);
+// Text(id) with %1, %2 replaced.
+QString Text(int id, const QString& arg1);
+QString Text(int id, const QString& arg1, const QString& arg2);
+// Turns a stored text's marks into line breaks (used for texts that come from elsewhere too).
+QString DisplayText(const QString& raw);
+// One field of a "\n"-separated text: the document string or a command's prompt/tool tip.
+QString TextField(int id, int field);
+
+}  // namespace dwgui
+
+namespace dwgui {
+// A menu entry's text by its command id, as the menu spells it ("&Open Index ...\tCtrl+O").
+QString MenuText(int commandId);
+}  // namespace dwgui

@@ -1,0 +1,3 @@
+#include <QtTest>
+class X:public QObject{Q_OBJECT};QTEST_MAIN(X)
+#include "options_test.moc"
