@@ -169,9 +169,8 @@ TEST(Persistence, KilledWriterLeavesAnOpenTrack) {
   EXPECT_FALSE(info.tracks[0].closed);
   EXPECT_EQ(info.tracks[0].length, 80u);
   EXPECT_FALSE(std::filesystem::exists(dir + "/disc/medium.txt.tmp"));
-  // The recorder closes the broken track on request and writes the next one after it.
+  // The next track set-up closes the broken track as it stands and writes after it.
   auto device = OpenRecorder(dir);
-  ASSERT_TRUE(Send(*device, {0x5F, 0, 0, 0, 0, 1, 0, 0, 0, 0}).good());
   WriteTrack(*device, 0x02, 0x6, 2, 2048, 16, 2);
   ASSERT_TRUE(InspectMedium(dir + "/disc", &info));
   ASSERT_EQ(info.tracks.size(), 2u);

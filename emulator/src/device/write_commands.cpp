@@ -53,7 +53,14 @@ Reply EmulatedDrive::SetUpTrack(const Request& request) {
   if (IsPressed()) return Reply::Check(sense::kNotRecordable);
   if (dao_.active) return Reply::Check(sense::kWriteSequence);
   EnterWriteMode();
-  if (medium_->HasOpenTrack()) return Reply::Check(sense::kWriteSequence);
+  if (medium_->HasOpenTrack()) {
+    // A track left open by a recording that broke off earlier (the disc was ejected or the
+    // writing process ended) is closed as it stands before the next one begins; the stream
+    // still being written, or one that just under-ran, must be ended first.
+    if (setup_.valid || underrun_) return Reply::Check(sense::kWriteSequence);
+    Reply closed = CloseOpenTrack();
+    if (closed.status != kStatusGood) return closed;
+  }
   if (!medium_->Appendable()) return Reply::Check(sense::kDiscClosed);
   TrackMode mode;
   if (!ModeFromDataForm(request.cdb[2], &mode)) return Reply::Check(sense::kInvalidField);
