@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dwhost/clock.h"
 #include "module_fixture.h"
 
 namespace drive_test {
@@ -133,6 +134,26 @@ TEST_F(Commands, LockAndPauseCollectNoSense) {
   // The same failure with sense data is "no medium".
   recorder->On(0x00, [](const dwemu::ScsiCommand&) { return Check(0x02, 0x3A); });
   EXPECT_EQ(CALL(*this, _cdrTestUnitReady)(), 18u);
+}
+
+// Resetting the medium after a test write waits up to ten times three seconds for the drive.
+TEST_F(Commands, ResetMediumWaitsForTheDrive) {
+  dwhost::ManualClock clock;
+  dwhost::ScopedClock installed(clock);
+  int tries = 0;
+  recorder->On(0x01, [](const dwemu::ScsiCommand&) { return Check(0x03, 0xD1); });
+  recorder->On(0x00, [&](const dwemu::ScsiCommand& c) { return ++tries < 3 ? Check(0x02, 0x04) : Answer(c, {}); });
+  EXPECT_EQ(CALL(*this, _cdrResetMedium)(), 0u);
+  EXPECT_EQ(tries, 3);
+  EXPECT_EQ(clock.SleptMs(), 9000u);
+  EXPECT_EQ(Trace()[0].cdb, "01 00 00 00 00 40");
+
+  // A drive that never becomes ready: the sense of the reset itself is the answer.
+  Reset();
+  recorder->On(0x00, [](const dwemu::ScsiCommand&) { return Check(0x02, 0x04); });
+  EXPECT_EQ(CALL(*this, _cdrResetMedium)(), 54u);
+  EXPECT_EQ(recorder->Sent(0x00).size(), 10u);
+  EXPECT_EQ(clock.SleptMs(), 9000u + 30000u);
 }
 
 // ---- Mode parameters ----
