@@ -44,6 +44,13 @@ constexpr StringEntry kStrings[] = {
     {StringId::ModeCdda, "CDDA"},
     {StringId::ModeBlockSize, "  (%1 %2)"},
     {StringId::Bytes, "Bytes"},
+    {StringId::RetryRead, "Fails to read CD content. Click YES to retry, otherwise, click NO"},
+    {StringId::FoundForm2InForm1,
+     "Warning : Data Block with Mode 2 Form 2 is found. This track will be saved as Mode 2 "
+     "instead of Mode 2 Form 1."},
+    {StringId::FoundForm1InForm2,
+     "Warning : Data Block with Mode 2 Form 1 is found. This track will be saved as Mode 2 "
+     "instead of Mode 2 Form 2."},
 };
 
 }  // namespace

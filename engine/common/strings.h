@@ -36,6 +36,11 @@ enum class StringId {
     ModeCdda,
     ModeBlockSize,         // "  (%1 %2)": block size, then the word Bytes
     Bytes,
+
+    // Track copy (recording/track_copy*.cpp).
+    RetryRead,             // a read of the CD failed: retry?
+    FoundForm2InForm1,     // a Mode 2 Form 1 copy met a Form 2 block
+    FoundForm1InForm2,     // a Mode 2 Form 2 copy met a Form 1 block
 };
 
 // The verbatim text of an id.

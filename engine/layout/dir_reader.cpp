@@ -9,6 +9,7 @@
 #include <ctime>
 #include <deque>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "isofs/vfs_tree_ops.h"
 #include "isofs/vfs_volume.h"
 #include "layout/disc_layout.h"
+#include "layout/session_load_pairing.h"
+#include "dwlayout/recording.h"
 
 namespace {
 
@@ -119,6 +122,17 @@ std::string TrimSpaces(std::string text)
 
 bool IsDotRecord(const Record& r) { return r.id.size() == 1 && (r.id[0] == 0 || r.id[0] == 1); }
 
+// The Joliet record of each primary record (layout/session_load_pairing.h).
+std::vector<int> PairRecords(const std::vector<Record>& primary, const std::vector<Record>& joliet)
+{
+    auto keys = [](const std::vector<Record>& records) {
+        std::vector<DirRecordKey> out;
+        for (const Record& r : records) out.push_back({r.extent, r.size, r.flags, r.id});
+        return out;
+    };
+    return PairJolietRecords(keys(primary), keys(joliet));
+}
+
 }  // namespace
 
 CFileBlockSource::~CFileBlockSource()
@@ -191,6 +205,17 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
         root->dwSize = Le32(primary + 156 + 10);
         if (haveJoliet) root->dwJolietExtent = Le32(joliet + 156 + 2);
     }
+    // On a disc the Joliet copy of a directory has its own length, which other writers make
+    // longer than the primary copy; an index file keeps both copies the same length.
+    std::unordered_map<const CVfsDirNode*, std::uint32_t> jolietSizes;
+    if (haveJoliet && !index) jolietSizes[root] = Le32(joliet + 156 + 10);
+
+    // The front end is served between directories; switching background mode off (or a quit)
+    // ends the load with 201 (299).
+    struct PumpScope {
+        PumpScope() { zezEnableBkground(1); }
+        ~PumpScope() { zezEnableBkground(0); }
+    } pump;
 
     // A directory is read once: one that is met again (itself, an ancestor, or any other seen
     // before) is damage, and so are more directories than the source has blocks.
@@ -198,6 +223,7 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
     std::deque<CVfsDirNode*> queue{root};
     bool askingOn = true;
     while (!queue.empty()) {
+        if (int rc = zezBkgroundRefresh()) return rc;
         CVfsDirNode* dir = queue.front();
         queue.pop_front();
         if (status != nullptr) {
@@ -210,15 +236,21 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
         std::vector<Record> records;
         if (int rc = ReadRecords(source, first, dir->dwSize, records)) return rc;
         std::vector<Record> jolietRecords;
-        if (haveJoliet) {
+        // A directory of a disc whose Joliet copy was not found is read from its primary copy.
+        const auto jolietSize = jolietSizes.find(dir);
+        const bool withJoliet = haveJoliet && (index || jolietSize != jolietSizes.end());
+        if (withJoliet) {
             std::uint32_t jolietFirst = index ? first + blocks : dir->dwJolietExtent;
-            if (int rc = ReadRecords(source, jolietFirst, dir->dwSize, jolietRecords)) return rc;
+            std::uint32_t bytes = index ? dir->dwSize : jolietSize->second;
+            if (int rc = ReadRecords(source, jolietFirst, bytes, jolietRecords)) return rc;
         }
+        std::vector<int> pairs;
+        if (withJoliet) pairs = PairRecords(records, jolietRecords);
 
         bool replaceRest = false;
         for (std::size_t i = 0; i < records.size(); ++i) {
             const Record& r = records[i];
-            const Record* j = haveJoliet && i < jolietRecords.size() ? &jolietRecords[i] : nullptr;
+            const Record* j = withJoliet && pairs[i] >= 0 ? &jolietRecords[static_cast<std::size_t>(pairs[i])] : nullptr;
             if (IsDotRecord(r) || (j != nullptr && j->id.size() <= 1)) continue;
 
             std::unique_ptr<CVfsNode> node;
@@ -260,6 +292,7 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
                 CVfsDirNode* added = nullptr;
                 int answer = isofs::AddDirNode(volume, dir, std::move(dirNode), askingOn, &added);
                 if (added != nullptr) {
+                    if (j != nullptr && !index) jolietSizes[added] = j->size;
                     std::uint32_t key = index ? added->dwIndexExtent : added->dwExtent;
                     if (!seen.insert(key).second || seen.size() > source.BlockLimit())
                         return kDamaged;

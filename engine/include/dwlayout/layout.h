@@ -138,3 +138,25 @@ DWLAYOUT_API void isoAString(const char* field, int width, char* dest);
 DWLAYOUT_API void AStringISO(char* field, const char* source, int width, unsigned char fill);
 DWLAYOUT_API std::uint32_t vcdrConvertAddress(unsigned char* bytes);
 DWLAYOUT_API int cdxIsCDROMDrive(unsigned short drive);
+
+// ---- Source verification (layout/verify_source.cpp): zezVerifySource and the notifications it
+// sends to the front end's window (message numbers from the platform's first user message,
+// 0x400). Each notification carries two texts, valid only during the call: wParam and lParam are
+// const char* pointers, except wParam of ZEZ_VERIFY_TRACK_NOT_OPENED, the track's index. ----
+#include "dwhost/window_c.h"
+
+class CEdit;
+
+enum : unsigned {
+    ZEZ_VERIFY_TRACK_NOT_OPENED = 0x401,  // wParam track index, lParam source path
+    ZEZ_VERIFY_NO_ACCESS = 0x402,         // wParam entry name, lParam source path: exists, not readable
+    ZEZ_VERIFY_NOT_FOUND = 0x403,         // wParam entry name, lParam source path: does not exist
+    ZEZ_VERIFY_READABLE = 0x404,          // wParam entry name, lParam source path: readable
+};
+
+// Checks that every source of the layout can be read, notifying window (may be null) of each.
+// The edit control is not used. Returns the number of sources that failed (0: all present), or
+// 201 (299) when the front end switched background mode off (the application is quitting)
+// during a tree walk.
+DWLAYOUT_API int zezVerifySource(HWND window, CEdit* unused);
+// ---- end of source verification ----

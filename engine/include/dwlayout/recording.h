@@ -54,3 +54,38 @@ DWLAYOUT_API int zezBurnIt(CDC* dc, std::uint32_t* errorDetails, std::uint32_t e
 // does not fit.
 DWLAYOUT_API int zezGetTempImagePath(char* buffer, int size);
 // ---- end of recording ----
+
+// ---- Track copy and the background message pump (recording/track_copy*.cpp,
+// recording/background_pump.cpp) ----
+#include "dwhost/window_c.h"
+class CProgressCtrl;
+class CDC;
+
+// Background mode: one process-wide flag, 0 at load. zezEnableBkground sets it and returns the
+// previous value; zezInBkground returns it.
+DWLAYOUT_API int zezEnableBkground(int on);
+DWLAYOUT_API int zezInBkground(void);
+// Serves the front end between the steps of a long operation: 201 when background mode is off;
+// 299 when the application is quitting (the flag is cleared and the quit posted again); else
+// every waiting message is delivered and the result is 0.
+DWLAYOUT_API int zezBkgroundRefresh(void);
+
+// Asks whether to retry a failed read of the CD; Yes seeks to block and returns 1, No returns 0.
+DWLAYOUT_API int zezRetryRead(std::uint32_t block);
+
+// Copies a data track to a file. owner: window captured while the wait cursor shows (may be
+// null); dc: not used; errorDetails (may be null): GetCDRError() when a read failed, else 0;
+// start and blocks: the track's blocks; blockSize: output block size (2048, 2056, 2332, 2336,
+// or 2352 for the raw form); mode: track mode 0 Mode 2, 1 Mode 1, 2 Mode 2 Form 1, 3 Mode 2
+// Form 2; imageFlag 1: image file in the track's format, 0: raw 2352-byte track file.
+// Returns 0, 9, 10, 16, 108, 110, 201, 299, or the C library's error number of a failed write
+// (ENOSPC/EIO when a write came up short without one). The output is deleted on any failure.
+DWLAYOUT_API int vcdrCopy(HWND owner, CDC* dc, std::uint32_t* errorDetails, std::uint32_t start,
+                          std::uint32_t blocks, std::uint32_t blockSize, unsigned char mode,
+                          char const* path, int imageFlag, CProgressCtrl* progress);
+// Copies an audio track to a WAV file (wavFlag 1) or a raw file of 2352-byte blocks. The WAV
+// header's sizes always describe the audio data the file holds when the copy ends. Returns 0,
+// 1, 9, 10, 16, 108, 110, 201 or 299; a partial file is kept.
+DWLAYOUT_API int vcdrCopyCDDA(std::uint32_t* errorDetails, std::uint32_t start, std::uint32_t blocks,
+                              char const* path, int wavFlag, CProgressCtrl* progress);
+// ---- end of track copy ----

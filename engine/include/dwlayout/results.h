@@ -51,3 +51,17 @@ enum : int {
     ZEZ_ANSWER_NO = 204,
     ZEZ_ANSWER_RENAME_ALL = 206,
 };
+
+// ---- Track copy, the background pump and source verification (recording/track_copy*,
+// recording/background_pump.cpp, layout/verify_source.cpp) ----
+enum : int {
+    ZEZ_COPY_WRITE_FAILED = 1,        // vcdrCopyCDDA: a write to the output file failed
+    ZEZ_COPY_NOT_CREATED = 9,         // the output file cannot be created
+    ZEZ_COPY_NO_SPACE = 10,           // not enough free space on the output drive
+    ZEZ_COPY_NO_MEMORY = 16,          // the batch buffers could not be allocated
+    ZEZ_COPY_READ_FORMAT_FAILED = 108,  // the drive refused the read format
+    ZEZ_COPY_READ_FAILED = 110,       // a read of the CD failed
+    ZEZ_BKGROUND_CANCELLED = 201,     // the front end switched background mode off
+    ZEZ_BKGROUND_QUITTING = 299,      // the application is quitting
+};
+// ---- end of track copy ----

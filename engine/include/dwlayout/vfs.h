@@ -133,3 +133,15 @@ DWLAYOUT_API int vfsWriteIso(int track, char const* path, CProgressCtrl* progres
 // Index file: the whole layout saved and opened.
 DWLAYOUT_API int zezSave(char const* path);
 DWLAYOUT_API int zezOpen(char const* path, CEdit* status);
+
+// ---- Session loading (layout/session_load.cpp) ----
+// Reads the directory of the data session that starts at track cdTrack of the medium in the
+// recorder into the tree of layout track `track`, merging it with the entries already there
+// (the Confirm File/Folder Replace dialogs decide conflicts). status (may be null) shows
+// "Loading directory %1 ...". On success the session starts at the medium's first writable
+// address and the layout continues that session. Returns 0; 1 no such tree track; 199 the
+// track cannot be opened or a block read (or the disc takes no further session); 103 no ISO 9660
+// volume at block 16 of the track; 201 (299) when background mode was switched off (the
+// application is quitting) during the load.
+DWLAYOUT_API int vfsLoadTrack(int track, unsigned char cdTrack, CEdit* status);
+// ---- end of session loading ----
