@@ -42,7 +42,7 @@ std::uint8_t ApplyDeviceResult(SRB_ExecSCSICmd& srb, const dwemu::ScsiResult& re
   if (result.targetStatus == STATUS_CHKCOND) {
     const std::size_t room = std::min<std::size_t>(srb.SRB_SenseLen, SRB_SENSE_AREA);
     const std::size_t count = std::min(room, result.sense.size());
-    std::memcpy(srb.SenseArea, result.sense.data(), count);
+    if (count != 0) std::memcpy(srb.SenseArea, result.sense.data(), count);
     std::memset(srb.SenseArea + count, 0, room - count);
   }
   return result.targetStatus == STATUS_GOOD ? SS_COMP : SS_ERR;
