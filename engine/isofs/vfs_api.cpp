@@ -18,8 +18,6 @@ namespace {
 
 bool g_autoConvert = false;
 
-// The longest source path the index file can keep (its length is one byte).
-constexpr std::size_t kMaxSourcePath = 255;
 // Sizes are 32-bit; no CD holds a file of 4 GiB anyway.
 constexpr std::uint64_t kMaxFileSize = 0xFFFFFFFFull;
 
@@ -163,7 +161,7 @@ int vfsAddFile(int track, char const* path, char const* source, int local,
     const std::string sourcePath = Str(source);
     // The index file keeps a source path's length in one byte: a longer path is refused here
     // rather than saved cut short.
-    if (sourcePath.size() > kMaxSourcePath) return 3;
+    if (sourcePath.size() > kMaxSourcePathLength) return 3;
     struct stat st{};
     if (::stat(sourcePath.c_str(), &st) != 0) return 2;
 

@@ -2,6 +2,7 @@
 // position arithmetic that every layout, tree, index-file and recording function works through.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +19,9 @@ inline constexpr std::uint32_t kMinTrackBlocks = 300;
 inline constexpr std::uint32_t kPreGapBlocks = 150;
 // 74 minutes × 60 × 75.
 inline constexpr std::uint32_t kDefaultTargetSpace = 333000;
+// The longest source path the index file can keep: it stores a path's length in one byte.
+// Longer paths are refused where they enter the layout, so what is saved is what is recorded.
+inline constexpr std::size_t kMaxSourcePathLength = 255;
 
 class CLayoutSession {
 public:

@@ -74,6 +74,9 @@ int zezAddTrack(_zezTrackProp_t* prop)
 {
     if (prop == nullptr)
         return ZEZ_NO_SUCH_ITEM;
+    if (prop->eSource != TS_TREE && prop->lpszSource != nullptr &&
+        std::strlen(prop->lpszSource) > kMaxSourcePathLength)
+        return ZEZ_BAD_NAME;
     return Layout().AddTrack(*prop);
 }
 
@@ -104,6 +107,9 @@ int zezSetTrackProp(int index, _zezTrackProp_t* prop)
     CLayoutTrack* track = Layout().Track(index);
     if (track == nullptr || prop == nullptr)
         return ZEZ_NO_SUCH_ITEM;
+    if (prop->eSource != TS_TREE && prop->lpszSource != nullptr &&
+        std::strlen(prop->lpszSource) > kMaxSourcePathLength)
+        return ZEZ_BAD_NAME;
     track->m_prop = *prop;
     track->m_prop.lpszSource = nullptr;
     track->m_source = prop->lpszSource != nullptr ? prop->lpszSource : "";

@@ -315,6 +315,28 @@ TEST_F(LayoutModel, HugeImageFailsTheSpaceRule)
     EXPECT_EQ(+out.dwLength, 2359296u);
 }
 
+// The index file keeps a path's length in one byte: a longer source path would be saved cut
+// short, so it never enters the layout.
+TEST_F(LayoutModel, SourcePathsLongerThanTheIndexFileKeepsAreRefused)
+{
+    ASSERT_EQ(zezNew(DM_CDROM, 0), 0);
+    const std::string longPath = Keep(dir.WriteFile(std::string(200, 'a') + "/" + std::string(60, 'b') + ".iso",
+                                                    std::string(300 * 2048, 'x')));
+    ASSERT_GT(longPath.size(), 255u);
+    _zezTrackProp_t t = FileTrack(longPath);
+    EXPECT_EQ(zezAddTrack(&t), 3);
+    EXPECT_EQ(zezGetTotalEntry(), 0);
+
+    _zezTrackProp_t fits = FileTrack(Image(300));
+    ASSERT_EQ(zezAddTrack(&fits), 0);
+    EXPECT_EQ(zezSetTrackProp(0, &t), 3);
+    char path[512] = {};
+    _zezTrackProp_t out{};
+    out.lpszSource = path;
+    ASSERT_EQ(zezGetTrackProp(0, &out, sizeof path), 0);
+    EXPECT_EQ(std::string(path), fits.lpszSource);
+}
+
 TEST(FieldHelpers, ByteOrderAndAddresses)
 {
     EXPECT_EQ(dwToggleByteOrder(0x11223344u), 0x44332211u);
