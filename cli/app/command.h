@@ -1,0 +1,44 @@
+// What every command is: its name, synopsis, options and handler; the context it runs in; and
+// the exit statuses (0 success, 1 failure with the system's message and code, 2 usage error).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/arguments.h"
+#include "terminal/ui_host.h"
+
+namespace dwcli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+struct Context {
+  GlobalOptions global;
+  TerminalUiHost* ui = nullptr;
+};
+
+using CommandHandler = int (*)(Context& context, const ParsedArgs& args);
+
+struct CommandInfo {
+  std::string name;      // "add", or "virtual create"
+  std::string synopsis;  // operands and options after the name
+  std::string summary;   // one line
+  std::vector<OptionSpec> options;
+  CommandHandler run = nullptr;
+  std::string details;   // further lines of help, may be empty
+};
+
+// Every command of the program, in the order the help lists them.
+const std::vector<CommandInfo>& AllCommands();
+
+// Prints "dwcli: <message> (code <code>)" on standard error and gives exit status 1.
+int Failure(const std::string& message, int code);
+// The same without a code (failures of the front end itself, such as a missing file).
+int Failure(const std::string& message);
+
+// Operand count check; UsageError otherwise.
+void NeedOperands(const ParsedArgs& args, std::size_t min, std::size_t max, const std::string& what);
+
+}  // namespace dwcli

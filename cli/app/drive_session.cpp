@@ -1,0 +1,94 @@
+// Finding and selecting the recorder.
+#include "app/drive_session.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/texts.h"
+#include "dwbridge/hosting.h"
+
+namespace dwcli {
+namespace {
+
+std::string ProductWord(const char* product) {
+  std::string word;
+  for (int i = 0; i < 16 && product[i] != ' ' && product[i] != 0; ++i) word += product[i];
+  return word;
+}
+
+}  // namespace
+
+void UseVirtualRecorderIfAsked(const GlobalOptions& global) {
+  static bool done = false;
+  if (done || global.virtualDir.empty()) return;
+  dwbridge::UseSingleVirtualRecorder(global.virtualDir);
+  done = true;
+}
+
+DriveSession::~DriveSession() {
+  if (initialised_) ctrlClose();
+}
+
+std::uint32_t DriveSession::Scan(const GlobalOptions& global, std::string* message) {
+  UseVirtualRecorderIfAsked(global);
+  std::uint32_t result = ctrlInit();
+  if (result != 0) {
+    *message = text::kAspiMissing;
+    return result;
+  }
+  initialised_ = true;
+  char manager[16], adapter[16];
+  ctrlHostInq(0, manager, adapter);
+  std::vector<_cdrDriveEntry_t> list(56);
+  std::uint8_t count = 0;
+  result = ctrlGetCdrID(&count, list.data());
+  if (result != 0) {
+    *message = text::kNoRecorder;
+    return result;
+  }
+  list.resize(count);
+  recorders_ = list;
+  return 0;
+}
+
+std::uint32_t DriveSession::Open(const GlobalOptions& global, std::string* message) {
+  std::uint32_t result = Scan(global, message);
+  if (result != 0) return result;
+  const _cdrDriveEntry_t* chosen = &recorders_.front();
+  if (global.drive) {
+    chosen = nullptr;
+    for (const _cdrDriveEntry_t& entry : recorders_)
+      if (entry.dwDriveId == global.drive->Id()) chosen = &entry;
+    if (!chosen) {
+      *message = text::kNoRecorder;
+      return CDR_NO_DRIVE;
+    }
+  }
+  result = ctrlSelDrive(chosen->dwDriveId, nullptr);
+  if (result != 0) {
+    *message = text::kNoRecorder;
+    return result;
+  }
+  selected_.host = static_cast<std::uint8_t>(chosen->dwDriveId >> 24);
+  selected_.target = static_cast<std::uint8_t>(chosen->dwDriveId >> 16);
+  selected_.lun = static_cast<std::uint8_t>(chosen->dwDriveId >> 8);
+  return 0;
+}
+
+void DriveSession::CloseTray() { cdrLoadDisc(0); }
+
+std::shared_ptr<dwemu::Device> DriveSession::EmulatedDevice() const {
+  // Real adapters come first in the bridge's numbering; the virtual ones follow.
+  return dwbridge::DeviceAt(selected_.host, selected_.target, selected_.lun);
+}
+
+std::string SelectLine(const _cdrDriveEntry_t& entry) {
+  char line[128];
+  std::snprintf(line, sizeof line, "%s %s : %s %u, %s %u, %s %u", text::kMaker, ProductWord(entry.strProductId).c_str(),
+                text::kHost, static_cast<unsigned>(entry.dwDriveId >> 24 & 0xFF), text::kTarget,
+                static_cast<unsigned>(entry.dwDriveId >> 16 & 0xFF), text::kLun,
+                static_cast<unsigned>(entry.dwDriveId >> 8 & 0xFF));
+  return line;
+}
+
+}  // namespace dwcli

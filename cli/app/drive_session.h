@@ -1,0 +1,55 @@
+// The recorder a command works with: the emulated one of --virtual DIR or the configured
+// devices, found by the scan and chosen by --drive (default the first found, as the GUI's
+// automatic selection does). The drive layer is closed again when the session ends.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/arguments.h"
+#include "dwdrive.h"
+
+namespace dwemu {
+class Device;
+}
+
+namespace dwcli {
+
+class DriveSession {
+ public:
+  DriveSession() = default;
+  ~DriveSession();
+  DriveSession(const DriveSession&) = delete;
+  DriveSession& operator=(const DriveSession&) = delete;
+
+  // Initialises the drive layer and scans for recorders. 0, or a drive result code with the
+  // system's message in *message.
+  std::uint32_t Scan(const GlobalOptions& global, std::string* message);
+  // Scan, then select the chosen recorder.
+  std::uint32_t Open(const GlobalOptions& global, std::string* message);
+
+  const std::vector<_cdrDriveEntry_t>& Recorders() const { return recorders_; }
+  const DriveAddress& Selected() const { return selected_; }
+
+  // A terminal user cannot push a tray in: every command that reads or writes a disc first
+  // closes an open tray, as "eject -t" would.
+  void CloseTray();
+
+  // The live emulated device of the selected recorder, or nullptr for a real drive.
+  std::shared_ptr<dwemu::Device> EmulatedDevice() const;
+
+ private:
+  bool initialised_ = false;
+  std::vector<_cdrDriveEntry_t> recorders_;
+  DriveAddress selected_;
+};
+
+// Configures the bridge for --virtual DIR (nothing when it was not given).
+void UseVirtualRecorderIfAsked(const GlobalOptions& global);
+
+// "Kestrova KXR7100 : Host 0, Target 4, LUN 0", the Select CD-R line of a recorder.
+std::string SelectLine(const _cdrDriveEntry_t& entry);
+
+}  // namespace dwcli

@@ -1,0 +1,166 @@
+// Index files, the tree track and the layout's status texts.
+#include "app/layout_file.h"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "app/command.h"
+#include "app/texts.h"
+#include "dwhost/profile.h"
+#include "terminal/console.h"
+
+namespace dwcli {
+
+bool HasExtension(const std::string& path, const std::string& extension) {
+  const std::string name = BaseName(path);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return extension.empty();
+  std::string ext = name.substr(dot + 1);
+  if (ext.size() != extension.size()) return false;
+  for (std::size_t i = 0; i < ext.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(ext[i])) != std::tolower(static_cast<unsigned char>(extension[i])))
+      return false;
+  return true;
+}
+
+bool HasCdxExtension(const std::string& path) { return HasExtension(path, "cdx"); }
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int OpenLayoutFile(const std::string& path) {
+  if (!HasCdxExtension(path)) return Failure(text::kNotIndexFileOpen);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return Failure(path + ": no such index file");
+  const int result = zezOpen(path.c_str(), nullptr);
+  if (result != 0) {
+    char message[32];
+    std::snprintf(message, sizeof message, text::kErrorCode, result);
+    return Failure(path + ": " + message + " - " + EngineResultMeaning(result), result);
+  }
+  return 0;
+}
+
+int SaveLayoutFile(const std::string& path) {
+  if (!HasCdxExtension(path)) return Failure(text::kNotIndexFileSave);
+  const int result = zezSave(path.c_str());
+  switch (result) {
+    case 0: return 0;
+    case 9: return Failure(path + ": " + text::kCannotOpenForWriting, result);
+    case 10: return Failure(path + ": " + text::kDiskSpaceNotEnough, result);
+    default: return Failure(path + ": " + EngineResultMeaning(result), result);
+  }
+}
+
+int TreeTrackIndex() {
+  _zezSessionProp_t session{};
+  if (zezGetSessionProp(0, &session) != 0) return -1;
+  for (int i = session.bFirstTrack; i < session.bLastTrack; ++i) {
+    _zezTrackProp_t track{};
+    if (zezGetTrackProp(i, &track, 0) == 0 && track.eSource == TS_TREE) return i;
+  }
+  return -1;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  if (ec) return path;
+  return absolute.lexically_normal().string();
+}
+
+std::string FormatPosition(std::uint32_t position, bool withMegabytes, bool withUnits, bool absolute) {
+  const int form = dwhost::AppProfile().GetInt("View", "CDPosition", 1048);
+  char text[64] = "";
+  if (form == 1048) {
+    std::snprintf(text, sizeof text, "%ld", static_cast<long>(position));
+    std::string out = text;
+    if (withUnits) out += std::string(" ") + text::kBlocks;
+    return out;
+  }
+  if (form != 1049) return {};
+  const std::uint32_t v = position + (absolute ? 0 : 150);
+  const unsigned minutes = v / 4500, seconds = v % 4500 / 75, frames = v % 75;
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", minutes, seconds, frames);
+  std::string out = text;
+  if (withUnits) {
+    out += std::string(" ") + text::kMsf;
+    if (withMegabytes) {
+      std::snprintf(text, sizeof text, " / %03d",
+                    static_cast<int>((static_cast<std::uint64_t>(minutes * 60 + seconds) * 75 * 2048) / 1048576));
+      out += std::string(text) + " " + text::kMb;
+    }
+  }
+  return out;
+}
+
+std::string DiscKindText() {
+  _zezSessionProp_t session{};
+  if (zezGetSessionProp(0, &session) != 0) return "Unknown";
+  _zezTrackProp_t first{};
+  const bool hasTrack = session.bLastTrack > session.bFirstTrack && zezGetTrackProp(0, &first, 0) == 0;
+  switch (session.eMode) {
+    case DM_AUDIO: return "Audio CD";
+    case DM_CDROM:
+      if (hasTrack && first.eSource == TS_TREE)
+        return session.eNaming == NS_JOLIET ? "CD-ROM [Mode 1] Joliet" : "CD-ROM [Mode 1] ISO9660";
+      return "CD-ROM [Mode 1]";
+    case DM_MIXED: return "Mixed-Mode CD";
+    case DM_XA:
+      if (!hasTrack || first.eSource == TS_IMG_M2) return "CD-ROM/XA [Mode 2]";
+      if (first.eSource == TS_IMG_M2F1) return "CD-ROM/XA [Mode 2 Form 1]";
+      return "CD-ROM/XA [Mode 2 Form 2]";
+    default: return "Unknown";
+  }
+}
+
+std::string SpaceText(bool* full) {
+  std::uint32_t capacity = 0, used = 0;
+  zezGetSpace(&capacity, &used);
+  const std::uint32_t freeBlocks = used > capacity ? 0 : capacity - used;
+  const std::uint32_t shownUsed = used < capacity ? used : capacity;
+  _zezSessionProp_t session{};
+  zezGetSessionProp(0, &session);
+  auto cut = [](std::string s) { return s.size() > 23 ? s.substr(0, 23) : s; };
+  char text[160];
+  std::snprintf(text, sizeof text, "%d %s, %s %s, %s %s", session.bLastTrack, text::kTracks,
+                cut(FormatPosition(shownUsed, false, true, true)).c_str(), text::kUsed,
+                cut(FormatPosition(freeBlocks, true, true, true)).c_str(), text::kFree);
+  if (full) *full = freeBlocks == 0;
+  return text;
+}
+
+std::string ModeLabel(unsigned mode) { return mode <= 4 ? text::kModeNames[mode] : "Unknown"; }
+
+std::string ModeAndBlockSize(unsigned mode, std::uint32_t blockSize) {
+  char text[64];
+  std::snprintf(text, sizeof text, "  (%u %s)", blockSize, text::kBytes);
+  return ModeLabel(mode) + text;
+}
+
+std::string EngineResultMeaning(int code) {
+  switch (code) {
+    case 1: return "no such track or session, or the track has no directory tree";
+    case 2: return "file or directory not found";
+    case 3: return "name not acceptable";
+    case 4: return "an entry of that name already exists";
+    case 5: return "the root directory cannot be removed";
+    case 6: return "directory not empty";
+    case 7: return text::kTrackTooShort;
+    case 8: return text::kTooManyTracks;
+    case 9: return "file cannot be opened";
+    case 10: return text::kDiskSpaceNotEnough;
+    case 11: return text::kSpaceNotEnough;
+    case 32: return "Directory cannot be more than 8 level.";
+    case 103: return "not an ISO 9660 volume, or index file damaged";
+    case 199: return text::kGeneralError;
+    case 201: return text::kCancelled;
+    default: return text::kApplicationError;
+  }
+}
+
+}  // namespace dwcli

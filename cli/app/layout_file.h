@@ -1,0 +1,48 @@
+// The layout a command works on: opening and saving its index file with the GUI's checks and
+// messages, the tree track, and the texts the GUI's status bar and panes show for it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dwlayout.h"
+
+namespace dwcli {
+
+// True when the path ends in ".cdx" (any case).
+bool HasCdxExtension(const std::string& path);
+bool HasExtension(const std::string& path, const std::string& extension);
+
+// Opens an index file into the engine. 0 when opened, else exit status 1 after the message.
+int OpenLayoutFile(const std::string& path);
+// Saves the engine's layout. 0 when saved, else exit status 1 after the message.
+int SaveLayoutFile(const std::string& path);
+
+// Index of the layout's tree track, -1 when it has none.
+int TreeTrackIndex();
+
+// An absolute form of a disk path (sources are kept by full path so the layout works from any
+// folder).
+std::string AbsolutePath(const std::string& path);
+
+// A CD position as the GUI's FormatPosition renders it in the user's chosen form ("View",
+// "CDPosition": 1048 blocks, 1049 minutes:seconds:frames).
+std::string FormatPosition(std::uint32_t position, bool withMegabytes, bool withUnits, bool absolute);
+
+// Status bar pane 1 (kind of disc) and pane 2 (tracks and space); *full is set when no block
+// is free.
+std::string DiscKindText();
+std::string SpaceText(bool* full);
+
+// "Mode 1", "CDDA", ...; "Unknown" for other values.
+std::string ModeLabel(unsigned mode);
+// "Mode 1  (2048 Bytes)"
+std::string ModeAndBlockSize(unsigned mode, std::uint32_t blockSize);
+
+// A short description of an engine result code, for results the GUI has no text of its own for.
+std::string EngineResultMeaning(int code);
+
+// The name and extension of a path's last component.
+std::string BaseName(const std::string& path);
+
+}  // namespace dwcli

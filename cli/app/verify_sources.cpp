@@ -1,0 +1,59 @@
+// The Verify Source window of the command-line front end.
+#include "app/verify_sources.h"
+
+#include <string>
+
+#include "app/texts.h"
+#include "dwhost/window.h"
+#include "dwlayout.h"
+#include "terminal/console.h"
+#include "terminal/interrupt.h"
+#include "terminal/progress.h"
+
+namespace dwcli {
+namespace {
+
+class VerifyWindow : public dwhost::Window {
+ public:
+  std::intptr_t OnMessage(UINT msg, WPARAM, LPARAM lparam) override {
+    const char* source = reinterpret_cast<const char*>(lparam);
+    const std::string path = source ? source : "";
+    switch (msg) {
+      case 0x401: Console::Get().Out(path); break;
+      case 0x402: Console::Get().Out(text::kCantAccess + path); break;
+      case 0x403: Console::Get().Out(text::kFileNotFound + path); break;
+      case 0x404: status_.SetWindowText(path); break;
+      default: break;
+    }
+    return 0;
+  }
+
+ private:
+  // The dialog's "Verify:" box: the file being checked.
+  TerminalStatus status_{"Verify: "};
+};
+
+}  // namespace
+
+int VerifySources(bool printSuccess) {
+#if DWCLI_HAVE_VERIFY
+  VerifyWindow window;
+  HWND handle = dwhost::MakeWindowHandle(&window);
+  int failed;
+  {
+    ScopedInterruptMode cancellable(InterruptMode::CancelsWork);
+    failed = zezVerifySource(handle, nullptr);
+    // Cancelling makes the verification fail, as the dialog's button does.
+    if (CancelRequested() && failed == 0) failed = 1;
+  }
+  dwhost::ReleaseWindowHandle(handle);
+  if (failed == 0 && printSuccess) Console::Get().Out(text::kVerifyOk);
+  return failed;
+#else
+  (void)printSuccess;
+  Console::Get().Line("dwcli: source verification is not available in this build of the engine");
+  return -1;
+#endif
+}
+
+}  // namespace dwcli

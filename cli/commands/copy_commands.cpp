@@ -1,0 +1,4 @@
+#include "commands/commands.h"
+namespace dwcli {
+std::vector<CommandInfo> CopyCommands() { return {}; }
+}  // namespace dwcli

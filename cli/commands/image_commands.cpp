@@ -1,0 +1,90 @@
+// verify and mkiso: source verification (Verify Source) and Write ISO Image.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/drive_session.h"
+#include "app/layout_file.h"
+#include "app/texts.h"
+#include "app/verify_sources.h"
+#include "commands/commands.h"
+#include "dwhost/ui.h"
+#include "dwlayout.h"
+#include "terminal/console.h"
+#include "terminal/progress.h"
+
+namespace dwcli {
+namespace {
+
+int RunVerify(Context&, const ParsedArgs& args) {
+  NeedOperands(args, 1, 1, "FILE.cdx");
+  if (int failed = OpenLayoutFile(args.operands[0])) return failed;
+  const int failed = VerifySources(true);
+  if (failed < 0) return Failure("source verification is not available", 1);
+  if (failed > 0) return Failure(std::to_string(failed) + " source(s) missing or unreadable", failed);
+  return kExitOk;
+}
+
+int RunMkiso(Context& context, const ParsedArgs& args) {
+  NeedOperands(args, 1, 1, "FILE.cdx");
+  if (!args.Has("-o")) throw UsageError("name the image file with -o OUT.iso");
+  const std::string output = AbsolutePath(args.Value("-o"));
+  if (int failed = OpenLayoutFile(args.operands[0])) return failed;
+  const int tree = TreeTrackIndex();
+  if (tree < 0 || zezGetTotalEntry() == 0) return Failure(text::kInvalidParameter, 1);
+
+  // Write ISO Image first verifies the sources and stops when one is missing.
+  const int missing = VerifySources(false);
+  if (missing > 0) return Failure(std::to_string(missing) + " source(s) missing or unreadable", missing);
+
+  // Without --blank the engine may ask whether a blank medium is used; answering No reads the
+  // first writable address of the disc in the recorder, so the recorder is opened for it.
+  DriveSession drive;
+  if (args.Has("--blank")) {
+    context.ui->PresetAnswer(text::kWriteIsoQuestionCaption, IDYES);
+  } else {
+    std::string message;
+    if (drive.Open(context.global, &message) == 0) drive.CloseTray();
+  }
+
+  std::uint32_t capacity = 0, used = 0;
+  zezGetSpace(&capacity, &used);
+  _zezTrackProp_t track{};
+  zezGetTrackProp(tree, &track, 0);
+  TerminalProgress progress("writing");
+  progress.SetWorkBytes(static_cast<std::uint64_t>(track.dwLength) * 2048);
+  const int result = vfsWriteIso(tree, output.c_str(), &progress, nullptr);
+  progress.Finish();
+  std::error_code ec;
+  switch (result) {
+    case 0:
+      Console::Get().Line(std::string(text::kWriteIsoCaption) + ": " + Substitute(text::kIsoCreated, output));
+      return kExitOk;
+    case 20:
+      std::filesystem::remove(output, ec);
+      return Failure("no image written", result);
+    case 1: std::filesystem::remove(output, ec); return Failure(text::kInvalidParameter, result);
+    case 9: std::filesystem::remove(output, ec); return Failure(Substitute(text::kFailOpenFile, output), result);
+    case 10: std::filesystem::remove(output, ec); return Failure(text::kDiskSpaceNotEnough, result);
+    case 110: std::filesystem::remove(output, ec); return Failure(Substitute(text::kFailCreateFile, output), result);
+    default: std::filesystem::remove(output, ec); return Failure(EngineResultMeaning(result), result);
+  }
+}
+
+}  // namespace
+
+std::vector<CommandInfo> ImageCommands() {
+  return {
+      {"verify", "FILE.cdx", "check that every source file of the layout can still be read (Verify Source)", {},
+       RunVerify, "One line per problem: [File not found]PATH, [Can't access file]PATH, or the path of a track."},
+      {"mkiso", "FILE.cdx -o OUT.iso [--blank]", "write the data track as an ISO 9660 image (Write ISO Image)",
+       {{"-o", "OUT.iso", "the image file to write"},
+        {"--blank", "", "the image is for a blank CD-R: answers the blank-medium question with Yes"}},
+       RunMkiso,
+       "The image is only usable at the address where it will be recorded. For a blank disc answer\n"
+       "the question with Yes (--blank); to continue a multisession disc, answer No (--no) with the\n"
+       "disc in the recorder, and the image is placed at the disc's next writable address."},
+  };
+}
+
+}  // namespace dwcli

@@ -1,0 +1,339 @@
+// Layout commands: new, ls, mkdir, rm, rename, target-size. Each opens the index file, makes
+// the GUI's engine calls for the same action, and saves the file again when it changed.
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "app/drive_session.h"
+#include "app/layout_file.h"
+#include "app/texts.h"
+#include "app/tree_path.h"
+#include "commands/commands.h"
+#include "dwlayout.h"
+#include "dwhost/ui.h"
+#include "terminal/console.h"
+
+namespace dwcli {
+namespace {
+
+int RequireTree(int* track) {
+  *track = TreeTrackIndex();
+  if (*track < 0) return Failure("the layout has no data track built from folders and files", 1);
+  return 0;
+}
+
+// ---- new ----
+
+int RunNew(Context&, const ParsedArgs& args) {
+  NeedOperands(args, 1, 1, "FILE.cdx");
+  const std::string path = args.operands[0];
+  if (!HasCdxExtension(path)) return Failure(text::kNotIndexFileSave);
+  const std::string mode = args.Value("--mode", "cdrom");
+  eDiscMode discMode;
+  if (mode == "audio") discMode = DM_AUDIO;
+  else if (mode == "cdrom") discMode = DM_CDROM;
+  else if (mode == "mixed") discMode = DM_MIXED;
+  else if (mode == "xa") discMode = DM_XA;
+  else if (mode == "extra") discMode = DM_EXTRA;
+  else throw UsageError("--mode takes audio, cdrom, mixed, xa or extra");
+  const bool images = args.Has("--images");
+  if (images && discMode != DM_CDROM) throw UsageError("--images is for CD-ROM layouts");
+  const bool withTree = discMode == DM_CDROM && !images;
+  if (args.Has("--naming") && !withTree) throw UsageError("--naming is for layouts with a data track of folders and files");
+
+  // The GUI's Create CD Image: zezNew with the chosen mode, then the naming standard of the
+  // data track when the layout has one.
+  zezNew(discMode, withTree ? 1 : 0);
+  if (withTree && args.Has("--naming")) {
+    const std::string naming = args.Value("--naming");
+    if (naming == "joliet") zezSetNamingStd(NS_JOLIET);
+    else if (naming == "iso9660") zezSetNamingStd(NS_ISO9660);
+    else throw UsageError("--naming takes joliet or iso9660");
+  }
+  if (int failed = SaveLayoutFile(path)) return failed;
+  Console::Get().Out(path + ": " + DiscKindText());
+  return kExitOk;
+}
+
+// ---- ls ----
+
+std::string DateTimeText(std::int32_t seconds) {
+  char text[64];
+  if (seconds == -1) {
+    std::snprintf(text, sizeof text, "0/0/0 0:00 %s", "AM");
+    return text;
+  }
+  std::time_t t = seconds;
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  int hour = tm.tm_hour % 12;
+  if (hour == 0) hour = 12;
+  std::snprintf(text, sizeof text, "%d/%d/%02d %d:%.2d %s", tm.tm_mon + 1, tm.tm_mday, tm.tm_year % 100, hour, tm.tm_min,
+                tm.tm_hour < 12 ? "AM" : "PM");
+  return text;
+}
+
+std::string Pad(const std::string& s, std::size_t width) {
+  // Widths count characters, not bytes, so UTF-8 names line up.
+  std::size_t chars = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++chars;
+  return chars >= width ? s + " " : s + std::string(width - chars, ' ');
+}
+
+std::string TrackName(const _zezTrackProp_t& track, const char* source) {
+  if (track.eSource == TS_TREE) return "Index File ";
+  return BaseName(source);
+}
+
+void ListTracks() {
+  Console& out = Console::Get();
+  bool full = false;
+  out.Out(DiscKindText());
+  out.Out(SpaceText(&full));
+  if (full) out.Line(std::string(text::kAppName) + ": " + text::kSpaceNotEnough);
+  _zezSessionProp_t session{};
+  zezGetSessionProp(0, &session);
+  out.Out(Pad("#", 4) + Pad("Name", 28) + Pad("Size", 16) + Pad("Mode", 15) + "CD Position");
+  for (int i = session.bFirstTrack; i < session.bLastTrack; ++i) {
+    char source[260] = "";
+    _zezTrackProp_t track{};
+    track.lpszSource = source;
+    if (zezGetTrackProp(i, &track, sizeof source) != 0) continue;
+    out.Out(Pad(std::to_string(i + 1), 4) + Pad(TrackName(track, source), 28) +
+            Pad(FormatPosition(track.dwLength, false, true, true), 16) + Pad(ModeLabel(track.bMode), 15) +
+            FormatPosition(track.dwStartAddr, false, true, false));
+  }
+}
+
+std::string EntryLine(const _vfsfinddata_t& data, bool showSource) {
+  const bool folder = data.bFlags & 0x02;
+  std::string line = Pad(data.lpszName, 34) + Pad(std::to_string(data.dwSize), 12) + Pad(folder ? "Folder" : "File", 8) +
+                     Pad(DateTimeText(data.tmTime), 20) + FormatPosition(data.dwExtent, false, true, false);
+  if (!data.bLocal) line += "  (last session)";
+  if (showSource && !folder && data.lpszSource[0]) line += std::string("  <- ") + data.lpszSource;
+  return line;
+}
+
+int ListFolder(int track, const std::string& path, bool showSource) {
+  Console& out = Console::Get();
+  char name[260], source[260];
+  _vfsfinddata_t data{};
+  data.lpszName = name;
+  data.lpszSource = source;
+  int level = 0;
+  if (vfsGetDirectoryLevel(track, path.c_str(), &level) != 0) {
+    // Not a folder: perhaps a file.
+    if (vfsGet(track, path.c_str(), &data, sizeof name, sizeof source) != 0)
+      return Failure(path + ": " + EngineResultMeaning(2), 2);
+    out.Out(EntryLine(data, true));
+    return kExitOk;
+  }
+  out.Out(Pad("Name", 34) + Pad("Size", 12) + Pad("Type", 8) + Pad("Date & Time", 20) + "CD Position");
+  int result = vfsGetFirst(track, path.c_str(), &data, sizeof name, sizeof source);
+  while (result == 0) {
+    out.Out(EntryLine(data, showSource));
+    result = vfsGetNext(track, &data, sizeof name, sizeof source);
+  }
+  vfsGetClose(track);
+  return kExitOk;
+}
+
+int RunLs(Context&, const ParsedArgs& args) {
+  NeedOperands(args, 1, 2, "FILE.cdx");
+  if (int failed = OpenLayoutFile(args.operands[0])) return failed;
+  zezRefreshPosition();
+  if (args.operands.size() == 1) {
+    ListTracks();
+    return kExitOk;
+  }
+  int track = -1;
+  if (int failed = RequireTree(&track)) return failed;
+  return ListFolder(track, TreePath(args.operands[1]), args.Has("--sources"));
+}
+
+// ---- mkdir ----
+
+int RunMkdir(Context&, const ParsedArgs& args) {
+  NeedOperands(args, 2, 2, "FILE.cdx and TREE-PATH");
+  const std::string file = args.operands[0];
+  if (int failed = OpenLayoutFile(file)) return failed;
+  int track = -1;
+  if (int failed = RequireTree(&track)) return failed;
+  std::string parent, name;
+  SplitTreePath(TreePath(args.operands[1]), &parent, &name);
+  if (name.empty()) throw UsageError("name the new folder");
+  if (vfsChangeDir(track, parent.c_str()) != 0) return Failure(parent + ": " + EngineResultMeaning(2), 2);
+  // The name check with the engine's Invalid Name dialog, then the folder itself.
+  char converted[260] = "";
+  int check = vfsCheckName(track, name.c_str(), converted, 1, 1);
+  if (check == 200) return kExitOk;
+  if (check == 201 || check == 32) return Failure(name + ": " + EngineResultMeaning(check == 32 ? 32 : 201), check);
+  const std::string full = (parent == "\\" ? "\\" : parent + "\\") + converted;
+  const int result = vfsMakeDir(track, full.c_str(), nullptr, 0);
+  if (result != 0) return Failure(full + ": " + EngineResultMeaning(result), result);
+  return SaveLayoutFile(file);
+}
+
+// ---- rm ----
+
+int Confirm(const std::string& question) {
+  return dwhost::MessageBox(question, text::kConfirmDelete, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+int RunRm(Context&, const ParsedArgs& args) {
+  const bool byTrack = args.Has("--track");
+  NeedOperands(args, 1, byTrack ? 1 : 2, byTrack ? "FILE.cdx" : "FILE.cdx and TREE-PATH");
+  const std::string file = args.operands[0];
+  if (int failed = OpenLayoutFile(file)) return failed;
+  if (byTrack) {
+    const int number = static_cast<int>(args.Number("--track", 1, 1, 99));
+    char source[260] = "";
+    _zezTrackProp_t track{};
+    track.lpszSource = source;
+    if (zezGetTrackProp(number - 1, &track, sizeof source) != 0) return Failure(EngineResultMeaning(1), 1);
+    if (track.eSource == TS_TREE)
+      return Failure("the data track of folders and files is removed with the layout itself (dwcli new)");
+    if (!Confirm(Substitute(text::kDeleteItem, BaseName(source)))) return kExitOk;
+    if (int result = zezDeleteTrack(number - 1)) return Failure(EngineResultMeaning(result), result);
+    return SaveLayoutFile(file);
+  }
+  if (args.operands.size() < 2) throw UsageError("missing TREE-PATH (or --track N)");
+  int tree = -1;
+  if (int failed = RequireTree(&tree)) return failed;
+  const std::string path = TreePath(args.operands[1]);
+  char name[260], source[260];
+  _vfsfinddata_t data{};
+  data.lpszName = name;
+  data.lpszSource = source;
+  if (path == "\\") return Failure(EngineResultMeaning(5), 5);
+  if (int result = vfsGet(tree, path.c_str(), &data, sizeof name, sizeof source))
+    return Failure(path + ": " + EngineResultMeaning(result), result);
+  const bool folder = data.bFlags & 0x02;
+  if (!Confirm(Substitute(folder ? text::kDeleteFolder : text::kDeleteItem, name))) return kExitOk;
+  const int result = folder ? vfsDeleteTree(tree, path.c_str()) : vfsDelete(tree, path.c_str());
+  if (result != 0) return Failure(path + ": " + EngineResultMeaning(result), result);
+  return SaveLayoutFile(file);
+}
+
+// ---- rename ----
+
+int RunRename(Context&, const ParsedArgs& args) {
+  NeedOperands(args, 3, 3, "FILE.cdx, TREE-PATH and NEW-NAME");
+  const std::string file = args.operands[0];
+  if (int failed = OpenLayoutFile(file)) return failed;
+  int tree = -1;
+  if (int failed = RequireTree(&tree)) return failed;
+  const std::string path = TreePath(args.operands[1]);
+  std::string parent, oldName;
+  SplitTreePath(path, &parent, &oldName);
+  char name[260], source[260];
+  _vfsfinddata_t data{};
+  data.lpszName = name;
+  data.lpszSource = source;
+  if (int result = vfsGet(tree, path.c_str(), &data, sizeof name, sizeof source))
+    return Failure(path + ": " + EngineResultMeaning(result), result);
+  vfsChangeDir(tree, parent.c_str());
+  char converted[260] = "";
+  const int check = vfsCheckName(tree, args.operands[2].c_str(), converted, (data.bFlags & 0x02) ? 1 : 0, 1);
+  if (check == 200) return kExitOk;
+  if (check == 201 || check == 32) return Failure(args.operands[2] + ": " + EngineResultMeaning(check), check);
+  const int result = vfsRename(tree, path.c_str(), converted);
+  if (result == 4) {
+    dwhost::MessageBox(Substitute(text::kRenameExists, name, converted), text::kErrorRenaming, MB_OK | MB_ICONSTOP);
+    return Failure(EngineResultMeaning(4), 4);
+  }
+  if (result != 0) return Failure(path + ": " + EngineResultMeaning(result), result);
+  return SaveLayoutFile(file);
+}
+
+// ---- target-size ----
+
+int MeasureDisc(Context& context, std::uint32_t* capacity) {
+  DriveSession drive;
+  std::string message;
+  if (std::uint32_t result = drive.Open(context.global, &message)) return Failure(message, static_cast<int>(result));
+  drive.CloseTray();
+  const int ready = vcdrTestUnitReady();
+  if (ready != 0) {
+    const char* why = ready == 102 ? text::kNoCdInserted : text::kDriveNotReady;
+    dwhost::MessageBox(why, text::kAppName, MB_OK | MB_ICONEXCLAMATION);
+    return Failure(why, ready);
+  }
+  // The start of the next, unrecorded track plus the free blocks behind it.
+  _cdrTrackInfo_t info{};
+  info.bTrack = 1;
+  cdrGetTrackInformation(&info);
+  info.bTrack = static_cast<std::uint8_t>(info.bTrackCount + 1);
+  cdrGetTrackInformation(&info);
+  std::uint32_t measured = vcdrConvertAddress(info.bStart) + info.dwSecondAddress;
+  if (measured > 333000) measured = 333000;
+  *capacity = measured;
+  return 0;
+}
+
+int RunTargetSize(Context& context, const ParsedArgs& args) {
+  NeedOperands(args, 1, 1, "FILE.cdx");
+  const std::string file = args.operands[0];
+  if (int failed = OpenLayoutFile(file)) return failed;
+  int choices = args.Has("--minutes") + args.Has("--from-disc") + args.Has("--blocks");
+  if (choices > 1) throw UsageError("give one of --minutes, --blocks and --from-disc");
+  std::uint32_t capacity = 0, used = 0;
+  zezGetSpace(&capacity, &used);
+  if (choices == 0) {
+    Console::Get().Out(FormatPosition(capacity, true, true, true) + " (" + std::to_string(capacity) + " blocks)");
+    Console::Get().Out(SpaceText(nullptr));
+    return kExitOk;
+  }
+  if (args.Has("--minutes")) {
+    const long minutes = args.Number("--minutes", 74, 0, 99);
+    if (minutes == 74) capacity = 333000;
+    else if (minutes == 63) capacity = 283500;
+    else throw UsageError("--minutes takes 74 or 63");
+  } else if (args.Has("--blocks")) {
+    capacity = static_cast<std::uint32_t>(args.Number("--blocks", 333000, 300, 450000));
+  } else if (int failed = MeasureDisc(context, &capacity)) {
+    return failed;
+  }
+  zezSetTargetSpace(capacity);
+  bool full = false;
+  const std::string space = SpaceText(&full);
+  if (full) dwhost::MessageBox(text::kSpaceNotEnough, text::kAppName, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+  if (int failed = SaveLayoutFile(file)) return failed;
+  Console::Get().Out(space);
+  return kExitOk;
+}
+
+}  // namespace
+
+std::vector<CommandInfo> LayoutCommands() {
+  return {
+      {"new", "FILE.cdx [--mode audio|cdrom|mixed|xa|extra] [--naming joliet|iso9660] [--images]",
+       "create a layout (Create CD Image) and save it as an index file",
+       {{"--mode", "MODE", "disc mode: audio, cdrom (default), mixed, xa, extra"},
+        {"--naming", "STD", "naming of the data track: joliet or iso9660 (default: the platform's)"},
+        {"--images", "", "a CD-ROM layout of .ISO image files, without folders and files"}},
+       RunNew,
+       "A CD-ROM layout gets one data track built from folders and files unless --images is given."},
+      {"ls", "FILE.cdx [TREE-PATH] [--sources]", "list the session and tracks, or a folder of the data track",
+       {{"--sources", "", "show the disk file each entry is taken from"}},
+       RunLs,
+       "Tree paths start at the root and may be written with \\ or /: docs/readme.txt."},
+      {"mkdir", "FILE.cdx TREE-PATH", "make a folder in the data track", {}, RunMkdir, ""},
+      {"rm", "FILE.cdx (TREE-PATH | --track N)", "delete a file or folder of the data track, or a track",
+       {{"--track", "N", "delete track N (1-based) of the session"}},
+       RunRm,
+       "Asks \"Confirm Delete\" as the GUI does; --yes answers it."},
+      {"rename", "FILE.cdx TREE-PATH NEW-NAME", "rename a file or folder of the data track", {}, RunRename, ""},
+      {"target-size", "FILE.cdx [--minutes 74|63 | --blocks N | --from-disc]",
+       "show or set the capacity the layout is planned against (Target CD-R Size)",
+       {{"--minutes", "N", "a new 74-minute or 63-minute CD-R"},
+        {"--blocks", "N", "any capacity in 2048-byte blocks"},
+        {"--from-disc", "", "measure the disc in the recorder"}},
+       RunTargetSize,
+       ""},
+  };
+}
+
+}  // namespace dwcli

@@ -1,0 +1,117 @@
+// dwcli: the command-line front end of Discwright. It composes layouts, writes images, records
+// and reads discs through the same engine and drive layer as the GUI.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/command.h"
+#include "terminal/console.h"
+#include "terminal/interrupt.h"
+#include "terminal/ui_host.h"
+
+namespace {
+
+using namespace dwcli;
+
+void PrintUsage(std::FILE* to) {
+  std::fputs(
+      "usage: dwcli [--virtual DIR] [--drive HOST:TARGET:LUN] [--yes|--no] [--quiet] COMMAND ...\n"
+      "       dwcli COMMAND --help | --help | --version\n\n"
+      "Global options:\n"
+      "  --virtual DIR    use one emulated recorder whose drive folder is DIR\n"
+      "  --drive H:T:L    choose among several recorders (default: the first found)\n"
+      "  --yes, --no      answer the system's questions\n"
+      "  --quiet          no progress output\n\n"
+      "Commands:\n",
+      to);
+  for (const CommandInfo& command : AllCommands())
+    std::fprintf(to, "  %-16s %s\n", command.name.c_str(), command.summary.c_str());
+  std::fputs("\nWithout a terminal, questions take --yes/--no or else the default button; both the\n"
+             "question and the answer are printed. Exit status: 0 success, 1 failure, 2 usage error.\n",
+             to);
+}
+
+void PrintCommandHelp(const CommandInfo& command) {
+  std::printf("usage: dwcli %s %s\n%s\n", command.name.c_str(), command.synopsis.c_str(), command.summary.c_str());
+  if (!command.options.empty()) {
+    std::printf("\nOptions:\n");
+    for (const OptionSpec& option : command.options) {
+      std::string left = option.name + (option.value.empty() ? "" : " " + option.value);
+      std::printf("  %-22s %s\n", left.c_str(), option.help.c_str());
+    }
+  }
+  if (!command.details.empty()) std::printf("\n%s\n", command.details.c_str());
+}
+
+const CommandInfo* FindCommand(std::vector<std::string>& args) {
+  if (args.empty()) return nullptr;
+  // Two-word commands ("virtual create") first.
+  if (args.size() >= 2) {
+    const std::string two = args[0] + " " + args[1];
+    for (const CommandInfo& command : AllCommands())
+      if (command.name == two) {
+        args.erase(args.begin(), args.begin() + 2);
+        return &command;
+      }
+  }
+  for (const CommandInfo& command : AllCommands())
+    if (command.name == args[0]) {
+      args.erase(args.begin());
+      return &command;
+    }
+  return nullptr;
+}
+
+int Run(std::vector<std::string> args) {
+  Context context;
+  try {
+    context.global = TakeGlobalOptions(args);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "dwcli: %s\n", e.what());
+    return kExitUsage;
+  }
+  if (context.global.version) {
+    std::printf("dwcli (Discwright) %s\n", DWCLI_VERSION);
+    return kExitOk;
+  }
+  if (args.empty()) {
+    PrintUsage(context.global.help ? stdout : stderr);
+    return context.global.help ? kExitOk : kExitUsage;
+  }
+  const std::string first = args[0];
+  const CommandInfo* command = FindCommand(args);
+  if (!command) {
+    if (first == "help") {
+      PrintUsage(stdout);
+      return kExitOk;
+    }
+    std::fprintf(stderr, "dwcli: unknown command %s (dwcli --help lists them)\n", first.c_str());
+    return kExitUsage;
+  }
+  if (context.global.help) {
+    PrintCommandHelp(*command);
+    return kExitOk;
+  }
+
+  Console::Get().Configure(context.global.answer, context.global.quiet);
+  context.ui = &InstallTerminalUiHost();
+  InstallInterruptHandling();
+  try {
+    ParsedArgs parsed = ParseArgs(args, command->options);
+    return command->run(context, parsed);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "dwcli %s: %s\nusage: dwcli %s %s\n", command->name.c_str(), e.what(),
+                 command->name.c_str(), command->synopsis.c_str());
+    return kExitUsage;
+  } catch (const std::exception& e) {
+    return Failure(e.what());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return Run(std::move(args));
+}

@@ -1,0 +1,107 @@
+// Writing to the terminal and asking questions on it.
+#include "terminal/console.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+namespace dwcli {
+
+Console& Console::Get() {
+  static Console console;
+  return console;
+}
+
+Console::Console() {
+  interactive_ = ::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO);
+  errTty_ = ::isatty(STDERR_FILENO);
+}
+
+void Console::Configure(Answer answer, bool quiet) {
+  answer_ = answer;
+  quiet_ = quiet;
+}
+
+void Console::ClearLive() {
+  if (liveShown_ && errTty_) {
+    std::fputs("\r\033[K", stderr);
+    liveShown_ = false;
+  }
+}
+
+void Console::DrawLive() {
+  if (!live_.empty() && errTty_) {
+    std::fputs(live_.c_str(), stderr);
+    liveShown_ = true;
+  }
+  std::fflush(stderr);
+}
+
+void Console::Line(const std::string& text) {
+  ClearLive();
+  std::fputs(text.c_str(), stderr);
+  std::fputc('\n', stderr);
+  DrawLive();
+}
+
+void Console::Out(const std::string& text) {
+  ClearLive();
+  std::fflush(stderr);
+  std::fputs(text.c_str(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  DrawLive();
+}
+
+void Console::SetLiveLine(const std::string& text) {
+  ClearLive();
+  live_ = text;
+  DrawLive();
+}
+
+void Console::FinishLiveLine() {
+  if (liveShown_ && errTty_) std::fputc('\n', stderr);
+  liveShown_ = false;
+  live_.clear();
+  std::fflush(stderr);
+}
+
+std::string Console::Prompt(const std::string& question, bool* ok) {
+  ClearLive();
+  std::fputs(question.c_str(), stderr);
+  std::fflush(stderr);
+  std::string line;
+  *ok = static_cast<bool>(std::getline(std::cin, line));
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  DrawLive();
+  return line;
+}
+
+std::string PlainText(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (c == '\t') {
+      out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  while (!out.empty() && (out.back() == ' ' || out.back() == '\n')) out.pop_back();
+  return out;
+}
+
+std::string Substitute(const std::string& text, const std::string& one, const std::string& two) {
+  std::string out = text;
+  std::size_t at = out.find("%1");
+  if (at != std::string::npos) out.replace(at, 2, one);
+  at = out.find("%2");
+  if (at != std::string::npos) out.replace(at, 2, two);
+  return out;
+}
+
+}  // namespace dwcli

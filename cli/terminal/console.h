@@ -1,0 +1,55 @@
+// The terminal the program talks to: whether questions can be asked, the answers given on the
+// command line, and one place that writes lines to standard error around a live progress line.
+#pragma once
+
+#include <string>
+
+namespace dwcli {
+
+// How questions are answered: asked on a terminal, or answered by --yes / --no.
+enum class Answer { Ask, Yes, No };
+
+class Console {
+ public:
+  static Console& Get();
+
+  void Configure(Answer answer, bool quiet);
+  Answer answer() const { return answer_; }
+  bool quiet() const { return quiet_; }
+  // Questions are asked only when both standard input and standard error are terminals.
+  bool interactive() const { return interactive_; }
+  // A progress bar is drawn in place only on a terminal.
+  bool drawsInPlace() const { return errTty_; }
+
+  // A line on standard error; a live progress line is cleared first and drawn again after.
+  void Line(const std::string& text);
+  // A line on standard output (results of a command).
+  void Out(const std::string& text);
+  // Sets (or with an empty text clears) the live line drawn in place on a terminal.
+  void SetLiveLine(const std::string& text);
+  // Ends the live line: it stays on screen and later lines go below it.
+  void FinishLiveLine();
+  // Asks on the terminal; returns the answer typed (without the line end), or nullopt-like
+  // empty with ok=false at the end of input.
+  std::string Prompt(const std::string& question, bool* ok);
+
+ private:
+  Console();
+  void ClearLive();
+  void DrawLive();
+
+  Answer answer_ = Answer::Ask;
+  bool quiet_ = false;
+  bool interactive_ = false;
+  bool errTty_ = false;
+  std::string live_;
+  bool liveShown_ = false;
+};
+
+// The system's texts use "\r\n" and "\r" for line breaks and may end in blanks or tabs; on a
+// terminal they become plain lines.
+std::string PlainText(const std::string& text);
+// Replaces %1 (and %2) as the old string formatting did.
+std::string Substitute(const std::string& text, const std::string& one, const std::string& two = {});
+
+}  // namespace dwcli

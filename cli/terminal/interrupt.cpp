@@ -1,0 +1,78 @@
+// Ctrl-C handling and the message pump of the command-line front end.
+#include "terminal/interrupt.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+
+#include "dwhost/pump.h"
+#include "dwlayout.h"
+
+namespace dwcli {
+namespace {
+
+std::atomic<int> g_mode{static_cast<int>(InterruptMode::Default)};
+std::atomic<bool> g_cancel{false};
+
+void WriteError(const char* text) {
+  ssize_t ignored = ::write(STDERR_FILENO, text, std::strlen(text));
+  (void)ignored;
+}
+
+void OnInterrupt(int signal) {
+  switch (static_cast<InterruptMode>(g_mode.load())) {
+    case InterruptMode::CancelsWork:
+      g_cancel = true;
+      WriteError("\ndwcli: cancelling ...\n");
+      return;
+    case InterruptMode::Refused:
+      WriteError("\ndwcli: a recording cannot be cancelled; wait until it has ended\n");
+      return;
+    case InterruptMode::Default:
+      std::signal(signal, SIG_DFL);
+      std::raise(signal);
+      return;
+  }
+}
+
+// Called by the engine between the steps of long work. A cancel request switches the
+// background pump off, which is how the GUI's Cancel button stops the engine.
+class CliPump : public dwhost::MessagePump {
+ public:
+  bool PumpPending() override {
+    if (g_cancel.exchange(false)) {
+#if DWCLI_HAVE_BACKGROUND
+      zezEnableBkground(0);
+#endif
+      cancelled_ = true;
+    }
+    return true;
+  }
+  bool cancelled_ = false;
+};
+
+CliPump g_pump;
+
+}  // namespace
+
+void InstallInterruptHandling() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  dwhost::InstallMessagePump(&g_pump);
+}
+
+ScopedInterruptMode::ScopedInterruptMode(InterruptMode mode)
+    : previous_(static_cast<InterruptMode>(g_mode.exchange(static_cast<int>(mode)))) {
+  g_cancel = false;
+}
+
+ScopedInterruptMode::~ScopedInterruptMode() { g_mode = static_cast<int>(previous_); }
+
+bool CancelRequested() { return g_pump.cancelled_ || g_cancel.load(); }
+
+}  // namespace dwcli

@@ -1,0 +1,29 @@
+// Ctrl-C. During a copy or a verification it cancels the work the way the GUI's Cancel button
+// does: the engine's background pump is switched off and the engine ends with "cancelled".
+// During a recording it is refused until the drive is safe, as the GUI disables its Cancel
+// button. At any other time it ends the program as usual.
+#pragma once
+
+namespace dwcli {
+
+enum class InterruptMode { Default, CancelsWork, Refused };
+
+// Installs the signal handler and the message pump the engine calls between steps.
+void InstallInterruptHandling();
+
+// Sets the mode for the life of the object.
+class ScopedInterruptMode {
+ public:
+  explicit ScopedInterruptMode(InterruptMode mode);
+  ~ScopedInterruptMode();
+  ScopedInterruptMode(const ScopedInterruptMode&) = delete;
+  ScopedInterruptMode& operator=(const ScopedInterruptMode&) = delete;
+
+ private:
+  InterruptMode previous_;
+};
+
+// True once Ctrl-C asked to cancel the running work.
+bool CancelRequested();
+
+}  // namespace dwcli
