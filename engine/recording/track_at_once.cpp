@@ -141,10 +141,12 @@ bool TrackAtOnceRun::TreeMayBeRecorded(CLayoutTrack& track, std::uint32_t first)
     if (tree == nullptr)
         return true;
     const bool continues = ContinuesSession(*tree);
-    // A tree that continues a session, or whose image was written to the temporary file, is
-    // only right at the address it was laid out for: recorded anywhere else every extent of it
-    // would be wrong.
-    if ((continues || m_request.tempImageWritten == 1) && tree->ImageStart() != first) {
+    // A tree that continues a session is only right at the address it was laid out for (the
+    // old disc's next address), and an image in the temporary file only at the address it was
+    // built for: recorded anywhere else every extent in it would be wrong.
+    const bool misplaced = m_request.tempImageWritten == 1 ? !ImageFitsAddress(TempImagePath(), first)
+                                                           : continues && tree->ImageStart() != first;
+    if (misplaced) {
         WarnStartAddress();
         return false;
     }

@@ -327,6 +327,11 @@ struct DriveFault {
     std::uint32_t details;
 };
 
+void PrintTo(const DriveFault& fault, std::ostream* os)
+{
+    *os << fault.name;
+}
+
 class DriveFaults : public TrackAtOnce, public ::testing::WithParamInterface<DriveFault> {};
 
 TEST_P(DriveFaults, EndInTheirCodes)
