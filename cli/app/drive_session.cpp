@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/command.h"
+#include "app/disc_reader.h"
 #include "app/texts.h"
 #include "dwbridge/hosting.h"
 
@@ -89,6 +91,16 @@ std::string SelectLine(const _cdrDriveEntry_t& entry) {
                 static_cast<unsigned>(entry.dwDriveId >> 16 & 0xFF), text::kLun,
                 static_cast<unsigned>(entry.dwDriveId >> 8 & 0xFF));
   return line;
+}
+
+int PrepareDrive(Context& context, DriveSession& drive, bool needReady) {
+  std::string message;
+  if (std::uint32_t result = drive.Open(context.global, &message)) return Failure(message, static_cast<int>(result));
+  drive.CloseTray();
+  if (!needReady) return 0;
+  std::string status;
+  if (int ready = CheckDrive(&status)) return Failure(status.empty() ? text::kDriveNotReady : status, ready);
+  return 0;
 }
 
 }  // namespace dwcli

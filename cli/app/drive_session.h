@@ -53,3 +53,10 @@ void UseVirtualRecorderIfAsked(const GlobalOptions& global);
 std::string SelectLine(const _cdrDriveEntry_t& entry);
 
 }  // namespace dwcli
+
+namespace dwcli {
+struct Context;
+// Opens the recorder, closes its tray and checks that it is ready. 0, or exit status 1 after
+// the system's message (no recorder, drive not ready, no CD inserted).
+int PrepareDrive(Context& context, DriveSession& drive, bool needReady = true);
+}  // namespace dwcli

@@ -8,7 +8,6 @@
 #include "dwlayout.h"
 #include "terminal/console.h"
 #include "terminal/interrupt.h"
-#include "terminal/progress.h"
 
 namespace dwcli {
 namespace {
@@ -22,21 +21,21 @@ class VerifyWindow : public dwhost::Window {
       case 0x401: Console::Get().Out(path); break;
       case 0x402: Console::Get().Out(text::kCantAccess + path); break;
       case 0x403: Console::Get().Out(text::kFileNotFound + path); break;
-      case 0x404: status_.SetWindowText(path); break;
+      case 0x404:
+        if (Console::Get().drawsInPlace() && !Console::Get().quiet()) Console::Get().SetLiveLine("Verify: " + path);
+        break;
       default: break;
     }
     return 0;
   }
 
- private:
-  // The dialog's "Verify:" box: the file being checked.
-  TerminalStatus status_{"Verify: "};
+  // The dialog's "Verify:" box shows the file being checked; on a terminal it is the live line.
+  ~VerifyWindow() override { Console::Get().SetLiveLine(""); }
 };
 
 }  // namespace
 
 int VerifySources(bool printSuccess) {
-#if DWCLI_HAVE_VERIFY
   VerifyWindow window;
   HWND handle = dwhost::MakeWindowHandle(&window);
   int failed;
@@ -49,11 +48,6 @@ int VerifySources(bool printSuccess) {
   dwhost::ReleaseWindowHandle(handle);
   if (failed == 0 && printSuccess) Console::Get().Out(text::kVerifyOk);
   return failed;
-#else
-  (void)printSuccess;
-  Console::Get().Line("dwcli: source verification is not available in this build of the engine");
-  return -1;
-#endif
 }
 
 }  // namespace dwcli

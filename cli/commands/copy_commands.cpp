@@ -1,4 +1,139 @@
+// copy and load-session: a track of the disc to a file (the Read CD-R dialog's Copy, the form
+// chosen by the file's extension), and the last session's directory into a new layout (its
+// Load button, then the main window's load).
+#include <string>
+#include <vector>
+
+#include "app/disc_reader.h"
+#include "app/drive_session.h"
+#include "app/layout_file.h"
+#include "app/texts.h"
 #include "commands/commands.h"
+#include "dwlayout.h"
+#include "terminal/console.h"
+#include "terminal/interrupt.h"
+#include "terminal/progress.h"
+
 namespace dwcli {
-std::vector<CommandInfo> CopyCommands() { return {}; }
+namespace {
+
+std::string ErrorDetail(std::uint32_t error) {
+  return Substitute(text::kCodeDetail, std::to_string(error >> 8 & 0xFF), std::to_string(error & 0xFF));
+}
+
+const char* CopyResultText(int result) {
+  switch (result) {
+    case 9: return text::kFileCannotBeOpened;
+    case 10: return text::kDiskSpaceNotEnough;
+    case 16: return text::kNoMemory;
+    case 108: return text::kFailSetReadPara;
+    case 110: return text::kFailReadCd;
+    case 199: return text::kGeneralError;
+    case 201: return text::kCancelled;
+    default: return text::kCompleted;
+  }
+}
+
+int RunCopy(Context& context, const ParsedArgs& args) {
+  NeedOperands(args, 1, 1, "TRACK");
+  if (!args.Has("-o")) throw UsageError("name the output file with -o OUT (.iso, .bin or .wav)");
+  const long number = std::strtol(args.operands[0].c_str(), nullptr, 10);
+  if (number < 1 || number > 99) throw UsageError("TRACK is a track number from 1 to 99");
+  const std::string output = AbsolutePath(args.Value("-o"));
+  DriveSession drive;
+  if (int failed = PrepareDrive(context, drive)) return failed;
+  const DiscReport report = ReadDisc();
+  const DiscTrack* track = report.Track(static_cast<int>(number));
+  if (!track) return Failure("the disc has no track " + args.operands[0], 1);
+
+  Console::Get().Line(text::kCopyingTrack);
+  std::uint32_t error = 0;
+  int result;
+  TerminalProgress progress("copying");
+  {
+    ScopedInterruptMode cancellable(InterruptMode::CancelsWork);
+    if (track->IsAudio()) {
+      progress.SetWorkBytes(static_cast<std::uint64_t>(track->length) * 2352);
+      result = vcdrCopyCDDA(&error, track->start, track->length, output.c_str(), HasExtension(output, "wav") ? 1 : 0,
+                            &progress);
+    } else {
+      // An ".iso" file gets the track's own format; any other extension the raw 2352-byte form.
+      static const std::uint32_t kBlockSizes[] = {2336, 2048, 2056, 2332};
+      const bool image = HasExtension(output, "iso");
+      const std::uint32_t blockSize = image ? kBlockSizes[track->mode < 4 ? track->mode : 1] : 2352;
+      progress.SetWorkBytes(static_cast<std::uint64_t>(track->length) * blockSize);
+      result = vcdrCopy(nullptr, nullptr, &error, track->start, track->length, blockSize, track->mode,
+                        output.c_str(), image ? 1 : 0, &progress);
+    }
+  }
+  progress.Finish();
+  std::string status = CopyResultText(result);
+  if (result != 0 && error != 0) status += ErrorDetail(error);
+  if (result != 0) return Failure(status, result);
+  Console::Get().Out(status + ": " + output);
+  return kExitOk;
+}
+
+int RunLoadSession(Context& context, const ParsedArgs& args) {
+  NeedOperands(args, 1, 1, "FILE.cdx");
+  const std::string file = args.operands[0];
+  if (!HasCdxExtension(file)) return Failure(text::kNotIndexFileSave);
+  DriveSession drive;
+  if (int failed = PrepareDrive(context, drive)) return failed;
+  const DiscReport report = ReadDisc();
+  if (report.readError) return Failure(text::kFailReadTrackInfo, 199);
+  // The dialog offers Load for a Mode 1 data track of an appendable disc; the default is the
+  // last such track, the data track of the last session.
+  int number = static_cast<int>(args.Number("--track", 0, 1, 99));
+  if (number == 0) {
+    for (const DiscTrack& track : report.trackList)
+      if (track.mode == 1) number = track.number;
+    if (number == 0) return Failure("the disc has no Mode 1 data track to load", 1);
+  }
+  const DiscTrack* track = report.Track(number);
+  if (!track) return Failure("the disc has no track " + std::to_string(number), 1);
+  if (track->mode != 1) return Failure("track " + std::to_string(number) + " is not a Mode 1 data track", 1);
+  if (!report.appendable) return Failure(text::kNotWritable, 109);
+
+  zezNew(DM_CDROM, 1);
+  TerminalStatus status;
+  int result;
+  {
+    ScopedInterruptMode cancellable(InterruptMode::CancelsWork);
+    result = vfsLoadTrack(TreeTrackIndex(), static_cast<unsigned char>(number), &status);
+  }
+  switch (result) {
+    case 0: break;
+    case 103: return Failure(text::kNotIsoTrack, result);
+    case 108: return Failure(text::kFailSetReadPara, result);
+    case 110: return Failure(text::kFailReadCd, result);
+    case 199: return Failure(text::kGeneralError, result);
+    default: return Failure(EngineResultMeaning(result), result);
+  }
+  if (int failed = SaveLayoutFile(file)) return failed;
+  Console::Get().Out(file + ": session of track " + std::to_string(number) + " loaded; " + DiscKindText());
+  Console::Get().Out(SpaceText(nullptr));
+  return kExitOk;
+}
+
+}  // namespace
+
+std::vector<CommandInfo> CopyCommands() {
+  return {
+      {"copy", "TRACK -o OUT", "copy a track of the disc to a file: .iso image, .bin raw, .wav audio",
+       {{"-o", "OUT", "the file to write; its extension chooses the form"}}, RunCopy,
+       "A data track copied to OUT.iso keeps its own block size (2048 for Mode 1); any other\n"
+       "extension gives raw 2352-byte blocks. An audio track becomes a WAV file for .wav, else raw\n"
+       "audio. Ctrl-C cancels the copy."},
+      {"load-session", "FILE.cdx [--track N]",
+       "make a new layout holding the disc's last session, so that a new session extends it",
+       {{"--track", "N", "the data track to load (default: the last Mode 1 track)"}}, RunLoadSession,
+       "The engine remembers that a session was loaded only until the layout is replaced. When the\n"
+       "saved layout is recorded later by another dwcli run, the engine asks its last-session\n"
+       "question (\"You have not loaded content of last session\"); answer it with --yes:\n"
+       "  dwcli --virtual D load-session next.cdx && dwcli add next.cdx new/ &&\n"
+       "  dwcli --virtual D --yes burn next.cdx"},
+  };
+}
+
 }  // namespace dwcli

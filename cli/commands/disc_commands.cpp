@@ -1,4 +1,176 @@
+// Disc and drive commands: drives (the recorder scan, in the Select CD-R line format, and the
+// About CD-R information), info (what the Read CD-R dialog shows), close (Close CD-R), play and
+// stop.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/disc_reader.h"
+#include "app/drive_session.h"
+#include "app/layout_file.h"
+#include "app/texts.h"
 #include "commands/commands.h"
+#include "dwdrive.h"
+#include "dwhost/ui.h"
+#include "dwlayout.h"
+#include "terminal/console.h"
+
 namespace dwcli {
-std::vector<CommandInfo> DiscCommands() { return {}; }
+namespace {
+
+std::string Indent(const std::string& text, const std::string& by) {
+  std::string plain = PlainText(text), out;
+  std::size_t pos = 0;
+  while (pos <= plain.size()) {
+    std::size_t end = plain.find('\n', pos);
+    if (end == std::string::npos) end = plain.size();
+    out += (out.empty() ? "" : "\n") + by + plain.substr(pos, end - pos);
+    pos = end + 1;
+  }
+  return out;
+}
+
+std::string ErrorDetail(std::uint32_t error) {
+  return Substitute(text::kCodeDetail, std::to_string(error >> 8 & 0xFF), std::to_string(error & 0xFF));
+}
+
+// ---- drives ----
+
+std::string Fixed(const char* bytes, std::size_t n) { return std::string(bytes, n); }
+
+int RunDrives(Context& context, const ParsedArgs& args) {
+  NeedOperands(args, 0, 0, "nothing");
+  DriveSession drive;
+  std::string message;
+  if (!args.Has("--about")) {
+    if (std::uint32_t result = drive.Scan(context.global, &message)) return Failure(message, static_cast<int>(result));
+    for (const _cdrDriveEntry_t& entry : drive.Recorders()) Console::Get().Out(SelectLine(entry));
+    return kExitOk;
+  }
+  if (std::uint32_t result = drive.Open(context.global, &message)) return Failure(message, static_cast<int>(result));
+  _cdrUnitInfo_t info{};
+  const bool ok = cdrGetUnitInfo(&info) == 0;
+  std::string type;
+  if (ok) {
+    if (info.bDeviceType == 4) type = text::kWormDevice;
+    else if (info.bDeviceType == 5) type = text::kCdromDevice;
+    else type = std::to_string(info.bDeviceType);
+  }
+  const DriveAddress& at = drive.Selected();
+  char position[64];
+  std::snprintf(position, sizeof position, "%s %d, %s %d, %s %d", text::kHost, at.host, text::kTarget, at.target,
+                text::kLun, at.lun);
+  const unsigned char* raw = reinterpret_cast<const unsigned char*>(&info);
+  Console& out = Console::Get();
+  out.Out(std::string("Vendor ID: ") + (ok ? Fixed(reinterpret_cast<const char*>(raw + 3), 8) : ""));
+  out.Out(std::string("Product ID: ") + (ok ? Fixed(reinterpret_cast<const char*>(raw + 11), 16) : ""));
+  out.Out("Device Type: " + type);
+  out.Out(std::string("SCSI Revision: ") + (ok ? Fixed(reinterpret_cast<const char*>(raw + 27), 4) : ""));
+  std::string driver;
+  if (ok)
+    for (int i = 31; i < 45; ++i) driver += raw[i] >= 0x20 && raw[i] < 0x7F ? static_cast<char>(raw[i]) : ' ';
+  out.Out("Driver Revision: " + driver);
+  out.Out(std::string("SCSI Configuration: ") + position);
+  return kExitOk;
+}
+
+// ---- info ----
+
+int RunInfo(Context& context, const ParsedArgs& args) {
+  NeedOperands(args, 0, 0, "nothing");
+  DriveSession drive;
+  if (int failed = PrepareDrive(context, drive)) return failed;
+  const DiscReport report = ReadDisc();
+  Console& out = Console::Get();
+  out.Out(Indent(DiscText(report), ""));
+  for (const DiscSession& session : report.sessionList) {
+    out.Out("Session " + std::to_string(session.number));
+    out.Out(Indent(SessionText(session), "  "));
+    for (int i = session.firstTrack; i < session.firstTrack + session.count; ++i) {
+      const DiscTrack* track = report.Track(i);
+      if (!track) continue;
+      out.Out("  Track " + std::to_string(i));
+      out.Out(Indent(TrackText(*track), "    "));
+    }
+  }
+  if (report.readError) return Failure(text::kFailReadTrackInfo, 199);
+  return kExitOk;
+}
+
+// ---- close ----
+
+int RunClose(Context& context, const ParsedArgs& args) {
+  NeedOperands(args, 0, 0, "nothing");
+  DriveSession drive;
+  if (int failed = PrepareDrive(context, drive, false)) return failed;
+  dwhost::MessageBox(text::kCloseNotice, text::kAppName, MB_OK | MB_ICONEXCLAMATION);
+  std::string status;
+  const int ready = CheckDrive(&status);
+  if (ready == 102) status = text::kNoCdrMedium;
+  if (!status.empty()) Console::Get().Line(status);
+
+  vcdrTestUnitReady();
+  _cdrMedium_t medium{};
+  if (cdrGetMedium(&medium) != 0) return Failure(text::kGeneralError, 199);
+  if (medium.bNotCdr == 1) return Failure(text::kNoCdrMedium, 102);
+  if (medium.bAppendable == 0) return Failure(text::kNotWritable, 109);
+  Console::Get().Line(text::kClosingSession);
+  vcdrTestUnitReady();
+  cdrSetTestMode(0);
+  vcdrTestUnitReady();
+  const bool disc = args.Has("--disc");
+  const std::uint32_t result = cdrCloseSession(disc ? 0 : 1, 1);
+  if (result != 0)
+    return Failure(std::string(text::kCloseFailed) + ErrorDetail(GetCDRError()), static_cast<int>(result));
+  cdrUnloadDisc(0);
+  Console::Get().Out(text::kCompleted);
+  return kExitOk;
+}
+
+// ---- play / stop ----
+
+int RunPlay(Context& context, const ParsedArgs& args) {
+  NeedOperands(args, 1, 1, "TRACK");
+  const long number = std::strtol(args.operands[0].c_str(), nullptr, 10);
+  if (number < 1 || number > 99) throw UsageError("TRACK is a track number from 1 to 99");
+  DriveSession drive;
+  if (int failed = PrepareDrive(context, drive)) return failed;
+  const DiscReport report = ReadDisc();
+  const DiscTrack* track = report.Track(static_cast<int>(number));
+  if (!track) return Failure("the disc has no track " + args.operands[0], 1);
+  if (!track->IsAudio()) return Failure("track " + args.operands[0] + " is not an audio track", 1);
+  std::uint32_t result = cdrPlay(track->start, track->length);
+  if (result != 0) {
+    cdrSeek(track->start);
+    result = cdrPlay(track->start, track->length);
+  }
+  if (result != 0) return Failure("the recorder does not play the track", static_cast<int>(result));
+  Console::Get().Out("playing track " + args.operands[0] + " (dwcli stop ends it)");
+  return kExitOk;
+}
+
+int RunStop(Context& context, const ParsedArgs& args) {
+  NeedOperands(args, 0, 0, "nothing");
+  DriveSession drive;
+  if (int failed = PrepareDrive(context, drive, false)) return failed;
+  if (std::uint32_t result = cdrStopUnit(0)) return Failure("the recorder does not stop", static_cast<int>(result));
+  return kExitOk;
+}
+
+}  // namespace
+
+std::vector<CommandInfo> DiscCommands() {
+  return {
+      {"drives", "[--about]", "list the recorders found (Select CD-R), or describe the chosen one (About CD-R)",
+       {{"--about", "", "vendor, product, revision and bus position of the chosen recorder"}}, RunDrives, ""},
+      {"info", "", "what is on the disc: kind, size, sessions, tracks, used and free space (Read CD-R)", {}, RunInfo,
+       ""},
+      {"close", "[--disc]", "close the open session, or the session and the disc (Close CD-R)",
+       {{"--disc", "", "close the disc too: no further writing"}}, RunClose, ""},
+      {"play", "TRACK", "play an audio track through the recorder's audio output", {}, RunPlay, ""},
+      {"stop", "", "stop playing", {}, RunStop, ""},
+  };
+}
+
 }  // namespace dwcli

@@ -43,9 +43,7 @@ class CliPump : public dwhost::MessagePump {
  public:
   bool PumpPending() override {
     if (g_cancel.exchange(false)) {
-#if DWCLI_HAVE_BACKGROUND
       zezEnableBkground(0);
-#endif
       cancelled_ = true;
     }
     return true;
