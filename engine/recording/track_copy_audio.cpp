@@ -127,7 +127,7 @@ private:
             const std::uint32_t read = cdrReadCDDA(position, kBatchBlocks, m_next.get());
             if (read == kBeyondAudio) {
                 Step(static_cast<int>((end - position) / static_cast<std::uint32_t>(step) + 1));
-                return 0;
+                return ReadableRest(position, step);
             }
             if (read != CDR_OK) {
                 // An unreadable block is skipped; the alignment keeps what the previous batch
@@ -155,22 +155,39 @@ private:
     // written and the copy ends.
     int LastBatch(std::uint32_t position, std::uint32_t end, int step)
     {
-        const std::uint32_t count = end - position;
-        std::memset(m_next.get(), 0, kBatchBytes);
-        const std::uint32_t read = cdrReadCDDA(position, count, m_next.get());
-        if (read == kBeyondAudio) {
+        return ShortBatch(position, end - position, step, true);
+    }
+
+    // The batch at position reaches beyond the audio: the track ends inside it. The blocks
+    // before that end are read in one shorter batch, so that the end of the track is not lost
+    // with the blocks that cannot be read. Always ends the copy successfully.
+    int ReadableRest(std::uint32_t position, int step)
+    {
+        ShortBatch(position, kBatchBlocks - 1, step, false);
+        return 0;
+    }
+
+    // Reads up to count blocks at position, one more when there is room (a batch that arrives
+    // early then still covers the last blocks), fewer while the drive reports reading beyond
+    // the audio; aligns them and writes the blocks still owed that they cover.
+    int ShortBatch(std::uint32_t position, std::uint32_t count, int step, bool failHard)
+    {
+        for (std::uint32_t n = std::min(count + 1, kBatchBlocks); n > 0; --n) {
+            std::memset(m_next.get(), 0, kBatchBytes);
+            const std::uint32_t read = cdrReadCDDA(position, n, m_next.get());
+            if (read == kBeyondAudio)
+                continue;
+            if (read != CDR_OK)
+                return failHard ? ZEZ_COPY_READ_FAILED : 0;
+            // Without a match the batch is taken as it was read, the best guess left.
+            if (m_aligner.Align(m_previous.get(), m_next.get(), step) == CAudioAligner::kReadAgain)
+                std::memcpy(m_previous.get(), m_next.get(), kBatchBytes);
+            const std::uint32_t owed = m_blocks - m_blocksWritten;
+            if (int rc = WriteBlocks(std::min({owed, n, count})))
+                return rc;
             Step(1);
             return 0;
         }
-        if (read != CDR_OK)
-            return ZEZ_COPY_READ_FAILED;
-        // Without a match the batch is taken as it was read, the best guess left.
-        if (m_aligner.Align(m_previous.get(), m_next.get(), step) == CAudioAligner::kReadAgain)
-            std::memcpy(m_previous.get(), m_next.get(), kBatchBytes);
-        const std::uint32_t owed = m_blocks - m_blocksWritten;
-        if (int rc = WriteBlocks(std::min(owed, kBatchBlocks)))
-            return rc;
-        Step(1);
         return 0;
     }
 
