@@ -2,6 +2,7 @@
 // as the recorder sees them (SCSI trace), the medium afterwards, test modes and failures.
 #include <algorithm>
 
+#include "dwhost/platform.h"
 #include "recording_support.h"
 
 namespace rectest {
@@ -166,6 +167,39 @@ TEST_F(DiscAtOnce, FailingSecondTrackKeepsTheDiscInTheDrive)
     EXPECT_FALSE(Status().trayOpen);
     EXPECT_FALSE(Status().removalPrevented);
     EXPECT_EQ(dwtesting::ReadFile(image), imageBefore);
+}
+
+TEST_F(DiscAtOnce, FailingPreGapWriteEndsTheStream)
+{
+    ASSERT_EQ(zezNew(DM_CDROM, 0), 0);
+    AddTrack(Image("data.iso", 320, 2048, 10), TS_ISO_M1, TM_MODE1, BS_2048);
+    Inject("fail:2A:3:3/0C");
+    EXPECT_EQ(BurnDao(ZEZ_TEST_OFF, ZEZ_WRITE_ONLY), 240);
+    EXPECT_EQ(details_, 0x030Cu);
+    // The failure shows at the fourth pre-gap write, which is not sent; nothing follows.
+    EXPECT_EQ(StreamWrites().size(), 3u);
+    EXPECT_EQ(TraceOf(0x35).size(), 1u);
+    EXPECT_FALSE(Status().trayOpen);
+    EXPECT_FALSE(Status().removalPrevented);
+}
+
+TEST_F(DiscAtOnce, OnWin32sEachSourceIsOpenedWithItsTrack)
+{
+    setenv("DWRIGHT_PLATFORM", "win32s", 1);
+    dwhost::ResetPlatformKind();
+    ASSERT_EQ(zezNew(DM_MIXED, 0), 0);
+    const std::string image = Image("data.iso", 300, 2048, 11);
+    AddTrack(image, TS_ISO_M1, TM_MODE1, BS_2048);
+    AddTrack(Wav("audio.wav", 310), TS_WAV, TM_CDDA, BS_2352);
+    const int result = BurnDao(ZEZ_TEST_OFF, ZEZ_WRITE_ONLY);
+    unsetenv("DWRIGHT_PLATFORM");
+    dwhost::ResetPlatformKind();
+    ASSERT_EQ(result, 0);
+    const dwemu::MediumInfo info = Info();
+    ASSERT_EQ(info.tracks.size(), 2u);
+    EXPECT_EQ(info.tracks[1].length, 310u);
+    Reload();
+    EXPECT_TRUE(SameBytes(ReadBack(1, 0, 300), dwtesting::ReadFile(image)));
 }
 
 TEST_F(DiscAtOnce, SourceThatCannotBeOpenedIsAskedAboutBeforeTheCueSheet)

@@ -341,11 +341,15 @@ TEST_P(DriveFaults, EndInTheirCodes)
     const std::string before = dwtesting::ReadFile(wav);
     AddTrack(wav, TS_WAV, TM_CDDA, BS_2352);
     SetCloseMode(1);
+    const std::string cdx = dir_.Path("layout.cdx");
+    ASSERT_EQ(zezSave(cdx.c_str()), 0);
+    const std::string saved = dwtesting::ReadFile(cdx);
     Inject(GetParam().fault);
     ClearTrace();
     EXPECT_EQ(Burn(ZEZ_TEST_OFF, ZEZ_WRITE_ONLY), GetParam().result);
     EXPECT_EQ(details_, GetParam().details);
     EXPECT_EQ(dwtesting::ReadFile(wav), before);
+    EXPECT_EQ(dwtesting::ReadFile(cdx), saved);
     EXPECT_FALSE(Status().removalPrevented);
     const bool underRun = GetParam().result == ZEZ_REC_UNDERRUN;
     EXPECT_EQ(TraceOf(0x5F).size(), underRun ? 1u : 0u);  // the recover command
