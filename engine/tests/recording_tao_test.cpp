@@ -240,6 +240,24 @@ TEST_P(TestThenWrite, TestPassResetsThenWritingPassRecords)
 INSTANTIATE_TEST_SUITE_P(Options, TestThenWrite,
                          ::testing::Values(ZEZ_WRITE_AFTER_FULL_TEST, ZEZ_WRITE_AFTER_QUICK_TEST));
 
+// A test-only option runs the whole sequence, the close included, with the test-write switch on
+// and ejects the disc; the medium stays blank.
+class TestOnly : public TrackAtOnce, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TestOnly, LeavesTheMediumBlankAndEjects)
+{
+    ASSERT_EQ(zezNew(DM_AUDIO, 0), 0);
+    AddTrack(Wav("a.wav", 2000), TS_WAV, TM_CDDA, BS_2352);
+    SetCloseMode(1);
+    const unsigned char testMode = GetParam() == ZEZ_WRITE_FULL_TEST ? ZEZ_TEST_FULL : ZEZ_TEST_QUICK;
+    ASSERT_EQ(Burn(testMode, GetParam()), 0);
+    EXPECT_TRUE(Status().trayOpen);
+    EXPECT_TRUE(Info().tracks.empty());
+    EXPECT_EQ(TraceOf(0x2A).size(), testMode == ZEZ_TEST_QUICK ? 100u : 125u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, TestOnly, ::testing::Values(ZEZ_WRITE_QUICK_TEST, ZEZ_WRITE_FULL_TEST));
+
 TEST_F(TrackAtOnce, LastSessionQuestionAnsweredNoCancels)
 {
     ASSERT_EQ(zezNew(DM_AUDIO, 0), 0);
