@@ -22,7 +22,7 @@ namespace copytest {
 struct PressTrack {
     dwemu::TrackMode mode = dwemu::TrackMode::Mode1;
     std::uint32_t length = 300;
-    std::function<void(std::uint32_t index, std::uint8_t* out)> block;  // null: zero blocks
+    std::function<void(std::uint32_t index, std::uint8_t* out)> block = nullptr;  // null: zero blocks
     bool newSession = false;  // the track opens a new session (the first track always does)
     std::uint32_t runOut = 2;
 };
