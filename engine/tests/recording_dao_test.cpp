@@ -132,6 +132,15 @@ TEST_F(DiscAtOnce, NonBlankMediumGives26BeforeTheRecorderIsLocked)
     EXPECT_TRUE(TraceOf(0xE6).empty());
 }
 
+TEST_F(DiscAtOnce, TracksLongerThanTheTargetSpaceGive11)
+{
+    ASSERT_EQ(zezNew(DM_CDROM, 0), 0);
+    AddTrack(Image("data.iso", 400, 2048, 12), TS_ISO_M1, TM_MODE1, BS_2048);
+    ASSERT_EQ(zezSetTargetSpace(350), 0);
+    EXPECT_EQ(BurnDao(ZEZ_TEST_OFF, ZEZ_WRITE_ONLY), ZEZ_MEDIUM_NO_SPACE);
+    EXPECT_TRUE(TraceOf(0x1E).empty());
+}
+
 TEST_F(DiscAtOnce, QuickTestOfALongTrackCountsAndWrites1584Blocks)
 {
     ASSERT_EQ(zezNew(DM_CDROM, 0), 0);

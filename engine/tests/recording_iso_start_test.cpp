@@ -89,6 +89,24 @@ TEST_F(ImageStart, NoMediumShowsDriveNotReadyAndWritesNothing)
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+TEST_F(ImageStart, ClosedDiscIsNotWritable)
+{
+    ASSERT_EQ(zezNew(DM_AUDIO, 0), 0);
+    const std::string wav = Wav("only.wav", 300);
+    _zezTrackProp_t t = FileTrack(wav, TS_WAV, TM_CDDA, BS_2352);
+    ASSERT_EQ(zezAddTrack(&t), 0);
+    SetCloseMode(2);
+    ASSERT_EQ(Burn(ZEZ_TEST_OFF, ZEZ_WRITE_ONLY), 0);
+    Reload();
+    NewTreeWithFile();
+    const std::string out = dir_.Path("closed.iso");
+    ui_->Answer(IDNO);
+    EXPECT_EQ(vfsWriteIso(0, out.c_str(), nullptr, nullptr), 20);
+    ASSERT_EQ(ui_->boxes().size(), 2u);
+    EXPECT_EQ(ui_->boxes()[1].text, "Disc inserted is not writable");
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
 TEST_F(ImageStart, TemporaryImageBuiltForAnotherMediumIsRefused)
 {
     BurnFirstSession();

@@ -379,6 +379,8 @@ TEST_P(DriveFaults, EndInTheirCodes)
 INSTANTIATE_TEST_SUITE_P(
     Faults, DriveFaults,
     ::testing::Values(DriveFault{"WriteFailure", "fail:2A:5:3/0C", 240, 0x030C},
+                      // 700 blocks are 44 writes: the failure of the last one shows at the cache flush.
+                      DriveFault{"LastWriteFailure", "fail:2A:44:3/0C", 240, 0x030C},
                       DriveFault{"UnderRun", "fail:2A:8:4/C5", ZEZ_REC_UNDERRUN, 0x04C5},
                       DriveFault{"CloseFailure", "fail:E3:1:3/0C", ZEZ_REC_CLOSE_FAILED, 0x030C}),
     [](const ::testing::TestParamInfo<DriveFault>& info) { return std::string(info.param.name); });
