@@ -54,7 +54,13 @@ std::string CliTest::MakeWav(const std::string& rel, std::uint32_t blocks, std::
   put16(34, 16);
   std::memcpy(&wav[36], "data", 4);
   put32(40, data);
-  for (std::uint32_t i = 0; i < data; ++i) wav[44 + i] = static_cast<char>(dwtesting::PatternByte(i, 7));
+  // Samples that never repeat, so the engine's alignment of overlapping audio reads finds one
+  // place only.
+  std::uint32_t state = 12345;
+  for (std::uint32_t i = 0; i < data; ++i) {
+    state = state * 1664525u + 1013904223u;
+    wav[44 + i] = static_cast<char>(state >> 24);
+  }
   return dir_.WriteFile(rel, wav);
 }
 

@@ -54,6 +54,8 @@ struct TrackRefusal {
   int code;
 };
 
+void PrintTo(const TrackRefusal& c, std::ostream* os) { *os << c.name; }
+
 class TrackRefusalTest : public CliTest, public ::testing::WithParamInterface<TrackRefusal> {};
 
 TEST_P(TrackRefusalTest, AddTrackErrorMessage) {
@@ -131,6 +133,8 @@ struct AnswerCase {
   const char* printed;
   bool deleted;
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class AnswerRuleTest : public CliTest, public ::testing::WithParamInterface<AnswerCase> {};
 

@@ -12,6 +12,8 @@ struct UsageCase {
   const char* inOutput;  // expected in stdout or stderr
 };
 
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
 class UsageTest : public CliTest, public ::testing::WithParamInterface<UsageCase> {};
 
 TEST_P(UsageTest, ExitStatusAndMessage) {
