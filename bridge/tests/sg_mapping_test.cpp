@@ -162,7 +162,7 @@ TEST_P(SgMapping, MapsEveryField) {
     header.driver_status = c.driverStatus;
     header.resid = c.resid;
     const auto n = std::min<std::size_t>(c.sense.size(), header.mx_sb_len);
-    std::memcpy(header.sbp, c.sense.data(), n);
+    if (n != 0) std::memcpy(header.sbp, c.sense.data(), n);  // an empty table row has no data()
     header.sb_len_wr = static_cast<unsigned char>(n);
     return 0;
   };
