@@ -76,7 +76,7 @@ TEST_F(BridgeTest, ExecuteIsPendingUntilTheDeviceAnswers) {
   EXPECT_EQ(dwWaitForSrb(&srb), SS_COMP);
   EXPECT_EQ(srb.SRB_HaStat, HASTAT_OK);
   EXPECT_EQ(srb.SRB_TargStat, STATUS_GOOD);
-  EXPECT_EQ(srb.SRB_BufLen, 36u);  // what the device moved, not what was asked
+  EXPECT_EQ(+srb.SRB_BufLen, 36u);  // what the device moved, not what was asked
   EXPECT_EQ(std::string(reinterpret_cast<char*>(data + 8), 15), "KESTROVAKXR7100");
 }
 
@@ -120,7 +120,7 @@ TEST_P(ExecuteResult, FillsStatusSenseAndLength) {
   EXPECT_EQ(SendAndWait(&srb), c.status);
   EXPECT_EQ(srb.SRB_TargStat, c.targetStatus);
   EXPECT_EQ(srb.SRB_HaStat, HASTAT_OK);
-  EXPECT_EQ(srb.SRB_BufLen, c.bufLen);
+  EXPECT_EQ(+srb.SRB_BufLen, c.bufLen);
   EXPECT_EQ(std::vector<std::uint8_t>(srb.SenseArea, srb.SenseArea + 16), c.senseArea);
 }
 
@@ -263,7 +263,7 @@ TEST_F(BridgeTest, ManyThreadsOnTwoAdapters) {
           MakeExec(adapter, target, 0, SRB_DIR_OUT, {0x2A, 0, 0, 0, 0, 0, 0, 0, 16, 0},
                    data.data(), static_cast<std::uint32_t>(data.size()));
       ASSERT_EQ(SendAndWait(&srb), SS_COMP);
-      ASSERT_EQ(srb.SRB_BufLen, data.size());
+      ASSERT_EQ(+srb.SRB_BufLen, data.size());
     }
   };
   std::thread a(worker, 0, 4), b(worker, 1, 2);

@@ -186,7 +186,7 @@ TEST_P(SgMapping, MapsEveryField) {
 
   EXPECT_EQ(srb.SRB_HaStat, c.haStat);
   EXPECT_EQ(srb.SRB_TargStat, c.targStat);
-  EXPECT_EQ(srb.SRB_BufLen, c.finalLen);
+  EXPECT_EQ(+srb.SRB_BufLen, c.finalLen);
   for (std::size_t i = 0; i < sizeof srb.SenseArea; ++i) {
     const std::uint8_t expected = i < c.senseCopied ? c.sense[i] : 0;
     EXPECT_EQ(srb.SenseArea[i], expected) << "sense byte " << i;
@@ -263,7 +263,7 @@ TEST_F(SgBackend, FailedIoctlIsAnError) {
   alignas(8) SRB_ExecSCSICmd srb = MakeExec(0, 4, 0, 0x08, {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, data, 8);
   EXPECT_EQ(SendAndWait(&srb), SS_ERR);
   EXPECT_EQ(srb.SRB_HaStat, HASTAT_BUS_FREE);
-  EXPECT_EQ(srb.SRB_BufLen, 0u);
+  EXPECT_EQ(+srb.SRB_BufLen, 0u);
 }
 
 }  // namespace

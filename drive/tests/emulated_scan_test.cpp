@@ -32,7 +32,7 @@ TEST_F(EmulatedScan, OneRecorderAndAReader) {
   _cdrDriveEntry_t list[56];
   ASSERT_EQ(ctrlGetCdrID(&count, list), 0u);
   ASSERT_EQ(count, 1);
-  EXPECT_EQ(list[0].dwDriveId, 0x000400FFu);
+  EXPECT_EQ(+list[0].dwDriveId, 0x000400FFu);
   EXPECT_NE(std::string(list[0].strProductId, 16).find("KXR7100"), std::string::npos);
   // The reader was asked who it is.
   bool readerProbed = false;
@@ -45,7 +45,7 @@ TEST_F(EmulatedScan, OneRecorderAndAReader) {
   }
   ASSERT_EQ(cdrGetUnitInfo(&info), 0u);
   EXPECT_EQ(std::string(info.strVendorId, 8), "KESTROVA");
-  EXPECT_GT(info.wBufferSize, 0);
+  EXPECT_GT(+info.wBufferSize, 0);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST_F(Selection, ScanListsKnownRecordersOnly) {
   EXPECT_EQ(ctrlInit(), 241u);  // already initialised
   _cdrDriveEntry_t list[56];
   ASSERT_EQ(Scan(list), 1);
-  EXPECT_EQ(list[0].dwDriveId, 0x000400FFu);
+  EXPECT_EQ(+list[0].dwDriveId, 0x000400FFu);
   EXPECT_EQ(std::string(list[0].strProductId, 16), "KXR7100         ");
   ASSERT_EQ(reader->Sent().size(), 1u);
   EXPECT_EQ(Hex(reader->Sent()[0].cdb), "12 00 00 00 32 00");
@@ -68,8 +68,8 @@ TEST_F(Selection, ModelBySubstring) {
   ASSERT_EQ(ctrlInit(), 0u);
   _cdrDriveEntry_t list[56];
   ASSERT_EQ(Scan(list), 2);
-  EXPECT_EQ(list[0].dwDriveId, 0x000400FFu);
-  EXPECT_EQ(list[1].dwDriveId, 0x010000FFu);
+  EXPECT_EQ(+list[0].dwDriveId, 0x000400FFu);
+  EXPECT_EQ(+list[1].dwDriveId, 0x010000FFu);
   uint8_t model = 0;
   char product[16];
   EXPECT_EQ(GetProductID(0, 4, 0, &model, product), 0u);

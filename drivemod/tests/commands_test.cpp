@@ -244,7 +244,7 @@ TEST_F(Commands, UnitInfoFromInquiryAndBuffer) {
   std::memset(&info, 0x55, sizeof info);
   EXPECT_EQ(CALL(*this, _cdrGetUnitInfo)(&info), 0u);
   EXPECT_EQ(info.bDeviceType, 5);
-  EXPECT_EQ(info.wBufferSize, 735);
+  EXPECT_EQ(+info.wBufferSize, 735);
   EXPECT_EQ(std::string(info.strVendorId, 8), "KESTROVA");
   EXPECT_EQ(std::string(info.strProductId, 16), "KXR7100         ");
   EXPECT_EQ(std::string(info.strRevision, 4), "1.00");

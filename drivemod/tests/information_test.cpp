@@ -238,12 +238,12 @@ TEST_F(Information, NextWritableTrack) {
   EXPECT_EQ(CALL(*this, _cdrGetTrackInformation)(&info), 0u);
   EXPECT_EQ(info.bTrackCount, 4);
   EXPECT_EQ(Hex({info.bStart[0], info.bStart[1], info.bStart[2], info.bStart[3]}), "00 00 10 96");
-  EXPECT_EQ(info.dwLength, 0u);
-  EXPECT_EQ(info.dwSecondAddress, 0x2000u);
+  EXPECT_EQ(+info.dwLength, 0u);
+  EXPECT_EQ(+info.dwSecondAddress, 0x2000u);
   EXPECT_EQ(info.bRecordingState, 4);
   EXPECT_EQ(info.bTrackKind, 0xFF);
   EXPECT_EQ(info.bDataMode, 0xFF);
-  EXPECT_EQ(info.dwReserved, 255u);
+  EXPECT_EQ(+info.dwReserved, 255u);
   EXPECT_EQ(Hex(recorder->Sent(0xE9)[0].cdb), "E9 00 00 00 00 00 05 07 C0 C0");
 }
 
@@ -257,8 +257,8 @@ TEST_F(Information, WrittenTrackWithLengthFromTheNextEntry) {
   EXPECT_EQ(info.bCopyProhibited, 0);  // copy bit set in 6
   EXPECT_EQ(info.bTrackKind, 2);
   EXPECT_EQ(info.bRecordingState, 0);
-  EXPECT_EQ(info.dwSecondAddress, 1050u);
-  EXPECT_EQ(info.dwLength, 4000u);
+  EXPECT_EQ(+info.dwSecondAddress, 1050u);
+  EXPECT_EQ(+info.dwLength, 4000u);
 }
 
 // The header claims more tracks than the answer holds: the length rule needs an entry that

@@ -177,14 +177,14 @@ TEST_F(Recorder, TrackInformation) {
   EXPECT_EQ(info.bTrackCount, 5);
   EXPECT_EQ(Be32(info.bStart), 0u);
   EXPECT_EQ(info.bDataMode, 1);
-  EXPECT_EQ(info.dwLength, 300u);
+  EXPECT_EQ(+info.dwLength, 300u);
   EXPECT_EQ(info.bCopyProhibited, 0);
   info = {};
   info.bTrack = 3;
   ASSERT_EQ(CALL(*this, _cdrGetTrackInformation)(&info), 0u);
   EXPECT_EQ(info.bDataMode, 4);
   EXPECT_EQ(info.bTrackKind, 0);
-  EXPECT_EQ(info.dwLength, 300u);
+  EXPECT_EQ(+info.dwLength, 300u);
 
   // The next writable track.
   auto medium = dwemu::Medium::Open(dir);
@@ -193,9 +193,9 @@ TEST_F(Recorder, TrackInformation) {
   info.bTrack = 6;
   ASSERT_EQ(CALL(*this, _cdrGetTrackInformation)(&info), 0u);
   EXPECT_EQ(Be32(info.bStart), static_cast<uint32_t>(medium->NextWritableAddress() + 150));
-  EXPECT_EQ(info.dwLength, 0u);
+  EXPECT_EQ(+info.dwLength, 0u);
   EXPECT_EQ(info.bRecordingState, 4);
-  EXPECT_EQ(info.dwSecondAddress, medium->RemainingBlocks());
+  EXPECT_EQ(+info.dwSecondAddress, medium->RemainingBlocks());
   uint8_t address[4] = {};
   ASSERT_EQ(CALL(*this, _cdrGetFirstWritableAddr)(0, 0, 1, address), 0u);
   EXPECT_EQ(Be32(address), Be32(info.bStart));
@@ -233,7 +233,7 @@ TEST_F(Recorder, RecordsATrackThroughTheModule) {
   ASSERT_EQ(CALL(*this, _cdrGetTrackInformation)(&info), 0u);
   EXPECT_EQ(info.bTrackCount, 1);
   EXPECT_EQ(info.bDataMode, 1);
-  EXPECT_EQ(info.dwLength, 320u);
+  EXPECT_EQ(+info.dwLength, 320u);
   // The blocks read back as written.
   ASSERT_EQ(CALL(*this, _cdrSetReadPara)(2, 1, 2048), 0u);
   std::vector<uint8_t> read(2 * 2048);

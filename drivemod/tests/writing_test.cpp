@@ -234,7 +234,7 @@ TEST_F(Writing, GetWriteParaFromPages) {
   EXPECT_EQ(para.bFormat, 0x05);
   EXPECT_EQ(para.bTrack, 7);
   EXPECT_EQ(para.bType, 2);
-  EXPECT_EQ(para.dwBlockLength, 2056u);
+  EXPECT_EQ(+para.dwBlockLength, 2056u);
   EXPECT_EQ(para.bCopyProhibited, 1);
   EXPECT_EQ(para.bPreEmphasis, 1);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(para.bVendor), 7), "AB0CD0E");

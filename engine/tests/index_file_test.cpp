@@ -281,7 +281,7 @@ TEST(IndexFileAudio, SequentialEntriesAndMissingSources)
     EXPECT_EQ(ui->boxes()[0].caption, "Discwright");
     _zezTrackProp_t t{};
     ASSERT_EQ(zezGetTrackProp(0, &t, 0), 0);
-    EXPECT_EQ(t.dwEmphasis, 1u);
+    EXPECT_EQ(+t.dwEmphasis, 1u);
     EXPECT_EQ(zezGetTrackProp(1, &t, 0), 1);  // only b.wav is left
 }
 

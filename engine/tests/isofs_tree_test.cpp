@@ -143,7 +143,7 @@ TEST_F(Tree, ReplacingAndKinds)
     char name[64];
     d.lpszName = name;
     ASSERT_EQ(vfsGet(0, "\\a.txt", &d, sizeof name, 0), 0);
-    EXPECT_EQ(d.dwSize, 7000u);
+    EXPECT_EQ(+d.dwSize, 7000u);
     EXPECT_STREQ(name, "A.TXT");
 
     // A file never replaces a folder, nor a folder a file.

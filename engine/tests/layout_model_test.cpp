@@ -334,7 +334,7 @@ TEST_F(LayoutModel, SourcePathsLongerThanTheIndexFileKeepsAreRefused)
     _zezTrackProp_t out{};
     out.lpszSource = path;
     ASSERT_EQ(zezGetTrackProp(0, &out, sizeof path), 0);
-    EXPECT_EQ(std::string(path), fits.lpszSource);
+    EXPECT_EQ(std::string(path), std::string(fits.lpszSource));
 }
 
 TEST(FieldHelpers, ByteOrderAndAddresses)
