@@ -17,7 +17,7 @@ int vfsLoadTrack(int track, unsigned char cdTrack, CEdit* status)
     CCdTrackBlockSource source;
     if (!source.Open(cdTrack))
         return ZEZ_CD_UNREADABLE;
-    if (int rc = LoadCdTrackTree(*tree, source, status))
+    if (int rc = LoadCdTrackTree(track, source, status))
         return rc;
     // The next session starts at the first writable address: a disc that takes none cannot
     // carry the old files forward, and the load counts as failed.

@@ -5,6 +5,7 @@
 
 #include "dwdrive.h"
 #include "dwlayout/results.h"
+#include "layout/disc_layout.h"
 
 namespace {
 
@@ -61,7 +62,10 @@ std::uint64_t CCdTrackBlockSource::BlockLimit() const
     return std::uint64_t{m_start} + m_length;
 }
 
-int LoadCdTrackTree(CVfsVolume& volume, CCdTrackBlockSource& source, CEdit* status)
+int LoadCdTrackTree(int track, CCdTrackBlockSource& source, CEdit* status)
 {
-    return LoadDirectoryTree(volume, source, source.Start() + 16, DirReaderMode::Merge, status);
+    CVfsVolume* tree = CDiscLayout::Instance().TreeOf(track);
+    if (tree == nullptr)
+        return ZEZ_NO_SUCH_ITEM;
+    return LoadDirectoryTree(*tree, source, source.Start() + 16, DirReaderMode::Merge, status);
 }

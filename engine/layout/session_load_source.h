@@ -11,8 +11,6 @@
 #include "layout/dir_reader.h"
 #include "recording/block_reader.h"
 
-class CVfsVolume;
-
 class DWLAYOUT_API CCdTrackBlockSource : public IDirBlockSource {
 public:
     CCdTrackBlockSource() = default;
@@ -43,7 +41,7 @@ private:
     std::vector<std::uint8_t> m_raw;
 };
 
-// Reads the directory of the data session that starts at the source's track into a tree in
-// merge mode (the tree keeps its own entries; the medium's become entries of an earlier
-// session). Returns 0, 103, 199, 201 or 299.
-DWLAYOUT_API int LoadCdTrackTree(CVfsVolume& volume, CCdTrackBlockSource& source, CEdit* status);
+// Reads the directory of the data session that starts at the source's track into the tree of
+// a layout track in merge mode (the tree keeps its own entries; the medium's become entries of
+// an earlier session). Returns 0; 1 when the layout track has no tree; 103, 199, 201 or 299.
+DWLAYOUT_API int LoadCdTrackTree(int track, CCdTrackBlockSource& source, CEdit* status);
