@@ -31,8 +31,9 @@ public:
     int Run();
 
 private:
-    // Opens the source of one track, asking to retry; false when the user declined.
-    bool OpenSource(std::size_t index);
+    // Opens the source of one track; with ask set a failure is asked about (retry or not).
+    // False when it stays unopened.
+    bool OpenSource(std::size_t index, bool ask);
     void CloseSource(std::size_t index);
     int WritePreGap(std::uint16_t blockSize);
     int RecordTracks(int firstTrack);
@@ -56,7 +57,7 @@ DiscAtOnceRun::~DiscAtOnceRun()
         CloseSource(i);
 }
 
-bool DiscAtOnceRun::OpenSource(std::size_t index)
+bool DiscAtOnceRun::OpenSource(std::size_t index, bool ask)
 {
     const std::string& path = m_layout.Track(static_cast<int>(index))->m_source;
     for (;;) {
@@ -65,6 +66,8 @@ bool DiscAtOnceRun::OpenSource(std::size_t index)
             m_sources[index] = fd;
             return true;
         }
+        if (!ask)
+            return false;
         const int answer = dwhost::MessageBox(FormatText(StringId::SourceReadRetry, {path}),
                                               EngineString(StringId::Caption), MB_YESNO | MB_ICONEXCLAMATION);
         // Without a UI host nobody can put the source right: the default Yes would retry for ever.
@@ -126,7 +129,7 @@ int DiscAtOnceRun::Run()
     // Every source is opened before the cue sheet: once it is sent, no prompt may stop the stream.
     if (!m_win32s) {
         for (int i = 0; i < count; ++i) {
-            if (!OpenSource(static_cast<std::size_t>(i))) {
+            if (!OpenSource(static_cast<std::size_t>(i), true)) {
                 m_result = ZEZ_ANSWER_CANCEL;
                 cdrUnlockUnit();
                 return m_result;
@@ -213,7 +216,9 @@ int DiscAtOnceRun::RecordTracks(int firstTrack)
         m_writer->SetTrackFormat(codes.blockSize, 0, 0, 0);
 
         int result = 0;
-        if (m_win32s && !OpenSource(slot))
+        // Once the stream runs no prompt may stop it: a source that cannot be opened fails
+        // its track.
+        if (m_win32s && !OpenSource(slot, false))
             result = ZEZ_SOURCE_NOT_OPENED;
         if (result == 0)
             result = m_writer->AppendFromHandle(m_sources[slot], prop.eSource);

@@ -3,11 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstring>
-
 #include "common/strings.h"
 #include "dwdrive.h"
-#include "dwhost/controls.h"
 #include "dwhost/ui.h"
 #include "isofs/iso_block_writer_sink.h"
 #include "isofs/vfs_volume.h"

@@ -91,6 +91,10 @@ TEST_F(DiscAtOnce, ModeOneImageAndWavTrackByteExact)
     EXPECT_EQ(info.tracks[1].mode, TrackMode::Audio);
     EXPECT_EQ(info.tracks[1].start, 10000);
     EXPECT_EQ(info.tracks[1].length, 20000u);
+    // The lead-out entry of the cue sheet (06:42:00, beyond the traced bytes) placed the lead-out.
+    ASSERT_EQ(info.sessions.size(), 1u);
+    EXPECT_TRUE(info.sessions[0].closed);
+    EXPECT_EQ(info.sessions[0].leadOutStart, 30000);
     Reload();
     EXPECT_TRUE(SameBytes(ReadBack(1, 0, 10000), dwtesting::ReadFile(image)));
     EXPECT_TRUE(SameBytes(ReadBack(2, 0, 20000), enginetest::SoundBytes(std::size_t{20000} * 2352)));
