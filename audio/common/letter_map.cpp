@@ -2,7 +2,10 @@
 // CD-ROM letters with the CD-ROM devices the SCSI manager reports.
 #include "letter_map.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <new>
 #include <optional>
 
@@ -72,9 +75,35 @@ std::uint64_t LetterFreeBytes(int index) {
   return dwhost::FreeSpace(root).value_or(0);
 }
 
+dwhost::DriveType PathDriveType(const std::string& path) {
+  if (const char* table = std::getenv("DWRIGHT_MOUNT_TABLE"); table && *table) {
+    std::ifstream in(table);
+    std::stringstream text;
+    text << in.rdbuf();
+    return dwhost::DriveTypeInMountTable(path, text.str());
+  }
+  return dwhost::GetDriveType(path);
+}
+
 bool ScsiManagerReady() { return ((GetASPI32SupportInfo() >> 8) & 0xFF) == SS_COMP; }
 
+// The SCSI address the drive-letter table keeps for a letter, in drive identifier form.
+std::optional<std::uint32_t> KnownAddress(int letterIndex) {
+  auto entry = Lookup(letterIndex);
+  if (!entry || entry->adapter < 0 || entry->target < 0 || entry->lun < 0) return std::nullopt;
+  return (static_cast<std::uint32_t>(entry->adapter) << 24) | (static_cast<std::uint32_t>(entry->target) << 16) |
+         (static_cast<std::uint32_t>(entry->lun) << 8) | 0xFFu;
+}
+
 int CdromAddressOfLetter(int letterIndex, std::uint32_t* address) {
+  if (LetterKind(letterIndex) == dwhost::DriveType::CdRom) {
+    // The table knows which device stands behind a letter when the bridge assigned it; pairing
+    // by order only holds while letters follow the bus order.
+    if (auto known = KnownAddress(letterIndex)) {
+      *address = *known;
+      return 0;
+    }
+  }
   const std::vector<int> letters = CdromLetters();
   std::size_t position = 0;
   while (position < letters.size() && letters[position] != letterIndex) ++position;
@@ -96,7 +125,8 @@ void AllCdromAddresses(std::int32_t* out) {
   std::vector<std::uint32_t> devices;
   CdromDevices(&devices);
   for (std::size_t i = 0; i < letters.size() && i < devices.size(); ++i) {
-    out[i] = static_cast<std::int32_t>((devices[i] & 0xFFFFFF00u) | static_cast<std::uint32_t>(letters[i]));
+    const std::uint32_t device = KnownAddress(letters[i]).value_or(devices[i]);
+    out[i] = static_cast<std::int32_t>((device & 0xFFFFFF00u) | static_cast<std::uint32_t>(letters[i]));
   }
 }
 

@@ -112,7 +112,7 @@ int PrepareWavSource(const std::string& path, WavPlan* plan) {
   if (int r = ReadWavFacts(path, &plan->facts)) return r;
   // Sources are named by absolute paths; a relative one names no drive.
   if (!dwhost::IsAbsolutePath(path)) return CDDA_NO_WAV;
-  const bool network = dwhost::GetDriveType(path) == dwhost::DriveType::Remote;
+  const bool network = dwaudio_common::PathDriveType(path) == dwhost::DriveType::Remote;
   plan->code = plan->facts.rateClass + (network ? kNetworkSource : 0);
   plan->needsTemp = network || plan->facts.rateClass != 2 || !plan->facts.CdLayout();
   if (!plan->needsTemp) return CDDA_OK;
