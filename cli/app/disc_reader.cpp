@@ -116,6 +116,9 @@ DiscReport ReadDisc() {
     if (!report.appendable && last < session.firstTrack) last = session.firstTrack;
     if (last < session.firstTrack) {
       session.count = 0;
+      // The open session after the last track starts where the next track would.
+      _cdrTrackInfo_t next{};
+      if (report.appendable && TrackInformation(session.firstTrack, &next)) session.start = vcdrConvertAddress(next.bStart);
       if (report.openSession || report.appendable) report.sessionList.push_back(session);
       break;
     }
@@ -148,7 +151,8 @@ DiscReport ReadDisc() {
     const DiscTrack* t = report.Track(number);
     return t ? t->start : 0u;
   };
-  for (DiscSession& s : report.sessionList) s.start = trackStart(s.firstTrack);
+  for (DiscSession& s : report.sessionList)
+    if (s.count > 0) s.start = trackStart(s.firstTrack);
   if (report.sessions <= 1 && report.sessionCount != 2) {
     if (report.kind == 0) {
       report.used = 0;

@@ -128,9 +128,10 @@ std::vector<CommandInfo> CopyCommands() {
       {"load-session", "FILE.cdx [--track N]",
        "make a new layout holding the disc's last session, so that a new session extends it",
        {{"--track", "N", "the data track to load (default: the last Mode 1 track)"}}, RunLoadSession,
-       "The engine remembers that a session was loaded only until the layout is replaced. When the\n"
-       "saved layout is recorded later by another dwcli run, the engine asks its last-session\n"
-       "question (\"You have not loaded content of last session\"); answer it with --yes:\n"
+       "The layout keeps the loaded session's entries, so recording it later (also from another\n"
+       "dwcli run) continues that session. The engine's own memory of the load lasts only until the\n"
+       "layout is replaced: should it ask its last-session question (\"You have not loaded content\n"
+       "of last session\"), --yes answers it:\n"
        "  dwcli --virtual D load-session next.cdx && dwcli add next.cdx new/ &&\n"
        "  dwcli --virtual D --yes burn next.cdx"},
   };
