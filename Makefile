@@ -3,7 +3,7 @@ PRESET ?= default
 JOBS ?= $(shell nproc)
 FUZZ_RUNS ?= 3000
 
-.PHONY: deps configure build check test fuzz-smoke asan tsan bench clean
+.PHONY: deps configure build check test fuzz-smoke asan tsan bench demo clean
 
 deps:
 	scripts/install-deps
@@ -32,6 +32,11 @@ asan:
 
 tsan:
 	$(MAKE) --no-print-directory build test PRESET=tsan
+
+# The main job end to end on a fresh emulated recorder: layout, ISO image, test and real
+# recording, reading back, a second session, all judged by an outside reader.
+demo: build
+	scripts/demo build/$(PRESET)
 
 bench: build
 	scripts/run-bench build/$(PRESET)
