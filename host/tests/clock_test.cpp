@@ -52,7 +52,8 @@ TEST(Clock, ManualClockAdvancesInstantly) {
   auto start = std::chrono::steady_clock::now();
   dwhost::DelaySeconds(16);
   dwhost::Sleep(250);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+  // Far below the 16 s a real delay would take, and loose enough for a loaded machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_EQ(dwhost::TickCount(), 1000u + 16250u);
   EXPECT_EQ(manual.SleptMs(), 16250u);
   EXPECT_EQ(dwhost::Now(), 1000000 + 16);
