@@ -28,6 +28,7 @@ enum CommandId : int {
   ID_VIEW_OPTIONS = 32807,
   ID_VERIFY_SOURCE = 32777,     // Tools, Verify Source
   ID_LAUNCH_OPTIONS = 32772,    // Tools, Launch Options
+  ID_VIRTUAL_RECORDER = 32850,  // Tools, Virtual Recorder (the embedded emulated recorder)
   ID_READ_CDR = 32773,
   ID_WRITE_CDR = 32774,
   ID_CLOSE_CDR = 32813,

@@ -34,6 +34,10 @@ struct DialogSeams {
   std::function<int(CMainFrame& frame, bool autoClose)> verifySource;
   // The data track's property sheet (track 0), shown before Write ISO Image.
   std::function<void(CMainFrame& frame, int track)> trackProperties;
+  // The Virtual Recorder dialog for the selected recorder when it is an emulated one; isEmulated
+  // tells whether it is.
+  std::function<void(QWidget* parent, uint8_t host, uint8_t target, uint8_t lun)> virtualRecorder;
+  std::function<bool(uint8_t host, uint8_t target, uint8_t lun)> isEmulated;
 };
 
 DialogSeams& Seams();

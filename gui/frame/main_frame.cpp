@@ -64,7 +64,7 @@ const std::vector<MenuSpec>& Menus() {
       {IDS_MENU_EDIT, {ID_EDIT_DELETE, ID_EDIT_RENAME, ID_EDIT_NEW_DIRECTORY, 0, ID_TARGET_SIZE, ID_CDR_PROPERTIES}},
       {IDS_MENU_VIEW, {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_VIEW_LARGE_ICONS, ID_VIEW_SMALL_ICONS,
                        ID_VIEW_LIST, ID_VIEW_DETAILS, 0, ID_VIEW_OPTIONS}},
-      {IDS_MENU_TOOLS, {ID_VERIFY_SOURCE, ID_LAUNCH_OPTIONS}},
+      {IDS_MENU_TOOLS, {ID_VERIFY_SOURCE, ID_LAUNCH_OPTIONS, 0, ID_VIRTUAL_RECORDER}},
       {IDS_MENU_CDR, {ID_READ_CDR, ID_WRITE_CDR, ID_CLOSE_CDR, 0, ID_SELECT_DRIVE, ID_ABOUT_CDR}},
       {IDS_MENU_HELP, {ID_HELP_INDEX, ID_HELP_TIPS, 0, ID_APP_ABOUT}},
   };
@@ -456,6 +456,7 @@ bool CMainFrame::OnCommand(int id) {
     case ID_CLOSE_CDR: Seams().closeCdr(this); return true;
     case ID_SELECT_DRIVE: SelectDrive(false); return true;
     case ID_ABOUT_CDR: Seams().aboutCdr(this, host_, target_, lun_); return true;
+    case ID_VIRTUAL_RECORDER: Seams().virtualRecorder(this, host_, target_, lun_); return true;
     case ID_HELP_TIPS: ShowHelpTopic(9); return true;
     case ID_HELP_INDEX: ShowHelpTopic(1); return true;
     case ID_HELP: ShowContextHelp(kHelpResourceBase + 128); return true;
@@ -497,6 +498,10 @@ bool CMainFrame::OnUpdateCommand(int id, CmdUI& ui) {
     case ID_CLOSE_CDR: ui.enabled = bool(Seams().closeCdr); return true;
     case ID_SELECT_DRIVE: ui.enabled = bool(Seams().selectCdr); return true;
     case ID_ABOUT_CDR: ui.enabled = driveSelected_ && idle && bool(Seams().aboutCdr); return true;
+    case ID_VIRTUAL_RECORDER:
+      ui.enabled = driveSelected_ && idle && Seams().virtualRecorder && Seams().isEmulated &&
+                   Seams().isEmulated(host_, target_, lun_);
+      return true;
     case ID_HELP_TIPS:
     case ID_HELP_INDEX:
     case ID_HELP:

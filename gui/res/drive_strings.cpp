@@ -3,6 +3,8 @@
 
 #include <QHash>
 
+#include "frame/command_ids.h"
+
 namespace dwgui {
 namespace {
 

@@ -148,7 +148,6 @@ enum DriveStringId : int {
   IDS_TGT_CALCULATE,
 
   // Virtual Recorder (Tools menu), for the embedded emulated recorder.
-  ID_VIRTUAL_RECORDER = 32850,       // command id; its prompt lives under it
   IDS_VR_CAPTION = 3900,
   IDS_VR_STATE_GROUP,
   IDS_VR_NOT_EMULATED,

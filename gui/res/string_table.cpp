@@ -2,6 +2,8 @@
 // command id, so that every text a user can see is found in this one place.
 #include "string_table.h"
 
+#include "drive_strings.h"
+
 #include <QHash>
 #include <QStringList>
 
@@ -209,6 +211,7 @@ const Entry kMenuTexts[] = {
   {32807, "&Options ..."},
   {32777, "&Verify Source"},
   {32772, "&Launch Options ..."},
+  {32850, "Virtual &Recorder ..."},  // the drive dialogs' Virtual Recorder
   {32773, "&Read CD-R ..."},
   {32774, "&Write CD-R ..."},
   {32813, "&Close CD-R ..."},
@@ -237,7 +240,11 @@ const QHash<int, QString>& Strings() {
 
 }  // namespace
 
-QString RawText(int id) { return Strings().value(id); }
+// The drive dialogs keep their texts in res/drive_strings.cpp, part of this same table.
+QString RawText(int id) {
+  const auto it = Strings().constFind(id);
+  return it != Strings().constEnd() ? *it : DriveDialogRawText(id);
+}
 
 QString DisplayText(const QString& raw) {
   QString text = raw;

@@ -1,0 +1,112 @@
+// CTargetSizeDlg (see target_size_dlg.h).
+#include "target_size_dlg.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <dwdrive.h>
+#include <dwlayout.h>
+
+#include "app/busy_cursor.h"
+#include "app/help.h"
+#include "app/modal_host.h"
+#include "res/app_icons.h"
+#include "res/drive_strings.h"
+#include "res/string_table.h"
+
+using namespace dwgui;
+
+namespace {
+constexpr unsigned kHelpContext = 56;
+}
+
+CTargetSizeDlg::CTargetSizeDlg(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("targetSizeDialog"));
+  setWindowTitle(Text(IDS_TGT_CAPTION));
+  auto* layout = new QHBoxLayout(this);
+  auto* icon = new QLabel;
+  icon->setPixmap(ProgramIcon().pixmap(32, 32));
+  icon->setAlignment(Qt::AlignTop);
+  layout->addWidget(icon);
+  auto* middle = new QVBoxLayout;
+  status_ = new QLabel;
+  status_->setObjectName(QStringLiteral("status"));
+  status_->setWordWrap(true);
+  status_->setMinimumHeight(2 * status_->fontMetrics().height());
+  status_->setMinimumWidth(220);
+  middle->addWidget(status_);
+  const int texts[3] = {IDS_TGT_74, IDS_TGT_63, IDS_TGT_CALCULATE};
+  const char* names[3] = {"new74", "new63", "calculate"};
+  for (int i = 0; i < 3; ++i) {
+    choices_[i] = new QRadioButton(Text(texts[i]));
+    choices_[i]->setObjectName(QString::fromLatin1(names[i]));
+    middle->addWidget(choices_[i]);
+    connect(choices_[i], &QRadioButton::clicked, this, [this, i] { Choose(i); });
+  }
+  middle->addStretch(1);
+  layout->addLayout(middle, 1);
+  auto* buttons = new QVBoxLayout;
+  auto* ok = new QPushButton(Text(IDS_BTN_OK));
+  ok->setObjectName(QStringLiteral("ok"));
+  ok->setDefault(true);
+  auto* cancel = new QPushButton(Text(IDS_BTN_CANCEL));
+  cancel->setObjectName(QStringLiteral("cancel"));
+  auto* help = new QPushButton(Text(IDS_BTN_HELP));
+  help->setObjectName(QStringLiteral("help"));
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  buttons->addWidget(help);
+  buttons->addStretch(1);
+  layout->addLayout(buttons);
+  connect(ok, &QPushButton::clicked, this, &CTargetSizeDlg::OnOK);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(help, &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpContext); });
+}
+
+QString CTargetSizeDlg::Status() const { return status_->text(); }
+
+void CTargetSizeDlg::OnInitDialog() {
+  const int checked = m_choice == 1 ? 1 : m_choice == 2 ? 2 : 0;
+  choices_[checked]->setChecked(true);
+  status_->clear();
+}
+
+int CTargetSizeDlg::DoModal() {
+  OnInitDialog();
+  return RunModal(*this);
+}
+
+void CTargetSizeDlg::Choose(int choice) {
+  status_->clear();
+  m_choice = choice;
+  if (choice == 0) m_capacity = k74MinBlocks;
+  if (choice == 1) m_capacity = k63MinBlocks;
+  // Choice 2 measures only on OK.
+}
+
+void CTargetSizeDlg::OnOK() {
+  if (m_choice == 2) {
+    CBusyCursor busy(this);
+    const int ready = vcdrTestUnitReady();
+    if (ready != 0) {
+      status_->setText(Text(ready == 102 ? IDS_DRV_NO_CD : IDS_DRV_NOT_READY));
+      status_->repaint();
+      ShowWarning(status_->text());
+    } else {
+      status_->clear();
+      _cdrTrackInfo_t info{};
+      info.bTrack = 1;
+      cdrGetTrackInformation(&info);
+      // The track after the last one on the medium: its start plus the free blocks behind it.
+      info.bTrack = static_cast<uint8_t>(info.bTrackCount + 1);
+      cdrGetTrackInformation(&info);
+      uint32_t capacity = vcdrConvertAddress(info.bStart) + info.dwSecondAddress;
+      if (capacity > kMeasuredLimit) capacity = kMeasuredLimit;
+      m_capacity = capacity;
+    }
+  }
+  accept();
+}

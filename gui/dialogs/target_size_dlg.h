@@ -1,0 +1,40 @@
+// CTargetSizeDlg: "Target CD-R Size", the capacity the layout is planned against, from a fixed
+// disc size or measured on the medium in the recorder.
+#pragma once
+
+#include <QDialog>
+
+#include <cstdint>
+
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+class CTargetSizeDlg : public QDialog {
+  Q_OBJECT
+ public:
+  static constexpr uint32_t k74MinBlocks = 333000;
+  static constexpr uint32_t k63MinBlocks = 283500;
+  static constexpr uint32_t kMeasuredLimit = 333000;
+
+  explicit CTargetSizeDlg(QWidget* parent = nullptr);
+
+  // In and out: the capacity in 2048-byte blocks and the choice (0 74 minutes, 1 63 minutes,
+  // 2 calculate from the disc).
+  uint32_t m_capacity = 0;
+  int m_choice = 0;
+
+  void OnInitDialog();
+  int DoModal();
+  // "&OK": with choice 2 measures the medium under the busy cursor; always ends with OK.
+  void OnOK();
+
+  QString Status() const;
+  QRadioButton* Choice(int index) const { return choices_[index]; }
+
+ private:
+  void Choose(int choice);
+
+  QLabel* status_;
+  QRadioButton* choices_[3] = {};
+};
