@@ -1,0 +1,193 @@
+// `dwcli cdda read` and `dwcli cdda record`: the audio libraries driven from a terminal.
+//
+//   cdda read --from LETTER|HOST:TARGET:LUN --track N -o OUT.wav
+//   cdda record --to HOST:TARGET:LUN [--test 0|1|2]
+//               (--wav FILE | --from LETTER|HOST:TARGET:LUN --track N [--mode 0|1|2] [--temp DIR])
+//
+// A CD-ROM drive letter source needs the track's length, which is taken from the disc's table of
+// contents through dwrecsvc before the job starts. The file builds to nothing until the program
+// links the audio libraries.
+#include "commands/cdda.h"
+
+#if __has_include("dwaudio.h") && __has_include("dwrecsvc.h")
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "commands/cdda_box.h"
+#include "dwaudio.h"
+#include "dwrecsvc.h"
+
+namespace dwcli {
+namespace {
+
+constexpr int kUsage = 2;
+
+struct Address {
+  int adapter = 0, target = 0, lun = 0;
+};
+
+// "E", "E:" or "e:" as a letter index; -1 when it is none.
+int LetterIndex(const std::string& text) {
+  if (text.empty() || text.size() > 2 || (text.size() == 2 && text[1] != ':')) return -1;
+  const int c = std::toupper(static_cast<unsigned char>(text[0]));
+  return c >= 'A' && c <= 'Z' ? c - 'A' : -1;
+}
+
+bool ParseAddress(const std::string& text, Address* address) {
+  int a = 0, t = 0, l = 0;
+  char end = 0;
+  if (std::sscanf(text.c_str(), "%d:%d:%d%c", &a, &t, &l, &end) != 3) return false;
+  if (a < 0 || a > 7 || t < 0 || t > 7 || l < 0 || l > 7) return false;
+  *address = {a, t, l};
+  return true;
+}
+
+bool ParseNumber(const std::string& text, int low, int high, int* value) {
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || v < low || v > high) return false;
+  *value = static_cast<int>(v);
+  return true;
+}
+
+int Usage(const char* why) {
+  std::fprintf(stderr,
+               "dwcli cdda: %s\n"
+               "usage: dwcli cdda read --from LETTER|HOST:TARGET:LUN --track N -o OUT.wav\n"
+               "       dwcli cdda record --to HOST:TARGET:LUN [--test 0|1|2]\n"
+               "                 (--wav FILE | --from LETTER|HOST:TARGET:LUN --track N [--mode 0|1|2] [--temp DIR])\n",
+               why);
+  return kUsage;
+}
+
+// The length of a track of the disc in a CD-ROM drive letter, as minutes, seconds, frames.
+bool TrackLength(int letter, int track, int msf[3]) {
+  if (rbInitialize() != 0) return false;
+  rbTrackInfo info;
+  const bool ok = rbDiscChkCD(static_cast<uint32_t>(letter)) == 0 &&
+                  rbDiscGetTrk(static_cast<uint8_t>(track), &info) == 0;
+  rbClose();
+  if (!ok) return false;
+  msf[0] = info.bLength[1];
+  msf[1] = info.bLength[2];
+  msf[2] = info.bLength[3];
+  return true;
+}
+
+// The source position bytes of a job: a recorder's address or the track's length.
+bool SourcePosition(int letter, const Address& recorder, int track, int pos[3]) {
+  if (letter < 0) {
+    pos[0] = recorder.adapter;
+    pos[1] = recorder.target;
+    pos[2] = recorder.lun;
+    return true;
+  }
+  return TrackLength(letter, track, pos);
+}
+
+int Finish(int result, HWND box) {
+  ReleaseTerminalBox(box);
+  return result == CDDA_OK ? 0 : 1;
+}
+
+}  // namespace
+
+int RunCdda(int argc, char** argv) {
+  int first = 0;
+  if (first < argc && std::strcmp(argv[first], "cdda") == 0) ++first;
+  if (first >= argc) return Usage("read or record?");
+  const std::string verb = argv[first];
+  std::map<std::string, std::string> options;
+  for (int i = first + 1; i < argc; ++i) {
+    const std::string key = argv[i];
+    if (key.rfind("-", 0) != 0 || i + 1 >= argc) return Usage(("unexpected " + key).c_str());
+    options[key] = argv[++i];
+  }
+  auto option = [&](const char* name) { return options.count(name) ? options[name] : std::string(); };
+
+  int track = 0, testMode = 0, mode = 2;
+  if (options.count("--track") && !ParseNumber(option("--track"), 1, 99, &track)) return Usage("--track is 1 to 99");
+  if (options.count("--test") && !ParseNumber(option("--test"), 0, 2, &testMode)) return Usage("--test is 0, 1 or 2");
+  if (options.count("--mode") && !ParseNumber(option("--mode"), 0, 2, &mode)) return Usage("--mode is 0, 1 or 2");
+  Address recorder;
+  int letter = -1;
+  if (options.count("--from")) {
+    letter = LetterIndex(option("--from"));
+    if (letter < 0 && !ParseAddress(option("--from"), &recorder)) return Usage("--from is a letter or HOST:TARGET:LUN");
+    if (track == 0) return Usage("--track is needed with --from");
+  }
+
+  HWND box = MakeTerminalBox();
+  CDDAInit(box, 0, 0, 40, 1);
+  CDDAWinMsg(nullptr);
+  if (verb == "read") {
+    const std::string out = options.count("-o") ? option("-o") : option("--output");
+    if (!options.count("--from") || out.empty()) {
+      ReleaseTerminalBox(box);
+      return Usage("read needs --from, --track and -o");
+    }
+    int pos[3];
+    if (!SourcePosition(letter, recorder, track, pos)) {
+      std::fprintf(stderr, "%s\n", CDDAResultText(CDDA_CD_DRIVE));
+      return Finish(CDDA_CD_DRIVE, box);
+    }
+    const int source = letter >= 0 ? letter : CDDA_SOURCE_RECORDER;
+    return Finish(CDDAReadWav(0, source, track, pos[0], pos[1], pos[2], 0, 0, 0, CDDA_COMMAND_READ, out.c_str(), 0),
+                  box);
+  }
+  if (verb == "record") {
+    Address to;
+    if (!ParseAddress(option("--to"), &to)) {
+      ReleaseTerminalBox(box);
+      return Usage("record needs --to HOST:TARGET:LUN");
+    }
+    const bool wav = options.count("--wav") != 0;
+    if (wav == (options.count("--from") != 0)) {
+      ReleaseTerminalBox(box);
+      return Usage("record takes either --wav or --from");
+    }
+    int pos[3] = {0, 0, 0};
+    int source = CDDA_SOURCE_WAV;
+    std::string path = option("--wav");
+    if (!wav) {
+      if (!SourcePosition(letter, recorder, track, pos)) {
+        std::fprintf(stderr, "%s\n", CDDAResultText(CDDA_CD_DRIVE));
+        return Finish(CDDA_CD_DRIVE, box);
+      }
+      source = letter >= 0 ? letter : CDDA_SOURCE_RECORDER;
+      path = option("--temp");
+    }
+    char text[64] = {};
+    const int result = CDDAMasterTrk(testMode, source, track, pos[0], pos[1], pos[2], to.adapter, to.target, to.lun,
+                                     CDDA_COMMAND_MASTER, path.c_str(), 0, text, static_cast<unsigned short>(mode));
+    // Modes 0 and 1 draw nothing on success: say what happened.
+    if (result == CDDA_OK && mode != 2 && !wav) {
+      std::fprintf(stderr, "%s\n", mode == 0 ? "Track read into the temporary file" : "Temporary file recorded");
+    }
+    return Finish(result, box);
+  }
+  ReleaseTerminalBox(box);
+  return Usage(("unknown subcommand " + verb).c_str());
+}
+
+}  // namespace dwcli
+
+#else
+
+#include <cstdio>
+
+namespace dwcli {
+
+int RunCdda(int, char**) {
+  std::fprintf(stderr, "dwcli cdda: this build has no audio libraries\n");
+  return 1;
+}
+
+}  // namespace dwcli
+
+#endif
