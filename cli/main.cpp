@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/command.h"
+#include "app/drive_session.h"
+#include "commands/cdda.h"
 #include "terminal/console.h"
 #include "terminal/interrupt.h"
 #include "terminal/ui_host.h"
@@ -27,6 +29,7 @@ void PrintUsage(std::FILE* to) {
       to);
   for (const CommandInfo& command : AllCommands())
     std::fprintf(to, "  %-16s %s\n", command.name.c_str(), command.summary.c_str());
+  std::fprintf(to, "  %-16s %s\n", "cdda", "read or record audio tracks through the audio libraries");
   std::fputs("\nWithout a terminal, questions take --yes/--no or else the default button; both the\n"
              "question and the answer are printed. Exit status: 0 success, 1 failure, 2 usage error.\n",
              to);
@@ -63,6 +66,21 @@ const CommandInfo* FindCommand(std::vector<std::string>& args) {
   return nullptr;
 }
 
+// `cdda` drives the audio libraries, which bring their own progress box and argument forms.
+int RunCddaCommand(Context& context, std::vector<std::string>& args) {
+  if (context.global.help) {
+    std::printf("usage: dwcli cdda read --from LETTER|HOST:TARGET:LUN --track N -o OUT.wav\n"
+                "       dwcli cdda record --to HOST:TARGET:LUN [--test 0|1|2]\n"
+                "             (--wav FILE | --from LETTER|HOST:TARGET:LUN --track N [--mode 0|1|2] [--temp DIR])\n"
+                "Audio tracks copied through the hard disk with the audio libraries.\n");
+    return kExitOk;
+  }
+  UseVirtualRecorderIfAsked(context.global);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  return RunCdda(static_cast<int>(argv.size()), argv.data());
+}
+
 int Run(std::vector<std::string> args) {
   Context context;
   try {
@@ -80,6 +98,7 @@ int Run(std::vector<std::string> args) {
     return context.global.help ? kExitOk : kExitUsage;
   }
   const std::string first = args[0];
+  if (first == "cdda") return RunCddaCommand(context, args);
   const CommandInfo* command = FindCommand(args);
   if (!command) {
     if (first == "help") {

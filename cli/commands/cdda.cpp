@@ -5,11 +5,8 @@
 //               (--wav FILE | --from LETTER|HOST:TARGET:LUN --track N [--mode 0|1|2] [--temp DIR])
 //
 // A CD-ROM drive letter source needs the track's length, which is taken from the disc's table of
-// contents through dwrecsvc before the job starts. The file builds to nothing until the program
-// links the audio libraries.
+// contents through dwrecsvc before the job starts.
 #include "commands/cdda.h"
-
-#if __has_include("dwaudio.h") && __has_include("dwrecsvc.h")
 
 #include <cctype>
 #include <cstdio>
@@ -176,18 +173,3 @@ int RunCdda(int argc, char** argv) {
 }
 
 }  // namespace dwcli
-
-#else
-
-#include <cstdio>
-
-namespace dwcli {
-
-int RunCdda(int, char**) {
-  std::fprintf(stderr, "dwcli cdda: this build has no audio libraries\n");
-  return 1;
-}
-
-}  // namespace dwcli
-
-#endif

@@ -1,0 +1,43 @@
+// `dwcli cdda`: a WAV file recorded as an audio track through the audio libraries and read back
+// into a WAV file; the recorded audio equals the source (the WAV header is recorded as zeros).
+#include <string>
+
+#include "cli_fixture.h"
+#include "dwtesting/temp_dir.h"
+
+namespace dwcli_test {
+namespace {
+
+class CddaTest : public CliTest {
+ protected:
+  void SetUp() override { MakeRecorder(); }
+};
+
+TEST_F(CddaTest, RecordAWavAndReadItBack) {
+  const std::string wav = MakeWav("tone.wav", 400);
+  auto record = Drive({"cdda", "record", "--to", "0:4:0", "--wav", wav});
+  ASSERT_EQ(record.exitCode, 0) << Describe(record);
+
+  auto read = Drive({"cdda", "read", "--from", "0:4:0", "--track", "1", "-o", P("back.wav")});
+  ASSERT_EQ(read.exitCode, 0) << Describe(read);
+
+  const std::string source = dwtesting::ReadFile(wav);
+  const std::string back = dwtesting::ReadFile(P("back.wav"));
+  ASSERT_GE(back.size(), 44u + source.size());
+  // back.wav: its own header, then the recorded track: 44 zero bytes where the source's header
+  // was, then the source's samples.
+  EXPECT_EQ(back.substr(44, 44), std::string(44, '\0'));
+  EXPECT_TRUE(back.compare(88, source.size() - 44, source, 44) == 0);
+}
+
+TEST_F(CddaTest, UsageErrorsAndRefusedSources) {
+  EXPECT_EQ(Drive({"cdda"}).exitCode, 2);
+  EXPECT_EQ(Drive({"cdda", "spin"}).exitCode, 2);
+  EXPECT_EQ(Drive({"cdda", "read", "--track", "100"}).exitCode, 2);
+  auto relative = Drive({"cdda", "record", "--to", "0:4:0", "--wav", "tone.wav"});
+  EXPECT_EQ(relative.exitCode, 1) << Describe(relative);
+  EXPECT_EQ(Cli({"cdda", "--help"}).exitCode, 0);
+}
+
+}  // namespace
+}  // namespace dwcli_test
