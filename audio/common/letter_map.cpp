@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <new>
 #include <optional>
 
@@ -75,15 +73,7 @@ std::uint64_t LetterFreeBytes(int index) {
   return dwhost::FreeSpace(root).value_or(0);
 }
 
-dwhost::DriveType PathDriveType(const std::string& path) {
-  if (const char* table = std::getenv("DWRIGHT_MOUNT_TABLE"); table && *table) {
-    std::ifstream in(table);
-    std::stringstream text;
-    text << in.rdbuf();
-    return dwhost::DriveTypeInMountTable(path, text.str());
-  }
-  return dwhost::GetDriveType(path);
-}
+dwhost::DriveType PathDriveType(const std::string& path) { return dwhost::GetDriveType(path); }
 
 bool ScsiManagerReady() { return ((GetASPI32SupportInfo() >> 8) & 0xFF) == SS_COMP; }
 

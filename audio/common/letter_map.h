@@ -21,9 +21,8 @@ std::vector<int> CdromLetters();
 // Free bytes on the disk of a letter (0 when unknown).
 std::uint64_t LetterFreeBytes(int index);
 
-// The kind of file system holding a path. DWRIGHT_MOUNT_TABLE may name a file in the format of
-// /proc/self/mounts to judge against instead of the live table (tests use it for network
-// file systems).
+// The kind of file system holding a path (the host's mount table; DWRIGHT_MOUNT_TABLE lets
+// tests put a path on a network file system).
 dwhost::DriveType PathDriveType(const std::string& path);
 
 // True when the bridge reports a working SCSI manager (status 1 in bits 8-15).

@@ -131,7 +131,10 @@ DriveType DriveTypeInMountTable(const std::string& path, const std::string& moun
 }
 
 DriveType GetDriveType(const std::string& path) {
-  return DriveTypeInMountTable(path, ReadWholeFile("/proc/self/mounts"));
+  // DWRIGHT_MOUNT_TABLE names a file in the mount table's format to judge against instead of
+  // the live table, so tests can put a path on a network file system.
+  const char* table = std::getenv("DWRIGHT_MOUNT_TABLE");
+  return DriveTypeInMountTable(path, ReadWholeFile(table != nullptr && *table ? table : "/proc/self/mounts"));
 }
 
 std::optional<std::uint64_t> FreeSpace(const std::string& path) {

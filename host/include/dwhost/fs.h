@@ -26,6 +26,7 @@ enum class DriveType {
 // The kind of the file system holding path, from the mount table (the longest mount point that
 // contains it). A path that does not exist yet is judged by its nearest existing parent; an
 // empty path means the current directory. NoRootDir when nothing can be resolved.
+// DWRIGHT_MOUNT_TABLE may name a file in that format to use instead of the live table.
 DWHOST_API DriveType GetDriveType(const std::string& path);
 // The same judgement against a given mount table text (the format of /proc/self/mounts).
 DWHOST_API DriveType DriveTypeInMountTable(const std::string& path, const std::string& mounts);
