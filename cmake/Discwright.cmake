@@ -19,7 +19,7 @@ endfunction()
 
 # dw_test(NAME SOURCES ... LIBS ... [ENV VAR=VALUE ...] [LABELS ...])
 # A GoogleTest binary; each test case becomes one ctest entry. Every test runs hermetic:
-# real SCSI devices are off and settings go to a private folder unless the test says otherwise.
+# real SCSI devices are off and settings, data and runtime folders are private to each test process.
 function(dw_test name)
   if(NOT DW_BUILD_TESTS OR DW_FUZZ)
     return()
@@ -27,17 +27,15 @@ function(dw_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  set(env DWRIGHT_SG=off "DWRIGHT_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-home/${name}/config"
-      "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/config"
-      "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/data"
-      "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-home/${name}/run"
+  set(env DWRIGHT_SG=off
       "DWRIGHT_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "DWRIGHT_BINARY_DIR=${CMAKE_BINARY_DIR}"
       ${ARG_ENV})
-  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-home/${name}/config
-       ${CMAKE_BINARY_DIR}/test-home/${name}/data ${CMAKE_BINARY_DIR}/test-home/${name}/run)
-  # ctest's ENVIRONMENT property does not survive test discovery with more than one variable,
-  # so the test binary is started through `cmake -E env` instead (used for discovery too).
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${env}")
+  # The test binary is started through `cmake -E env` and run-test.sh (for discovery too): the
+  # first sets the fixed variables (ctest's ENVIRONMENT property does not survive discovery
+  # with more than one), the second gives every test process its own settings, data and
+  # runtime folders.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "${CMAKE_COMMAND};-E;env;${env};${CMAKE_SOURCE_DIR}/cmake/run-test.sh;${CMAKE_BINARY_DIR}/test-home/${name}")
   gtest_discover_tests(${name} TEST_PREFIX "${name}."
     PROPERTIES LABELS "${ARG_LABELS}"
     DISCOVERY_TIMEOUT 60)
