@@ -13,6 +13,7 @@
 #include <dwhost/ui.h>
 
 #include "app/modal_host.h"
+#include "dialogs/invalid_name_dlg.h"
 #include "res/string_table.h"
 
 namespace dwgui {
@@ -94,6 +95,8 @@ void CEngineDialog::Finish(int answer) {
 }
 
 int RunEngineDialog(dwhost::EngineDialog& request) {
+  // The Invalid Name kind is drawn by the panes' Invalid name dialog (dialogs/invalid_name_dlg).
+  if (request.kind == dwhost::EngineDialog::Kind::InvalidName) return RunEngineInvalidName(request);
   CEngineDialog dialog(request, DialogParent());
   const int code = RunModal(dialog);
   // Escape or the window's close box cancels.

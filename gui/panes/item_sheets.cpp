@@ -1,0 +1,97 @@
+// The item property sheets (see item_sheets.h).
+#include "item_sheets.h"
+
+#include <dwhost/ui.h>
+#include <dwlayout.h>
+
+#include "app/modal_host.h"
+#include "pages/prop_file_page.h"
+#include "pages/prop_sheet.h"
+#include "pages/session_page.h"
+#include "pages/track_page.h"
+#include "pages/vd_date_page.h"
+#include "pages/vd_name_page.h"
+#include "res/string_table.h"
+
+namespace dwgui {
+namespace {
+constexpr int kPathBuffer = 256;
+}
+
+bool SessionSheet() {
+  _zezSessionProp_t session{};
+  zezGetSessionProp(0, &session);
+  CPropSheet sheet(IDS_PROPERTIES, DialogParent());
+  auto* page = new CSessionPage;
+  page->LoadSessionProp(session);
+  sheet.AddPage(page);
+  if (sheet.DoModal() != IDOK) return false;
+  page->SaveSessionProp(session);
+  zezSetSessionProp(0, &session);
+  return true;
+}
+
+bool TrackSheet(int track) {
+  _zezTrackProp_t record{};
+  if (zezGetTrackProp(track, &record, 0) != 0) return false;
+  if (record.eSource == TS_TREE) return DataTrackSheet(track);
+  char source[kPathBuffer] = {};
+  record.lpszSource = source;
+  zezGetTrackProp(track, &record, kPathBuffer);
+  CPropSheet sheet(IDS_PROPERTIES, DialogParent());
+  auto* page = new CTrackPage;
+  page->m_trackNumber = QString::number(track + 1);
+  page->LoadTrackProp(record);
+  sheet.AddPage(page);
+  if (sheet.DoModal() != IDOK) return false;
+  page->SaveTrackProp(record);
+  zezSetTrackProp(track, &record);
+  return true;
+}
+
+bool DataTrackSheet(int track) {
+  _zezTrackProp_t record{};
+  record.lpszSource = nullptr;  // the source field stays empty
+  if (zezGetTrackProp(track, &record, 0) != 0) return false;
+  record.lpszSource = nullptr;
+  CPropSheet sheet(IDS_PROPERTIES, DialogParent());
+  auto* general = new CTrackPage;
+  general->m_trackNumber = QString::number(track + 1);
+  general->LoadTrackProp(record);
+  tagIsoVolumeDescriptor desc{};
+  vfsGetVolDesc(track, &desc);
+  auto* names = new CVDNamePage;
+  auto* dates = new CVDDatePage;
+  names->LoadVolDesc(desc);
+  dates->LoadVolDesc(desc);
+  sheet.AddPage(general);
+  sheet.AddPage(names);
+  sheet.AddPage(dates);
+  if (sheet.DoModal() != IDOK) return false;
+  general->SaveTrackProp(record);
+  zezSetTrackProp(track, &record);
+  names->SaveVolDesc(desc);
+  dates->SaveVolDesc(desc);
+  vfsSetVolDesc(track, &desc);
+  return true;
+}
+
+bool FileSheet(int track, const QString& path) {
+  char name[kPathBuffer] = {};
+  char source[kPathBuffer] = {};
+  _vfsfinddata_t record{};
+  record.lpszName = name;
+  record.lpszSource = source;
+  const QByteArray entry = path.toLocal8Bit();
+  if (vfsGet(track, entry.constData(), &record, kPathBuffer, kPathBuffer) != 0) return false;
+  CPropSheet sheet(IDS_PROPERTIES, DialogParent());
+  auto* page = new CPropFilePage;
+  page->LoadFindData(record);
+  sheet.AddPage(page);
+  if (sheet.DoModal() != IDOK) return false;
+  page->SaveFindData(record);
+  vfsSetFileProp(track, entry.constData(), &record);
+  return true;
+}
+
+}  // namespace dwgui
