@@ -31,4 +31,12 @@ std::uint32_t NamedRecordLength(const CVfsNode* node, bool joliet)
     return static_cast<std::uint32_t>(33 + n + ((n & 1) == 0 ? 1 : 0) + 4);
 }
 
+std::uint32_t RecordedSize(const CVfsNode* node, bool jolietCopy)
+{
+    if (!node->IsDirectory() || node->bLocal || node->bModified) return node->dwSize;
+    const auto* dir = static_cast<const CVfsDirNode*>(node);
+    const std::uint32_t medium = jolietCopy ? dir->dwMediumJolietSize : dir->dwMediumSize;
+    return medium != 0 ? medium : dir->dwSize;
+}
+
 }  // namespace isofs

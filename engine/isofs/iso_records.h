@@ -26,6 +26,11 @@ std::string PrimaryIdentifier(const CVfsNode* node, bool joliet);
 // of the Joliet record, so the two copies of a directory break into blocks alike.
 std::uint32_t NamedRecordLength(const CVfsNode* node, bool joliet);
 
+// Data length that a record of the node states in one hierarchy. A directory of an earlier
+// session that is neither local nor modified is not written again: its records keep the
+// lengths its copies have on the medium. Every other node states its own dwSize.
+std::uint32_t RecordedSize(const CVfsNode* node, bool jolietCopy);
+
 // Path table record length for an identifier of n bytes.
 inline std::uint32_t PathRecordLength(std::size_t n)
 {

@@ -248,17 +248,22 @@ int CVfsVolume::WriteDirectory(CIsoSink& sink, const CVfsDirNode* dir, bool joli
 {
     std::uint8_t rec[256];
     const CVfsDirNode* parent = dir->parent;
-    BuildRecord(rec, 34, DirExtent(dir, jolietCopy), dir->dwSize, dir->tmTime, dir->bFlags | 0x02,
+    // The "." record states the length of the copy it opens. In the index image that is the
+    // length of the index copy, which the reader takes from it: a directory of an earlier
+    // session states its medium lengths in its parent's records, and those need not be ours.
+    const std::uint32_t ownSize = index ? ComputeDirSize(dir, joliet) : dir->dwSize;
+    BuildRecord(rec, 34, DirExtent(dir, jolietCopy), ownSize, dir->tmTime, dir->bFlags | 0x02,
                 std::string(1, '\0'), Tail::None, 0);
     if (int rc = sink.Append(rec, 34, false)) return rc;
-    BuildRecord(rec, 34, DirExtent(parent, jolietCopy), parent->dwSize, parent->tmTime,
-                parent->bFlags | 0x02, std::string(1, '\1'), Tail::None, 0);
+    BuildRecord(rec, 34, DirExtent(parent, jolietCopy), isofs::RecordedSize(parent, jolietCopy),
+                parent->tmTime, parent->bFlags | 0x02, std::string(1, '\1'), Tail::None, 0);
     if (int rc = sink.Append(rec, 34, false)) return rc;
     for (const CVfsNode* child : dir->SortedChildren()) {
         std::string id = jolietCopy ? isofs::JolietIdentifier(child)
                                     : isofs::PrimaryIdentifier(child, joliet);
         std::uint32_t length = isofs::NamedRecordLength(child, joliet);
-        BuildRecord(rec, length, DirExtent(child, jolietCopy), child->dwSize, child->tmTime,
+        BuildRecord(rec, length, DirExtent(child, jolietCopy),
+                    isofs::RecordedSize(child, jolietCopy), child->tmTime,
                     child->bFlags, id, index ? Tail::SourceOffset : Tail::Padding,
                     child->dwIndexRecOff);
         if (int rc = sink.Append(rec, length, false)) return rc;

@@ -78,6 +78,12 @@ public:
     const std::vector<CVfsNode*>& SortedChildren() const;
 
     std::uint16_t wDirNumber = 0;
+    // Data lengths of the directory's primary and Joliet copies as the medium records them
+    // (0: not read from a medium). Other writers pad and extend their records differently
+    // from ours, so a directory of an earlier session that is not written again keeps these
+    // lengths in the records of the new session instead of any size computed here.
+    std::uint32_t dwMediumSize = 0;
+    std::uint32_t dwMediumJolietSize = 0;
     // Counters of the "~n" tails already handed out, per shortened base (see vfs_iso_names).
     std::unordered_map<std::string, std::uint32_t> m_tailHints;
 

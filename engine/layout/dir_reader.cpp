@@ -105,6 +105,18 @@ std::int32_t RecordTime(const std::uint8_t* d)
     return t == static_cast<std::time_t>(-1) ? 0 : static_cast<std::int32_t>(t);
 }
 
+// Length of the index copy of a directory: its "." record states it (the parent's record of a
+// directory of an earlier session states the medium's lengths instead).
+int IndexCopyLength(IDirBlockSource& source, std::uint32_t first, std::uint32_t& bytes)
+{
+    if (first >= source.BlockLimit()) return kUnreadable;
+    std::uint8_t buffer[kBlock];
+    if (int rc = source.ReadBlock(first, buffer)) return rc;
+    if (buffer[0] < 34 || buffer[32] != 1 || buffer[33] != 0) return kDamaged;
+    bytes = Le32(buffer + 10);
+    return 0;
+}
+
 // Names read back may not contain what would break tree paths.
 std::string SafeName(std::string name)
 {
@@ -232,17 +244,20 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
             status->SetWindowText(text);
         }
         const std::uint32_t first = index ? dir->dwIndexExtent : dir->dwExtent;
-        const std::uint32_t blocks = (dir->dwSize + kBlock - 1) / kBlock;
+        std::uint32_t bytes = dir->dwSize;
+        if (index)
+            if (int rc = IndexCopyLength(source, first, bytes)) return rc;
+        const std::uint32_t blocks = (bytes + kBlock - 1) / kBlock;
         std::vector<Record> records;
-        if (int rc = ReadRecords(source, first, dir->dwSize, records)) return rc;
+        if (int rc = ReadRecords(source, first, bytes, records)) return rc;
         std::vector<Record> jolietRecords;
         // A directory of a disc whose Joliet copy was not found is read from its primary copy.
         const auto jolietSize = jolietSizes.find(dir);
         const bool withJoliet = haveJoliet && (index || jolietSize != jolietSizes.end());
         if (withJoliet) {
             std::uint32_t jolietFirst = index ? first + blocks : dir->dwJolietExtent;
-            std::uint32_t bytes = index ? dir->dwSize : jolietSize->second;
-            if (int rc = ReadRecords(source, jolietFirst, bytes, jolietRecords)) return rc;
+            std::uint32_t jolietBytes = index ? bytes : jolietSize->second;
+            if (int rc = ReadRecords(source, jolietFirst, jolietBytes, jolietRecords)) return rc;
         }
         std::vector<int> pairs;
         if (withJoliet) pairs = PairRecords(records, jolietRecords);
@@ -289,6 +304,12 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
 
             if (isDir) {
                 std::unique_ptr<CVfsDirNode> dirNode(static_cast<CVfsDirNode*>(node.release()));
+                // The lengths of both copies on the medium (an index file repeats them for the
+                // entries of an earlier session).
+                if (!dirNode->bLocal) {
+                    dirNode->dwMediumSize = r.size;
+                    dirNode->dwMediumJolietSize = j != nullptr ? j->size : r.size;
+                }
                 CVfsDirNode* added = nullptr;
                 int answer = isofs::AddDirNode(volume, dir, std::move(dirNode), askingOn, &added);
                 if (added != nullptr) {
