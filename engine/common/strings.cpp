@@ -51,6 +51,31 @@ constexpr StringEntry kStrings[] = {
     {StringId::FoundForm1InForm2,
      "Warning : Data Block with Mode 2 Form 1 is found. This track will be saved as Mode 2 "
      "instead of Mode 2 Form 2."},
+    {StringId::InvalidNameCaption, "lnvalid Name"},
+    {StringId::NameDirExtension, "Directory name cannot have extension."},
+    {StringId::NameTooLong, "Name too long"},
+    {StringId::NameExtensionTooLong, "Extension too long"},
+    {StringId::NameLowerCase, "No lower case: Converted to upper."},
+    {StringId::NameInvalidChars, "Invalid character(s): replaced by '_'"},
+    {StringId::NameTooDeep, "Directory cannot be more than 8 level."},
+    {StringId::FolderReplaceCaption, "Confirm Folder Replace"},
+    {StringId::FolderReplaceLine1, "This folder already contains a folder called %1."},
+    {StringId::FolderReplaceLine2, "If the files in the existing folder have the same name as files in the folder you are "
+     "moving, do you want to replace the existing files?"},
+    {StringId::FileReplaceCaption, "Confirm File Replace"},
+    {StringId::FileReplaceLine1, "This folder already contains a file called %1."},
+    {StringId::FileReplaceLine2, "Would you like to replace the existing file"},
+    {StringId::FileReplaceLine3, "with this one?"},
+    {StringId::FileDescription, "%d KB\r\nmodifed on %s"},
+    {StringId::WriteIsoCaption, "Write .ISO Image"},
+    {StringId::BlankMediumQuestion, "Click YES if a blank CD-R medium is used, otherwise, insert the CD-R medium and click "
+     "NO.\r\rWarning : Record a new session without loading content of last session will lose "
+     "all previous information after recording"},
+    {StringId::DriveNotReady, "Drive not ready"},
+    {StringId::NotWritable, "Disc inserted is not writable"},
+    {StringId::WritingIso, "Writing .ISO file ..."},
+    {StringId::LoadingDirectory, "Loading directory %1 ..."},
+    {StringId::FileNotFound, "File %1 not found"},
 };
 
 }  // namespace

@@ -41,6 +41,36 @@ enum class StringId {
     RetryRead,             // a read of the CD failed: retry?
     FoundForm2InForm1,     // a Mode 2 Form 1 copy met a Form 2 block
     FoundForm1InForm2,     // a Mode 2 Form 2 copy met a Form 1 block
+
+    // Data-track name check (isofs/vfs_names.cpp): the Invalid Name dialog and its messages.
+    InvalidNameCaption,
+    NameDirExtension,
+    NameTooLong,
+    NameExtensionTooLong,
+    NameLowerCase,
+    NameInvalidChars,
+    NameTooDeep,
+
+    // Replace dialogs of the data-track tree (isofs/vfs_dialogs.cpp); %1 the existing entry.
+    FolderReplaceCaption,
+    FolderReplaceLine1,
+    FolderReplaceLine2,
+    FileReplaceCaption,
+    FileReplaceLine1,
+    FileReplaceLine2,
+    FileReplaceLine3,
+    FileDescription,       // printf form: size in KB, then the ctime text
+
+    // ISO image file writer (isofs/iso_file_writer.cpp).
+    WriteIsoCaption,
+    BlankMediumQuestion,
+    DriveNotReady,
+    NotWritable,
+    WritingIso,
+
+    // Loading a tree (layout/dir_reader.cpp) and opening an index file (layout/index_file.cpp).
+    LoadingDirectory,      // %1 the directory's name
+    FileNotFound,          // %1 the source path
 };
 
 // The verbatim text of an id.

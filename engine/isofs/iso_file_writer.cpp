@@ -9,10 +9,13 @@
 #include "dwlayout/vfs.h"
 #include "isofs/iso_block_writer_sink.h"
 #include "isofs/iso_start_address.h"
-#include "isofs/vfs_strings.h"
+#include "common/strings.h"
 #include "isofs/vfs_volume.h"
 #include "layout/disc_layout.h"
 #include "recording/block_writer.h"
+
+using dwengine::EngineString;
+using dwengine::StringId;
 
 int vfsWriteIso(int track, char const* path, CProgressCtrl* progress, CEdit* status)
 {
@@ -30,7 +33,8 @@ int vfsWriteIso(int track, char const* path, CProgressCtrl* progress, CEdit* sta
         volumeSpace = length + tree->ImageStart();
     } else {
         layout.m_previousSession = false;
-        int answer = dwhost::MessageBox(isofs::kStrBlankMediumQuestion, isofs::kStrWriteIsoCaption,
+        const char* caption = EngineString(StringId::WriteIsoCaption);
+        int answer = dwhost::MessageBox(EngineString(StringId::BlankMediumQuestion), caption,
                                         MB_YESNO | MB_ICONQUESTION);
         if (answer == IDYES) {
             // A blank medium: the image starts at block 0, whatever start the tree had.
@@ -40,13 +44,11 @@ int vfsWriteIso(int track, char const* path, CProgressCtrl* progress, CEdit* sta
             std::uint32_t start = 0;
             int rc = isofs::QueryFirstWritableAddress(&start);
             if (rc == isofs::kStartAddressNotReady) {
-                dwhost::MessageBox(isofs::kStrDriveNotReady, isofs::kStrWriteIsoCaption,
-                                   MB_OK | MB_ICONEXCLAMATION);
+                dwhost::MessageBox(EngineString(StringId::DriveNotReady), caption, MB_OK | MB_ICONEXCLAMATION);
                 return 20;
             }
             if (rc != isofs::kStartAddressOk) {
-                dwhost::MessageBox(isofs::kStrNotWritable, isofs::kStrWriteIsoCaption,
-                                   MB_OK | MB_ICONEXCLAMATION);
+                dwhost::MessageBox(EngineString(StringId::NotWritable), caption, MB_OK | MB_ICONEXCLAMATION);
                 return 20;
             }
             length = tree->LayOut(start);
@@ -62,7 +64,7 @@ int vfsWriteIso(int track, char const* path, CProgressCtrl* progress, CEdit* sta
         std::remove(target.c_str());
         return 10;
     }
-    if (status != nullptr) status->SetWindowText(isofs::kStrWritingIso);
+    if (status != nullptr) status->SetWindowText(EngineString(StringId::WritingIso));
     CBlockWriterSink sink(writer);
     int rc = tree->Write(volumeSpace, sink, true);
     int end = writer.EndTrack(1);

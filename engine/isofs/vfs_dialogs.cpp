@@ -5,7 +5,10 @@
 #include <ctime>
 
 #include "dwhost/ui.h"
-#include "isofs/vfs_strings.h"
+#include "common/strings.h"
+
+using dwengine::EngineString;
+using dwengine::StringId;
 
 namespace isofs {
 namespace {
@@ -26,8 +29,8 @@ std::string Describe(std::uint32_t size, std::int32_t seconds)
     std::string stamp = when;
     if (!stamp.empty() && stamp.back() == '\n') stamp.pop_back();
     char text[160];
-    std::snprintf(text, sizeof text, kStrFileDescription, static_cast<int>(size / 1024),
-                  stamp.c_str());
+    std::snprintf(text, sizeof text, EngineString(StringId::FileDescription),
+                  static_cast<int>(size / 1024), stamp.c_str());
     return text;
 }
 
@@ -68,7 +71,7 @@ int ShowInvalidNameDialog(const std::string& original, std::string& suggestion,
 {
     dwhost::EngineDialog dialog;
     dialog.kind = dwhost::EngineDialog::Kind::InvalidName;
-    dialog.caption = kStrInvalidNameCaption;
+    dialog.caption = EngineString(StringId::InvalidNameCaption);
     dialog.lines = SplitLines(messages);
     dialog.name = depthProblem ? std::string() : suggestion;
     dialog.depth = level;
@@ -97,8 +100,9 @@ int ShowFolderReplaceDialog(const std::string& existingName)
 {
     dwhost::EngineDialog dialog;
     dialog.kind = dwhost::EngineDialog::Kind::ConfirmFolderReplace;
-    dialog.caption = kStrFolderReplaceCaption;
-    dialog.lines = {Substitute(kStrFolderReplaceLine1, existingName), kStrFolderReplaceLine2};
+    dialog.caption = EngineString(StringId::FolderReplaceCaption);
+    dialog.lines = {Substitute(EngineString(StringId::FolderReplaceLine1), existingName),
+                    EngineString(StringId::FolderReplaceLine2)};
     dialog.name = existingName;
     dialog.fields["buttons"] = "&Yes|Yes to &All|&No|&Cancel";
     return ReplaceAnswer(dwhost::ShowEngineDialog(dialog));
@@ -109,11 +113,12 @@ int ShowFileReplaceDialog(const std::string& existingName, std::uint32_t existin
 {
     dwhost::EngineDialog dialog;
     dialog.kind = dwhost::EngineDialog::Kind::ConfirmFileReplace;
-    dialog.caption = kStrFileReplaceCaption;
+    dialog.caption = EngineString(StringId::FileReplaceCaption);
     std::string existing = Describe(existingSize, existingTime);
     std::string incoming = Describe(newSize, newTime);
-    dialog.lines = {Substitute(kStrFileReplaceLine1, existingName), kStrFileReplaceLine2, existing,
-                    kStrFileReplaceLine3, incoming};
+    dialog.lines = {Substitute(EngineString(StringId::FileReplaceLine1), existingName),
+                    EngineString(StringId::FileReplaceLine2), existing,
+                    EngineString(StringId::FileReplaceLine3), incoming};
     dialog.name = existingName;
     dialog.fields["existing"] = existing;
     dialog.fields["new"] = incoming;

@@ -1,8 +1,11 @@
 // The name rules of a data track.
 #include "isofs/vfs_names.h"
 
-#include "isofs/vfs_strings.h"
+#include "common/strings.h"
 #include "isofs/vfs_text.h"
+
+using dwengine::EngineString;
+using dwengine::StringId;
 
 namespace isofs {
 namespace {
@@ -114,16 +117,18 @@ NameCheck CheckName(int naming, std::string_view name, bool isDirectory, int lev
 
 std::string ProblemMessages(int flags)
 {
-    if (flags & kNameTooDeep) return std::string(kStrNameTooDeep) + "\r\n";
+    if (flags & kNameTooDeep) return std::string(EngineString(StringId::NameTooDeep)) + "\r\n";
     std::string text;
-    static constexpr struct { int bit; const char* message; } kOrder[] = {
-        {kNameDirHasExtension, kStrNameDirExtension}, {kNameTooLong, kStrNameTooLong},
-        {kNameExtensionTooLong, kStrNameExtensionTooLong}, {kNameLowerCase, kStrNameLowerCase},
-        {kNameInvalidChars, kStrNameInvalidChars},
+    static constexpr struct { int bit; StringId message; } kOrder[] = {
+        {kNameDirHasExtension, StringId::NameDirExtension},
+        {kNameTooLong, StringId::NameTooLong},
+        {kNameExtensionTooLong, StringId::NameExtensionTooLong},
+        {kNameLowerCase, StringId::NameLowerCase},
+        {kNameInvalidChars, StringId::NameInvalidChars},
     };
     for (const auto& entry : kOrder) {
         if (flags & entry.bit) {
-            text += entry.message;
+            text += EngineString(entry.message);
             text += "\r\n";
         }
     }

@@ -15,13 +15,16 @@
 
 #include "dwhost/controls.h"
 #include "dwlayout/layout.h"
-#include "isofs/vfs_strings.h"
+#include "common/strings.h"
 #include "isofs/vfs_text.h"
 #include "isofs/vfs_tree_ops.h"
 #include "isofs/vfs_volume.h"
 #include "layout/disc_layout.h"
 #include "layout/session_load_pairing.h"
 #include "dwlayout/recording.h"
+
+using dwengine::EngineString;
+using dwengine::StringId;
 
 namespace {
 
@@ -239,7 +242,7 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
         CVfsDirNode* dir = queue.front();
         queue.pop_front();
         if (status != nullptr) {
-            std::string text = isofs::kStrLoadingDirectory;
+            std::string text = EngineString(StringId::LoadingDirectory);
             text.replace(text.find("%1"), 2, dir->strName);
             status->SetWindowText(text);
         }

@@ -15,11 +15,14 @@
 #include "dwhost/ui.h"
 #include "dwlayout/vfs.h"
 #include "isofs/iso_block_writer_sink.h"
-#include "isofs/vfs_strings.h"
+#include "common/strings.h"
 #include "isofs/vfs_volume.h"
 #include "layout/dir_reader.h"
 #include "layout/disc_layout.h"
 #include "recording/block_writer.h"
+
+using dwengine::EngineString;
+using dwengine::StringId;
 
 using namespace indexfile;
 
@@ -266,9 +269,10 @@ int zezOpen(char const* path, CEdit* status)
             std::optional<dwhost::FileFacts> facts = dwhost::FindFile(source);
             if (!facts || !facts->exists || facts->isDirectory) {
                 if (reported.insert(source).second) {
-                    std::string text = isofs::kStrFileNotFound;
+                    std::string text = EngineString(StringId::FileNotFound);
                     text.replace(text.find("%1"), 2, source);
-                    dwhost::MessageBox(text, isofs::kStrAppCaption, MB_OK | MB_ICONEXCLAMATION);
+                    dwhost::MessageBox(text, EngineString(StringId::Caption),
+                                       MB_OK | MB_ICONEXCLAMATION);
                 }
                 continue;
             }
