@@ -132,6 +132,7 @@ void CPropFilePage::LoadFindData(const _vfsfinddata_t& data) {
 void CPropFilePage::OnInitDialog() {
   nameEdit_->setText(m_name);
   sourceEdit_->setText(m_source);
+  sourceEdit_->setCursorPosition(0);
   fields_[kMonth]->setText(QString::number(m_time.tm_mon + 1));
   fields_[kDay]->setText(QString::number(m_time.tm_mday));
   fields_[kYear]->setText(QString::number(m_time.tm_year + 1900));  // no thousands separator

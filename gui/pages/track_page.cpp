@@ -96,6 +96,7 @@ void CTrackPage::OnInitDialog() {
   blockSize_->setText(m_blockSize);
   type_->setText(m_typeLabel);
   source_->setText(m_source);
+  source_->setCursorPosition(0);
 }
 
 void CTrackPage::SaveTrackProp(_zezTrackProp_t& track) {

@@ -105,7 +105,7 @@ CVDNamePage::CVDNamePage(QWidget* parent) : CPropPage(IDS_PAGE_NAMES, kHelpResou
     }
     ++line;
   }
-  grid->setColumnStretch(4, 1);
+  grid->setColumnStretch(3, 1);
   grid->setRowStretch(line, 1);
 }
 

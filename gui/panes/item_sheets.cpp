@@ -4,6 +4,8 @@
 #include <dwhost/ui.h>
 #include <dwlayout.h>
 
+#include <QTabWidget>
+
 #include "app/modal_host.h"
 #include "pages/prop_file_page.h"
 #include "pages/prop_sheet.h"
@@ -67,6 +69,8 @@ bool DataTrackSheet(int track) {
   sheet.AddPage(general);
   sheet.AddPage(names);
   sheet.AddPage(dates);
+  // A tab reads "&" as its mnemonic mark; the page's title shows the character itself.
+  sheet.Tabs()->setTabText(2, dates->Title().replace(QLatin1Char('&'), QLatin1String("&&")));
   if (sheet.DoModal() != IDOK) return false;
   general->SaveTrackProp(record);
   zezSetTrackProp(track, &record);

@@ -70,7 +70,6 @@ CListView::CListView(CMainFrame& frame, CZezDoc& doc, QWidget* parent) : CPaneVi
   icons_->setObjectName(QStringLiteral("iconControl"));
   icons_->setModel(model_);
   icons_->setSelectionModel(details_->selectionModel());
-  icons_->setUniformItemSizes(true);
   icons_->setResizeMode(QListView::Adjust);
   icons_->setMovement(QListView::Static);
 
@@ -112,8 +111,11 @@ void CListView::SetForm(int commandId) {
   switch (commandId) {
     case ID_VIEW_LARGE_ICONS:
       icons_->setViewMode(QListView::IconMode);
+      icons_->setFlow(QListView::LeftToRight);
+      icons_->setWrapping(true);
       icons_->setIconSize(QSize(32, 32));
-      icons_->setGridSize(QSize(88, 64));
+      icons_->setGridSize(QSize(104, 72));
+      icons_->setTextElideMode(Qt::ElideMiddle);
       icons_->setWordWrap(true);
       icons_->setSpacing(0);
       break;

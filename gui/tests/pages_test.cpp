@@ -142,7 +142,7 @@ void PagesTest::dataTrackSheet() {
     return sheet.result();
   });
   QVERIFY(TrackSheet(0));
-  QCOMPARE(tabs, (QStringList{"General", "Names", "Date & Time"}));
+  QCOMPARE(tabs, (QStringList{"General", "Names", "Date && Time"}));  // "&&" shows one "&"
   QCOMPARE(type, QStringLiteral("Index Filing System"));
   QVERIFY(source.isEmpty());
   tagIsoVolumeDescriptor desc{};
