@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QWidget>
@@ -31,7 +32,10 @@ SingleInstance::~SingleInstance() { server_->close(); }
 QString SingleInstance::SocketPath() {
   QString folder = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
   if (folder.isEmpty()) folder = QString::fromStdString(dwhost::RuntimeDirectory());
-  QDir().mkpath(folder);
+  if (!QDir(folder).exists() && QDir().mkpath(folder)) {
+    // A runtime folder is private to its user.
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
   return QDir(folder).filePath(QStringLiteral("Discwright"));
 }
 

@@ -1,4 +1,4 @@
-// Engine entries this program calls that the engine's header does not declare yet: the
+// The engine entry this program calls that the engine's header does not declare yet: the
 // background state of long operations and the session loader. Until they are exported the
 // program behaves as if no background operation ever ran and no session could be loaded.
 #pragma once
@@ -7,7 +7,6 @@
 
 namespace dwgui::pending {
 
-inline int zezInBkground() { return 0; }
 inline int vfsLoadTrack(int, int, CEdit*) { return ZEZ_CD_UNREADABLE; }
 
 }  // namespace dwgui::pending

@@ -3,11 +3,10 @@
 
 #include <dwlayout.h>
 
-#include "frame/engine_pending.h"
 
 namespace dwgui {
 
-bool EngineBusy() { return pending::zezInBkground() != 0; }
+bool EngineBusy() { return zezInBkground() != 0; }
 bool HasEntries() { return zezGetTotalEntry() != 0; }
 
 }  // namespace dwgui
