@@ -56,8 +56,9 @@ CCreateImageDlg::CCreateImageDlg(int platform, QWidget* parent) : QDialog(parent
   list_->setObjectName(QStringLiteral("discList"));
   for (int id : {IDS_DISC_AUDIO, IDS_DISC_CDROM, IDS_DISC_MIXED, IDS_DISC_XA}) list_->addItem(Text(id));
   list_->setCurrentRow(1);
-  list_->setMinimumWidth(200);
-  list_->setMaximumHeight(list_->sizeHintForRow(0) * 4 + 2 * list_->frameWidth() + 4);
+  list_->setMinimumWidth(220);
+  list_->setSpacing(2);
+  list_->setFixedHeight((list_->sizeHintForRow(0) + 4) * 4 + 2 * list_->frameWidth() + 6);
   left->addWidget(list_);
   left->addStretch(1);
   layout->addLayout(left, 1);

@@ -13,7 +13,6 @@
 #include "app/modal_host.h"
 #include "app/qt_host.h"
 #include "frame/dialog_seams.h"
-#include "frame/engine_pending.h"
 #include "frame/main_frame.h"
 #include "frame/zez_doc.h"
 #include "panes/tree_view.h"
@@ -98,7 +97,7 @@ void LoadSession(CMainFrame& frame, int chosenTrack) {
   doc.UpdateAllViews(HINT_REBUILD);
   const int treeTrack = frame.TreePane()->TreeTrackIndex();
   QtEdit status(frame.CreatePaneTextBox());
-  const int result = pending::vfsLoadTrack(treeTrack, chosenTrack, &status);
+  const int result = vfsLoadTrack(treeTrack, static_cast<unsigned char>(chosenTrack), &status);
   frame.RemovePaneControl();
   if (result == 0) {
     frame.TreePane()->BuildTree();

@@ -16,6 +16,7 @@
 
 #include "app/zez_app.h"
 #include "dialogs/create_image_dlg.h"
+#include "frame/document_actions.h"
 #include "frame/main_frame.h"
 #include "frame/zez_doc.h"
 #include "gui_test_env.h"
@@ -99,6 +100,7 @@ class DocumentTest : public QObject {
   void saveFailure();
   void statusPanes();
   void writeIsoImage();
+  void loadSessionFromBlankDisc();
 
  private:
   std::unique_ptr<ScriptedModalHost> host_;
@@ -295,6 +297,25 @@ void DocumentTest::writeIsoImage() {
   QCOMPARE(host_->shown().last().title, QStringLiteral("Write ISO Image"));
   QVERIFY(host_->shown().last().text.contains(bad));
   QVERIFY(!QFile::exists(bad));
+}
+
+void DocumentTest::loadSessionFromBlankDisc() {
+  if (!dwtest::RecorderAvailable()) QSKIP("this build offers no emulated recorder yet");
+  zezNew(DM_AUDIO, 0);
+  dwgui::LoadSession(*app_->MainFrame(), 1);
+  // A new CD-ROM layout with its tree track, and the failure told with the program's caption.
+  QCOMPARE(int(Session().eMode), int(DM_CDROM));
+  QCOMPARE(int(FirstSource()), int(TS_TREE));
+  QCOMPARE(host_->shown().size(), 1);
+  QCOMPARE(host_->shown().last().title, QStringLiteral("Discwright"));
+  const QStringList known = {QStringLiteral("Track is not in ISO-9660 or ISO Joliet format"),
+                             QStringLiteral("Fail to set Read Parameter"), QStringLiteral("Fail to read CD content"),
+                             QStringLiteral("CD-R General Error")};
+  QVERIFY2(known.contains(host_->shown().last().text) ||
+               host_->shown().last().text.startsWith(QStringLiteral("The session could not be loaded")),
+           qPrintable(host_->shown().last().text));
+  QVERIFY(!app_->Document()->IsModified());
+  QVERIFY(app_->MainFrame()->findChild<QWidget*>(QStringLiteral("paneTextBox")) == nullptr);
 }
 
 QTEST_MAIN(DocumentTest)
