@@ -198,7 +198,7 @@ TEST_F(RecSvc, InspectsRecordersAndReaderDiscs) {
   ASSERT_EQ(rbDiscGetFirstTrk(&track, &info), 0);
   EXPECT_EQ(track, 2);
   EXPECT_EQ(info.bAudio, 1);
-  EXPECT_EQ(info.dwStart, 1000u + 2 + 150);
+  EXPECT_EQ(+info.dwStart, 1000u + 2 + 150);
   ASSERT_EQ(rbDiscGetNextTrk(&track, &info), 0);
   EXPECT_EQ(track, 3);
   ASSERT_EQ(rbDiscGetNextTrk(&track, &info), 0);

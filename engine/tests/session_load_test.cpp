@@ -83,7 +83,7 @@ protected:
         const Entry e = Get(path);
         ASSERT_TRUE(e.found) << path;
         EXPECT_EQ(e.name, name);
-        EXPECT_EQ(e.data.dwSize, content.size()) << path;
+        EXPECT_EQ(+e.data.dwSize, content.size()) << path;
         EXPECT_EQ(e.data.bLocal, 0) << path;
         if (!content.empty()) {
             EXPECT_EQ(DataAt(info, e.data.dwExtent, e.data.dwSize), content) << path;
@@ -124,7 +124,7 @@ TEST_P(SessionLoadByMaker, EveryEntryKeepsItsNameAndData)
     ASSERT_EQ(zezGetSessionProp(0, &session), 0);
     std::uint8_t address[4] = {};
     ASSERT_EQ(cdrGetFirstWritableAddr(0, 0, 1, address), 0u);
-    EXPECT_EQ(session.dwStartAddr, vcdrConvertAddress(address));
+    EXPECT_EQ(+session.dwStartAddr, vcdrConvertAddress(address));
     EXPECT_EQ(zezInBkground(), 0);
 }
 
@@ -165,7 +165,7 @@ TEST_F(SessionLoad, FailuresGiveTheirCodes)
     EXPECT_EQ(vfsLoadTrack(3, 1, nullptr), 1);    // no such layout track
     _zezSessionProp_t session{};
     ASSERT_EQ(zezGetSessionProp(0, &session), 0);
-    EXPECT_EQ(session.dwStartAddr, 0u);
+    EXPECT_EQ(+session.dwStartAddr, 0u);
 }
 
 // The user's own folder of the same name in the root: Yes in Confirm Folder Replace keeps it,
@@ -194,7 +194,7 @@ TEST_F(SessionLoad, SwitchingBackgroundModeOffStopsTheLoad)
     EXPECT_EQ(vfsLoadTrack(0, 2, nullptr), 201);
     _zezSessionProp_t session{};
     ASSERT_EQ(zezGetSessionProp(0, &session), 0);
-    EXPECT_EQ(session.dwStartAddr, 0u);
+    EXPECT_EQ(+session.dwStartAddr, 0u);
 }
 
 }  // namespace

@@ -120,13 +120,15 @@ CPropFilePage::CPropFilePage(QWidget* parent) : CPropPage(IDS_PAGE_GENERAL, kHel
 }
 
 void CPropFilePage::LoadFindData(const _vfsfinddata_t& data) {
-  m_name = data.lpszName != nullptr ? QString::fromLocal8Bit(data.lpszName) : QString();
+  const char* name = data.lpszName;  // copies: the record is packed
+  m_name = name != nullptr ? QString::fromLocal8Bit(name) : QString();
   tzset();
   const std::time_t when = data.tmTime;
   std::tm local{};
   if (localtime_r(&when, &local) != nullptr) m_time = local;
   m_hidden = (data.bFlags & kHiddenBit) != 0;
-  m_source = data.lpszSource != nullptr ? QString::fromLocal8Bit(data.lpszSource) : QString();
+  const char* source = data.lpszSource;
+  m_source = source != nullptr ? QString::fromLocal8Bit(source) : QString();
 }
 
 void CPropFilePage::OnInitDialog() {

@@ -82,7 +82,8 @@ CTrackPage::CTrackPage(QWidget* parent) : CPropPage(IDS_PAGE_GENERAL, kHelpResou
 void CTrackPage::LoadTrackProp(const _zezTrackProp_t& track) {
   m_blockSize = QString::number(track.eBlkSize);
   m_mode = track.bMode;
-  m_source = track.lpszSource != nullptr ? QString::fromLocal8Bit(track.lpszSource) : QString();
+  const char* source = track.lpszSource;  // a copy: the record is packed
+  m_source = source != nullptr ? QString::fromLocal8Bit(source) : QString();
   m_sourceKind = track.eSource;
   m_typeLabel = TrackSourceLabel(track.eSource);
 }
