@@ -308,20 +308,39 @@ void CReadCdrDlg::ReadDisc(bool& readError) {
       uint8_t a = 0, b = 0, f = 0;
       if (cdrGetTOCSession(static_cast<uint32_t>(s), &a, &b, &f, start) == CDR_OK) sessionTable_[s].firstTrack = f;
     }
-    uint8_t tocFirst = 0, tocLast = 0;
-    _cdrTocEntry_t toc[kMaxTracks] = {};
-    cdrGetTOC(&tocFirst, &tocLast, toc);
-    sessionTable_[std::min(sessions_ + 1, 100)].firstTrack = tocLast + 1;
+    uint8_t firstOnDisc = 0, lastOnDisc = 0;
+    _cdrTocEntry_t entries[kMaxTracks] = {};
+    cdrGetTOC(&firstOnDisc, &lastOnDisc, entries);
+    sessionTable_[std::min(sessions_ + 1, 100)].firstTrack = lastOnDisc + 1;
   }
   firstTrack_ = sessionTable_[1].firstTrack;
 
   zezBkgroundRefresh();
   _cdrTrackInfo_t info{};
   info.bTrack = 1;
+  // A pressed CD has no track information; its table of contents gives the same facts, so
+  // that audio CDs can be played and copied too.
+  uint8_t tocFirst = 0, tocLast = 0;
+  _cdrTocEntry_t toc[kMaxTracks] = {};
+  bool fromToc = false;
   if (cdrGetTrackInformation(&info) != CDR_OK) {
-    readError = true;
-    return;
+    fromToc = cdrGetTOC(&tocFirst, &tocLast, toc) == CDR_OK && tocLast >= 1 && tocLast <= kMaxTracks;
+    if (!fromToc) {
+      readError = true;
+      return;
+    }
+    info.bTrackCount = tocLast;
   }
+  auto fromTocEntry = [&](int i, TrackEntry& track) {
+    const _cdrTocEntry_t& entry = toc[i - 1];
+    const bool data = (entry.bControl & 0x04) != 0;
+    track.mode = data ? TM_MODE1 : TM_CDDA;
+    track.kind = (entry.bControl & 0x08) != 0 ? 0xFF : 0;
+    track.copyProhibited = (entry.bControl & 0x02) != 0 ? 0 : 1;
+    track.start = vcdrConvertAddress(toc[i - 1].bStart);
+    const uint32_t end = i < tocLast ? vcdrConvertAddress(toc[i].bStart) : c + 1;
+    track.length = end > track.start ? end - track.start : 0;
+  };
   tracks_ = std::max<int>(info.bTrackCount, 1);
   progress_->setRange(0, tracks_);
   QtProgressCtrl progress(progress_);
@@ -348,17 +367,21 @@ void CReadCdrDlg::ReadDisc(bool& readError) {
     }
     for (int i = firstOfSession; i <= last && i < 100; ++i) {
       zezBkgroundRefresh();
-      if (i > 1) {
-        info = _cdrTrackInfo_t{};
-        info.bTrack = static_cast<uint8_t>(i);
-        cdrGetTrackInformation(&info);
-      }
       TrackEntry& track = trackTable_[i];
-      track.mode = discKind_ == kCdi ? 0 : info.bDataMode;
-      track.kind = info.bTrackKind;
-      track.copyProhibited = info.bCopyProhibited;
-      track.start = vcdrConvertAddress(info.bStart);
-      track.length = info.dwLength;
+      if (fromToc) {
+        fromTocEntry(i, track);
+      } else {
+        if (i > 1) {
+          info = _cdrTrackInfo_t{};
+          info.bTrack = static_cast<uint8_t>(i);
+          cdrGetTrackInformation(&info);
+        }
+        track.mode = discKind_ == kCdi ? 0 : info.bDataMode;
+        track.kind = info.bTrackKind;
+        track.copyProhibited = info.bCopyProhibited;
+        track.start = vcdrConvertAddress(info.bStart);
+        track.length = info.dwLength;
+      }
       AddItem(sessionItem, Text(IDS_READ_TRACK), i, track.mode == TM_CDDA ? kImageAudio : kImageData);
       progress.StepIt();
     }

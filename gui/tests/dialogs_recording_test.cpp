@@ -1,0 +1,403 @@
+// Write CD-R, Verify Source and Read CD-R as a user drives them, on the emulated recorder: a
+// Joliet layout written after a quick test, read back and loaded, extended and written as a
+// second session; the disc-mode rules of the dialog; refused starts; the space check boundary;
+// a failing write; missing sources; copies of data and audio tracks; play.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <dwdrive.h>
+#include <dwemu/media.h>
+#include <dwlayout.h>
+
+#include "dialogs/read_cdr_dlg.h"
+#include "dialogs/verify_source_dlg.h"
+#include "dialogs/write_cdr_dlg.h"
+#include "dialogs_support.h"
+#include "frame/command_ids.h"
+#include "frame/main_frame.h"
+#include "frame/zez_doc.h"
+
+using dialogtest::Program;
+using dwtest::ScriptedModalHost;
+
+namespace {
+
+struct WriteRun {
+  QString status;
+  bool shown = false;
+  int recordings = 0;
+  bool cancelEnabledWhileRecording = false;
+  QString tempPath;
+};
+
+WriteRun* gRun = nullptr;
+
+// Runs CD-R, Write CD-R with a write option and a close option (-1 keeps the dialog's).
+WriteRun WriteCdr(Program& p, int writeOption, int closeOption,
+                  std::function<void(CWriteCdrDlg&)> before = nullptr) {
+  WriteRun run;
+  gRun = &run;
+  CWriteCdrDlg::onRecordingStarts = [](CWriteCdrDlg& dialog) {
+    ++gRun->recordings;
+    gRun->cancelEnabledWhileRecording |= dialog.CancelButton()->isEnabled();
+  };
+  p.host->Expect(QStringLiteral("writeCdrDialog"), [&](QDialog& dialog) {
+    auto& write = static_cast<CWriteCdrDlg&>(dialog);
+    run.shown = true;
+    if (before) before(write);
+    write.WriteRadio(writeOption)->click();
+    if (closeOption >= 0) write.CloseRadio(closeOption)->click();
+    write.StartButton()->click();
+    run.status = write.Status();
+    run.tempPath = write.TempImagePath();
+    return int(QDialog::Rejected);
+  });
+  p.app->MainFrame()->RouteCommand(dwgui::ID_WRITE_CDR);
+  CWriteCdrDlg::onRecordingStarts = nullptr;
+  gRun = nullptr;
+  return run;
+}
+
+// Runs CD-R, Read CD-R; `inside` acts in the dialog after its first refresh and gives its result.
+int ReadCdr(Program& p, std::function<int(CReadCdrDlg&)> inside) {
+  p.host->Expect(QStringLiteral("readCdrDialog"), [inside](QDialog& dialog) {
+    auto& read = static_cast<CReadCdrDlg&>(dialog);
+    read.OnTimer();
+    return inside(read);
+  });
+  p.app->MainFrame()->RouteCommand(dwgui::ID_READ_CDR);
+  return 0;
+}
+
+void Rebuild(Program& p) { p.app->Document()->UpdateAllViews(HINT_REBUILD); }
+
+void JolietLayout(Program& p, const QStringList& names) {
+  zezNew(DM_CDROM, 1);
+  zezSetNamingStd(NS_JOLIET);
+  for (const QString& name : names) dialogtest::AddToTree(dialogtest::MakeFile(p.work.path(), name, 70000), name);
+  Rebuild(p);
+}
+
+}  // namespace
+
+class RecordingTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void writeReadLoadExtend();
+  void audioLayoutOpensWithDiscAtOnce();
+  void cdromLayoutRules();
+  void refusedStarts_data();
+  void refusedStarts();
+  void spaceCheckBoundary_data();
+  void spaceCheckBoundary();
+  void failingWriteShowsCode();
+  void missingSourcesKeepWriteClosed();
+  void verifyFromToolsMenuStaysOpen();
+  void copyTracks_data();
+  void copyTracks();
+  void playStopsOnSelectionChange();
+};
+
+void RecordingTest::writeReadLoadExtend() {
+  Program p;
+  JolietLayout(p, {QStringLiteral("A long file name.txt"), QStringLiteral("second.dat")});
+  const WriteRun first = WriteCdr(p, CWriteCdrDlg::kWriteAfterQuick, CWriteCdrDlg::kCloseSession);
+  QVERIFY(first.shown);
+  QCOMPARE(first.status, QStringLiteral("Completed Successfully"));
+  QCOMPARE(first.recordings, 2);  // the quick test, then the recording
+  QVERIFY(!first.cancelEnabledWhileRecording);
+  QCOMPARE(p.sheets, std::vector<int>{0});
+  QVERIFY(dwgui::CurrentVerifySourceDlg() == nullptr);  // closed by itself: nothing missing
+  QVERIFY(!first.tempPath.isEmpty());
+  QVERIFY(first.tempPath.startsWith(p.workingDir.path()));
+  QVERIFY(!QFile::exists(first.tempPath));  // the temporary image never outlives its Start
+
+  dwemu::LoadMedium(*dialogtest::Recorder());  // the recording ejected the disc
+  int loadedTrack = 0;
+  ReadCdr(p, [&](CReadCdrDlg& read) {
+    const QString root = read.Information();
+    [&] {
+      QVERIFY2(root.contains(QStringLiteral("Total Number of Session(s): 1\n")), qPrintable(root));
+      QVERIFY(root.contains(QStringLiteral("Total Number of Track(s): 1\n")));
+      QVERIFY(root.contains(QStringLiteral("Additional Write? Yes\n")));
+      QVERIFY(root.contains(QStringLiteral("Type: CD-ROM\n")));
+      QTreeWidgetItem* track = read.FindItem(1, 1);
+      QVERIFY(track != nullptr);
+      read.Tree()->setCurrentItem(track);
+      QVERIFY(read.Information().startsWith(QStringLiteral("Mode: Mode 1\n")));
+      QVERIFY(read.LoadButton()->isEnabled());
+      QVERIFY(read.CopyButton()->isEnabled());
+      QVERIFY(!read.PlayButton()->isEnabled());
+    }();
+    read.LoadButton()->click();
+    loadedTrack = read.SelectedNumber();
+    return read.result();
+  });
+  QCOMPARE(loadedTrack, 1);
+  QVERIFY2(zezGetTotalEntry() >= 2, "the session's files are in the layout");
+  QVERIFY(p.app->Document()->IsModified());
+
+  dialogtest::AddToTree(dialogtest::MakeFile(p.work.path(), QStringLiteral("third.txt"), 5000), QStringLiteral("third.txt"));
+  Rebuild(p);
+  const WriteRun second = WriteCdr(p, CWriteCdrDlg::kWrite, CWriteCdrDlg::kCloseSession);
+  QCOMPARE(second.status, QStringLiteral("Completed Successfully"));
+  dwemu::LoadMedium(*dialogtest::Recorder());
+  ReadCdr(p, [](CReadCdrDlg& read) {
+    [&] {
+      QVERIFY2(read.Information().contains(QStringLiteral("Total Number of Session(s): 2\n")),
+               qPrintable(read.Information()));
+      QVERIFY(read.Information().contains(QStringLiteral("Multi Session CD")));
+      QVERIFY(read.FindItem(2, 2) != nullptr);
+    }();
+    read.reject();
+    return int(QDialog::Rejected);
+  });
+}
+
+void RecordingTest::audioLayoutOpensWithDiscAtOnce() {
+  Program p;
+  zezNew(DM_AUDIO, 0);
+  _zezTrackProp_t track{};
+  QByteArray wav = dialogtest::MakeWav(p.work.path(), QStringLiteral("a.wav"), 300).toLocal8Bit();
+  unsigned char mode = 0;
+  zezGetTrackType(wav.data(), &track.eSource, &mode, &track.eBlkSize);
+  track.bMode = mode;
+  track.bWriteSpeed = 2;
+  track.lpszSource = wav.data();
+  QCOMPARE(zezAddTrack(&track), 0);
+  _zezSessionProp_t session{};
+  zezGetSessionProp(0, &session);
+  session.dwCloseMode = 1;
+  zezSetSessionProp(0, &session);
+  Rebuild(p);
+  p.host->Expect(QStringLiteral("writeCdrDialog"), [](QDialog& dialog) {
+    auto& write = static_cast<CWriteCdrDlg&>(dialog);
+    [&] {
+      QCOMPARE(write.DiscType(), QStringLiteral("CD-Audio Disc"));
+      QCOMPARE(write.ModeBlockSize(), QStringLiteral("CDDA  (2352 Bytes)"));
+      QVERIFY(write.DiscAtOnce());
+      QVERIFY(write.DaoBox()->isChecked());
+      QCOMPARE(write.CloseOptionValue(), 2);
+      QVERIFY(!write.CloseRadio(0)->isEnabled());
+      QVERIFY(!write.CloseRadio(1)->isEnabled());
+      QVERIFY(!write.TempBox()->isEnabled());
+      QCOMPARE(write.SpeedList()->currentIndex(), 1);
+      QCOMPARE(write.WriteOptionValue(), 4);
+      write.DaoBox()->click();  // off: the stored close option comes back, a 1 as 0
+      QVERIFY(!write.DiscAtOnce());
+      QCOMPARE(write.CloseOptionValue(), 0);
+      QVERIFY(write.CloseRadio(0)->isChecked());
+      QVERIFY(write.CloseRadio(1)->isEnabled());
+    }();
+    return int(QDialog::Rejected);
+  });
+  p.app->MainFrame()->RouteCommand(dwgui::ID_WRITE_CDR);
+  QVERIFY(p.host->AllAnswered());
+  QVERIFY(p.sheets.empty());  // no tree track, no sheet
+}
+
+void RecordingTest::cdromLayoutRules() {
+  Program p;
+  JolietLayout(p, {QStringLiteral("x.txt")});
+  _zezSessionProp_t session{};
+  zezGetSessionProp(0, &session);
+  session.dwCloseMode = 0;
+  zezSetSessionProp(0, &session);
+  p.host->Expect(QStringLiteral("writeCdrDialog"), [](QDialog& dialog) {
+    auto& write = static_cast<CWriteCdrDlg&>(dialog);
+    [&] {
+      QCOMPARE(write.DiscType(), QStringLiteral("CD-ROM Disc"));
+      QCOMPARE(write.Source(), QStringLiteral("Index Filing System"));
+      QCOMPARE(write.ModeBlockSize(), QStringLiteral("Mode 1  (2048 Bytes)"));
+      QVERIFY(!write.CloseRadio(0)->isEnabled());
+      QVERIFY(!write.DaoBox()->isEnabled());
+      QVERIFY(write.CloseRadio(1)->isChecked());  // a stored 0 shows as close session
+      QCOMPARE(write.Status(), QStringLiteral("CD-R Drive is Ready"));
+    }();
+    return int(QDialog::Rejected);
+  });
+  p.app->MainFrame()->RouteCommand(dwgui::ID_WRITE_CDR);
+  QVERIFY(p.host->AllAnswered());
+}
+
+void RecordingTest::refusedStarts_data() {
+  QTest::addColumn<QString>("medium");
+  QTest::addColumn<QString>("status");
+  QTest::newRow("no disc") << "none" << "CD-R General Error";  // the medium query fails
+  QTest::newRow("closed disc") << "closed" << "Disc inserted is not writable";
+  QTest::newRow("pressed CD") << "pressed" << "No CD inserted";
+}
+
+void RecordingTest::refusedStarts() {
+  QFETCH(QString, medium);
+  QFETCH(QString, status);
+  Program p;
+  JolietLayout(p, {QStringLiteral("x.txt")});
+  const QString folder = QDir(p.work.path()).filePath(QStringLiteral("medium"));
+  if (medium == QLatin1String("none")) {
+    dwemu::RemoveMedium(*dialogtest::Recorder());
+  } else if (medium == QLatin1String("pressed")) {
+    dialogtest::InsertPressedAudio(folder, {600});
+  } else {
+    QCOMPARE(WriteCdr(p, CWriteCdrDlg::kWrite, CWriteCdrDlg::kCloseDisc).status, QStringLiteral("Completed Successfully"));
+    dwemu::LoadMedium(*dialogtest::Recorder());
+  }
+  dwemu::MediumInfo before;
+  const WriteRun run = WriteCdr(p, CWriteCdrDlg::kWrite, -1);
+  QCOMPARE(run.status, status);
+  QCOMPARE(run.recordings, 0);
+}
+
+void RecordingTest::spaceCheckBoundary_data() {
+  QTest::addColumn<int>("spare");
+  QTest::addColumn<bool>("refused");
+  // Room = capacity - first writable address, against the layout's blocks + 150.
+  QTest::newRow("one block short") << -1 << true;
+  QTest::newRow("exactly enough") << 0 << false;
+}
+
+void RecordingTest::spaceCheckBoundary() {
+  QFETCH(int, spare);
+  QFETCH(bool, refused);
+  Program p;
+  JolietLayout(p, {QStringLiteral("x.txt")});
+  const QString probe = QDir(p.work.path()).filePath(QStringLiteral("probe"));
+  dialogtest::InsertBlank(probe, 20000);
+  uint32_t capacity = 0, second = 0;
+  cdrGetCapacity(&capacity, &second);
+  uint8_t address[4] = {};
+  cdrGetFirstWritableAddr(0, 0, 1, address);
+  const int64_t offset = int64_t(capacity) - 20000 - int64_t(vcdrConvertAddress(address));
+  const uint32_t room = zezGetTotalBlk() + 150 + spare;
+  dialogtest::InsertBlank(QDir(p.work.path()).filePath(QStringLiteral("medium")), uint32_t(room - offset));
+  cdrGetCapacity(&capacity, &second);
+  cdrGetFirstWritableAddr(0, 0, 1, address);
+  QCOMPARE(int64_t(capacity) - vcdrConvertAddress(address), int64_t(room));
+  int seen = 0;
+  const WriteRun run = WriteCdr(p, CWriteCdrDlg::kQuickTest, -1);
+  const bool spaceMessage = dialogtest::TakeMessages(*p.host, seen).contains(QStringLiteral("Space of CD-R medium is not enough"));
+  QCOMPARE(spaceMessage, refused);
+  QCOMPARE(run.recordings, refused ? 0 : 1);
+}
+
+void RecordingTest::failingWriteShowsCode() {
+  Program p;
+  JolietLayout(p, {QStringLiteral("big.bin"), QStringLiteral("more.bin")});
+  QVERIFY(dwemu::InjectFault(*dialogtest::Recorder(), "fail:2A:5:3/0C"));
+  const WriteRun run = WriteCdr(p, CWriteCdrDlg::kWrite, -1);
+  QCOMPARE(run.status, QStringLiteral("Application Error [Code  3: 12]"));
+}
+
+void RecordingTest::missingSourcesKeepWriteClosed() {
+  Program p;
+  JolietLayout(p, {QStringLiteral("gone1.txt"), QStringLiteral("gone2.txt"), QStringLiteral("kept.txt")});
+  QFile::remove(QDir(p.work.path()).filePath(QStringLiteral("gone1.txt")));
+  QFile::remove(QDir(p.work.path()).filePath(QStringLiteral("gone2.txt")));
+  p.app->MainFrame()->RouteCommand(dwgui::ID_WRITE_CDR);
+  QVERIFY(p.host->shown().isEmpty());  // no Write CD-R dialog
+  CVerifySourceDlg* verify = dwgui::CurrentVerifySourceDlg();
+  QVERIFY(verify != nullptr);
+  QVERIFY(verify->isVisible());
+  QCOMPARE(verify->List()->count(), 2);
+  for (int i = 0; i < 2; ++i) QVERIFY(verify->List()->item(i)->text().startsWith(QStringLiteral("[File not found]")));
+  QCOMPARE(verify->Button()->text(), QStringLiteral("&OK"));
+  verify->Button()->click();
+  QVERIFY(!verify->isVisible());
+}
+
+void RecordingTest::verifyFromToolsMenuStaysOpen() {
+  Program p;
+  JolietLayout(p, {QStringLiteral("a.txt")});
+  p.app->MainFrame()->RouteCommand(dwgui::ID_VERIFY_SOURCE);
+  QPointer<CVerifySourceDlg> first = dwgui::CurrentVerifySourceDlg();
+  QVERIFY(first != nullptr);
+  QCOMPARE(first->List()->count(), 1);
+  QCOMPARE(first->List()->item(0)->text(), QStringLiteral("Verification completed successfully!"));
+  QVERIFY(first->FileBox()->text().endsWith(QStringLiteral("a.txt")));
+  // A second verification replaces the open dialog.
+  p.app->MainFrame()->RouteCommand(dwgui::ID_VERIFY_SOURCE);
+  QVERIFY(first.isNull());
+  QVERIFY(dwgui::CurrentVerifySourceDlg() != nullptr);
+}
+
+void RecordingTest::copyTracks_data() {
+  QTest::addColumn<bool>("audio");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<int>("blockBytes");
+  QTest::addColumn<int>("header");
+  QTest::newRow("data to .ISO") << false << "TRACK1.ISO" << 2048 << 0;
+  QTest::newRow("data to .BIN") << false << "track1.bin" << 2352 << 0;
+  QTest::newRow("audio to .wav") << true << "TRACK1.wav" << 2352 << 44;
+}
+
+void RecordingTest::copyTracks() {
+  QFETCH(bool, audio);
+  QFETCH(QString, name);
+  QFETCH(int, blockBytes);
+  QFETCH(int, header);
+  Program p;
+  if (audio) {
+    dialogtest::InsertPressedAudio(QDir(p.work.path()).filePath(QStringLiteral("cd")), {400, 500});
+  } else {
+    JolietLayout(p, {QStringLiteral("a.txt")});
+    QCOMPARE(WriteCdr(p, CWriteCdrDlg::kWrite, CWriteCdrDlg::kCloseSession).status, QStringLiteral("Completed Successfully"));
+    dwemu::LoadMedium(*dialogtest::Recorder());
+  }
+  const QString out = QDir(p.work.path()).filePath(name);
+  uint32_t length = 0;
+  QString status;
+  ReadCdr(p, [&](CReadCdrDlg& read) {
+    QTreeWidgetItem* item = read.FindItem(1, 1);
+    if (item == nullptr) return int(QDialog::Rejected);
+    read.Tree()->setCurrentItem(item);
+    const QString info = read.Information();
+    const int at = info.indexOf(QStringLiteral("Length: "));
+    length = info.mid(at + 8, info.indexOf(QLatin1Char(' '), at + 8) - at - 8).toUInt();
+    p.host->Expect(QStringLiteral("copyTrackDialog"), [&](QDialog& dialog) {
+      [&] { QCOMPARE(dialog.windowTitle(), QStringLiteral("Copy Track ...")); }();
+      return ScriptedModalHost::File(out)(dialog);
+    });
+    read.CopyButton()->click();
+    status = read.Status();
+    return int(QDialog::Rejected);
+  });
+  QCOMPARE(status, QStringLiteral("Completed Successfully"));
+  QVERIFY(length > 0);
+  QCOMPARE(QFileInfo(out).size(), qint64(header) + qint64(length) * blockBytes);
+  if (audio) QCOMPARE(length, 400u);
+}
+
+void RecordingTest::playStopsOnSelectionChange() {
+  Program p;
+  dialogtest::InsertPressedAudio(QDir(p.work.path()).filePath(QStringLiteral("cd")), {3000, 3000});
+  ReadCdr(p, [](CReadCdrDlg& read) {
+    [&] {
+      QVERIFY(read.Information().contains(QStringLiteral("Type: CD-Digital Audio\n")));
+      read.Tree()->setCurrentItem(read.FindItem(1, 2));
+      QVERIFY(read.Information().contains(QStringLiteral("Two channel audio")));
+      QVERIFY(read.PlayButton()->isEnabled());
+      read.PlayButton()->click();
+      QVERIFY(read.Playing());
+      QCOMPARE(read.PlayButton()->text(), QStringLiteral("&Stop"));
+      QVERIFY(!read.CopyButton()->isEnabled());
+      read.OnTimer();  // still playing
+      QVERIFY(read.Playing());
+      read.Tree()->setCurrentItem(read.FindItem(0));
+      QVERIFY(!read.Playing());
+      QCOMPARE(read.PlayButton()->text(), QStringLiteral("&Play"));
+    }();
+    return int(QDialog::Rejected);
+  });
+}
+
+QTEST_MAIN(RecordingTest)
+#include "dialogs_recording_test.moc"
