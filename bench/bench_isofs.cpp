@@ -173,16 +173,31 @@ void BenchImages(const std::string& base)
     std::printf("\nImage building (seconds; ratio = ours / theirs, < 1 is faster)\n");
     std::printf("%-24s %8s %10s %8s %10s %8s %8s %8s\n", "tree", "ours", "genisoimg", "ratio",
                 "xorriso", "ratio", "cat", "ratio");
+    // The machine is shared: each tool's time is the best of several runs (BENCH_ISOFS_RUNS,
+    // default 3), so a passing load on one run does not decide a ratio.
+    const char* runsText = std::getenv("BENCH_ISOFS_RUNS");
+    const int runs = std::max(1, runsText != nullptr ? std::atoi(runsText) : 3);
+    const auto best = [runs](auto measure) {
+        double t = measure();
+        for (int i = 1; i < runs; ++i) t = std::min(t, measure());
+        return t;
+    };
     for (const TreeSpec& t : trees) {
         // One warm-up pass so every tool reads from the same page cache.
         RunTool("cat $(find '" + t.root + "' -type f | head -1) >/dev/null 2>&1; find '" + t.root +
                 "' -type f -exec cat {} + > /dev/null");
-        double ours = BuildOurs(t.root, out + "/ours.iso");
-        double gen = RunTool("genisoimage -quiet -J -o '" + out + "/gen.iso' '" + t.root + "' 2>/dev/null");
-        double xor_ = RunTool("xorriso -as mkisofs -quiet -J -o '" + out + "/xorriso.iso' '" + t.root +
-                              "' >/dev/null 2>&1");
-        double cat = RunTool("find '" + t.root + "' -type f -print0 | sort -z | xargs -0 cat > '" + out +
-                             "/cat.bin'");
+        double ours = best([&] { return BuildOurs(t.root, out + "/ours.iso"); });
+        double gen = best([&] {
+            return RunTool("genisoimage -quiet -J -o '" + out + "/gen.iso' '" + t.root + "' 2>/dev/null");
+        });
+        double xor_ = best([&] {
+            return RunTool("xorriso -as mkisofs -quiet -J -o '" + out + "/xorriso.iso' '" + t.root +
+                           "' >/dev/null 2>&1");
+        });
+        double cat = best([&] {
+            return RunTool("find '" + t.root + "' -type f -print0 | sort -z | xargs -0 cat > '" + out +
+                           "/cat.bin'");
+        });
         std::printf("%-24s %8.2f %10.2f %8.2f %10.2f %8.2f %8.2f %8.2f\n", t.label, ours, gen, ours / gen,
                     xor_, ours / xor_, cat, ours / cat);
         for (const char* f : {"ours.iso", "gen.iso", "xorriso.iso", "cat.bin"}) fs::remove(out + "/" + f);

@@ -13,7 +13,10 @@ public:
         return m_writer.Append(data, length, runOn);
     }
     int CloseBlock() override { return m_writer.CloseBlock(false); }
-    int AppendFile(const std::string& path) override { return m_writer.AppendFile(path, 0); }
+    int AppendFile(const std::string& path, std::uint64_t length) override
+    {
+        return m_writer.AppendFileExactly(path, length);
+    }
     int Finish() override { return m_writer.Finish(); }
 
 private:

@@ -14,8 +14,9 @@ public:
     virtual int Append(const void* data, std::uint32_t length, bool runOn) = 0;
     // Zero-fills the rest of the current block.
     virtual int CloseBlock() = 0;
-    // Appends the whole contents of a file, zero-filling its last block.
-    virtual int AppendFile(const std::string& path) = 0;
+    // Appends exactly length bytes of a file (cut when it has more, zeros when it has fewer),
+    // zero-filling the last block.
+    virtual int AppendFile(const std::string& path, std::uint64_t length) = 0;
     // Flushes and pads the output with zero blocks to 300 blocks.
     virtual int Finish() = 0;
 };

@@ -1,7 +1,5 @@
 // The bytes of the image: volume descriptors, path tables, directory records and file data,
 // written in one pass to the output stream, as the full image or as the index image.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -274,25 +272,15 @@ int CVfsVolume::WriteDirectory(CIsoSink& sink, const CVfsDirNode* dir, bool joli
 int CVfsVolume::WriteFileData(CIsoSink& sink, const CVfsNode* file)
 {
     if (file->dwSize == 0) return 0;
-    struct stat st{};
-    bool sameSize = ::stat(file->strSource.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                    static_cast<std::uint64_t>(st.st_size) == file->dwSize;
-    std::FILE* in = sameSize ? nullptr : std::fopen(file->strSource.c_str(), "rb");
-    if (in == nullptr) return sink.AppendFile(file->strSource);
-    // The file changed size since it was added: exactly dwSize bytes keep every later extent
-    // where the layout put it.
-    std::uint8_t buffer[kBlock];
-    std::uint64_t left = file->dwSize;
-    int rc = 0;
-    while (left > 0 && rc == 0) {
-        auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlock));
-        std::size_t got = std::fread(buffer, 1, want, in);
-        std::memset(buffer + got, 0, want - got);
-        rc = sink.Append(buffer, static_cast<std::uint32_t>(want), true);
-        left -= want;
+    // A folder entered as a file (vfsAddFile with a folder as its source) has no bytes to give:
+    // its block is zeros.
+    if ((file->bFlags & 0x02) != 0) {
+        if (int rc = AppendZeros(sink, file->dwSize)) return rc;
+        return sink.CloseBlock();
     }
-    std::fclose(in);
-    return rc != 0 ? rc : sink.CloseBlock();
+    // Exactly dwSize bytes, whatever the file holds now, keep every later extent where the
+    // layout put it.
+    return sink.AppendFile(file->strSource, file->dwSize);
 }
 
 int CVfsVolume::Write(std::uint32_t volumeSpace, CIsoSink& sink, bool full)

@@ -28,6 +28,18 @@ long ReadAt(int fd, std::uint64_t offset, std::uint8_t* buffer, std::size_t size
         if (got < 0) {
             if (errno == EINTR)
                 continue;
+            // A source that cannot seek (a pipe) is read from where it stands.
+            if (errno == ESPIPE) {
+                const ssize_t more = ::read(fd, buffer + done, size - done);
+                if (more < 0 && errno == EINTR)
+                    continue;
+                if (more < 0)
+                    return -1;
+                if (more == 0)
+                    break;
+                done += static_cast<std::size_t>(more);
+                continue;
+            }
             return -1;
         }
         if (got == 0)
@@ -251,20 +263,38 @@ bool CBlockWriter::AskRetry(dwengine::StringId text, const std::string& path)
     return answer == IDYES;
 }
 
-int CBlockWriter::AppendFile(const std::string& path, int kind)
+int CBlockWriter::OpenSource(const std::string& path)
 {
-    int fd = -1;
     for (;;) {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0)
-            break;
+            return fd;
         const bool onCdrom = dwhost::GetDriveType(path) == dwhost::DriveType::CdRom;
         const dwengine::StringId text =
             onCdrom ? dwengine::StringId::SourceReadRetryCdrom : dwengine::StringId::SourceReadRetry;
         if (!AskRetry(text, path))
-            return ZEZ_SOURCE_NOT_OPENED;
+            return -1;
     }
+}
+
+int CBlockWriter::AppendFile(const std::string& path, int kind)
+{
+    const int fd = OpenSource(path);
+    if (fd < 0)
+        return ZEZ_SOURCE_NOT_OPENED;
     const int result = AppendSource(fd, kind, &path);
+    ::close(fd);
+    return result;
+}
+
+int CBlockWriter::AppendFileExactly(const std::string& path, std::uint64_t length)
+{
+    if (length == 0)
+        return 0;
+    const int fd = OpenSource(path);
+    if (fd < 0)
+        return ZEZ_SOURCE_NOT_OPENED;
+    const int result = AppendSource(fd, 0, &path, length);
     ::close(fd);
     return result;
 }
@@ -274,14 +304,15 @@ int CBlockWriter::AppendFromHandle(int fd, int kind)
     return AppendSource(fd, kind, nullptr);
 }
 
-int CBlockWriter::AppendSource(int fd, int kind, const std::string* promptPath)
+int CBlockWriter::AppendSource(int fd, int kind, const std::string* promptPath,
+                               std::optional<std::uint64_t> exactLength)
 {
     // The bytes to take: a whole file, or for a WAV file the sound of its data chunk (without
     // a data chunk, everything after the 44-byte header). Reading stops at the end of the data
     // chunk, so trailing chunks are never recorded as sound.
     std::uint64_t pos = 0;
-    std::optional<std::uint64_t> remaining;
-    if (kind == TS_WAV) {
+    std::optional<std::uint64_t> remaining = exactLength;
+    if (kind == TS_WAV && !exactLength) {
         if (const std::optional<dwengine::WavInfo> info = dwengine::ReadWavInfoFromHandle(fd)) {
             const dwengine::WavAudioRange range = dwengine::AudioRangeOf(*info);
             pos = range.offset;
@@ -322,6 +353,17 @@ int CBlockWriter::AppendSource(int fd, int kind, const std::string* promptPath)
         }
         if (n < want)
             break;  // the end of the file
+    }
+    // A file that ended before its laid-out length is completed with zeros.
+    if (exactLength) {
+        static const std::uint8_t zeros[2048] = {};
+        while (*remaining > 0) {
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(*remaining, sizeof zeros));
+            result = Append(zeros, n, true);
+            if (result != 0)
+                return result;
+            *remaining -= n;
+        }
     }
     if (m_bytesInBlock > 0)
         result = CloseBlock(false);

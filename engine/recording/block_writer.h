@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/strings.h"
@@ -58,6 +59,12 @@ public:
     int AppendFile(const std::string& path, int kind);
     // The same for an open file, without prompts: a read error gives 110.
     int AppendFromHandle(int fd, int kind);
+    // Adds exactly length bytes of a file whose size the caller has already laid out (a file
+    // of a data track's tree): a file that grew since is cut, one that shrank is padded with
+    // zeros, so every later extent stays where it was placed. Asks to retry as AppendFile
+    // does. The bytes are read straight into the batch buffer, one read per batch, so a small
+    // file costs one open, one read and one close.
+    int AppendFileExactly(const std::string& path, std::uint64_t length);
     // Hands on the batch and pads the output with zero blocks to 300 blocks in all.
     int Finish();
     // Flushes, closes the file, frees the batch buffers; the destination becomes none.
@@ -97,7 +104,11 @@ private:
     void ZeroRestOfBlock();
     int WriteBatchToFile(std::uint16_t blocks);
     // Streams the source from fd; promptPath set means failures are asked about.
-    int AppendSource(int fd, int kind, const std::string* promptPath);
+    // exactLength set: exactly that many bytes, zeros past the end of the file.
+    int AppendSource(int fd, int kind, const std::string* promptPath,
+                     std::optional<std::uint64_t> exactLength = std::nullopt);
+    // Opens a source, asking to retry; -1 when the user declines.
+    int OpenSource(const std::string& path);
     bool AskRetry(dwengine::StringId text, const std::string& path);
 
     // Recorder destination (recorder_destination.cpp).

@@ -222,6 +222,35 @@ TEST_P(IsoImage, PrimaryNamesAndSizes)
     EXPECT_NE(joliet.find(std::string(60, 'x') + ".txt"), std::string::npos);
 }
 
+// Sources that changed after they were added: the image holds exactly the size the layout
+// counted (a grown file cut, a shrunk one padded with zeros), so the files after them keep
+// their extents and data.
+TEST(IsoImageSources, ChangedSourcesKeepTheLaidOutSizes)
+{
+    dwtesting::TempDir dir;
+    isofstest::NewTreeLayout(NS_ISO9660);
+    const std::string grown = dir.WriteFile("grown", std::string(3000, 'g'));
+    const std::string shrunk = dir.WriteFile("shrunk", std::string(5000, 's'));
+    const std::string last = dir.WriteFile("last", std::string(700, 'l'));
+    ASSERT_EQ(vfsAddFile(0, "\\A.DAT", grown.c_str(), 1, 0, 0), 0);
+    ASSERT_EQ(vfsAddFile(0, "\\B.DAT", shrunk.c_str(), 1, 0, 0), 0);
+    ASSERT_EQ(vfsAddFile(0, "\\C.DAT", last.c_str(), 1, 0, 0), 0);
+    dir.WriteFile("grown", std::string(9000, 'G'));
+    dir.WriteFile("shrunk", std::string(100, 'S'));
+    const std::string path = dir.Path("changed.iso");
+    ASSERT_EQ(isofstest::WriteImage(path), 0);
+    const std::string image = dwtesting::ReadFile(path);
+    const auto at = [&](const char* tree, std::size_t size) {
+        _vfsfinddata_t data{};
+        EXPECT_EQ(vfsGet(0, tree, &data, 0, 0), 0) << tree;
+        const std::size_t from = std::size_t{data.dwExtent} * 2048;
+        return from + size <= image.size() ? image.substr(from, size) : std::string();
+    };
+    EXPECT_EQ(at("\\A.DAT", 4096), std::string(3000, 'G') + std::string(1096, '\0'));
+    EXPECT_EQ(at("\\B.DAT", 6144), std::string(100, 'S') + std::string(6044, '\0'));
+    EXPECT_EQ(at("\\C.DAT", 2048), std::string(700, 'l') + std::string(1348, '\0'));
+}
+
 INSTANTIATE_TEST_SUITE_P(Naming, IsoImage, ::testing::Values(NS_ISO9660, NS_JOLIET),
                          [](const auto& info) {
                              return info.param == NS_JOLIET ? "Joliet" : "Iso9660";
