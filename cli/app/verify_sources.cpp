@@ -43,7 +43,7 @@ int VerifySources(bool printSuccess) {
     ScopedInterruptMode cancellable(InterruptMode::CancelsWork);
     failed = zezVerifySource(handle, nullptr);
     // Cancelling makes the verification fail, as the dialog's button does.
-    if (CancelRequested() && failed == 0) failed = 1;
+    if (CancelRequested()) failed = kVerifyCancelled;
   }
   dwhost::ReleaseWindowHandle(handle);
   if (failed == 0 && printSuccess) Console::Get().Out(text::kVerifyOk);

@@ -282,10 +282,12 @@ int RunAdd(Context&, const ParsedArgs& args) {
     int files = 0;
     std::uint64_t bytes = 0;
     CountWork(paths, &files, &bytes);
+    // Only a drop of many files is long work with a bar; setting the range already draws it.
+    const bool withBar = files > 20;
     TerminalProgress progress("adding");
     progress.SetWorkBytes(bytes);
-    progress.SetRange(0, std::max(files, 1));
-    TreeDrop drop(tree, files > 20 ? &progress : nullptr);
+    if (withBar) progress.SetRange(0, files);
+    TreeDrop drop(tree, withBar ? &progress : nullptr);
     const std::string layoutDir = target == "\\" ? "\\" : target + "\\";
     for (const std::string& path : paths) {
       if (!drop.AddPath(layoutDir, path)) break;

@@ -196,6 +196,7 @@ int RunBurn(Context& context, const ParsedArgs& args) {
 
   // Write CD-R first verifies the sources.
   const int missing = VerifySources(false);
+  if (missing == kVerifyCancelled) return Failure(text::kCancelled, 201);
   if (missing > 0) return Failure(std::to_string(missing) + " source(s) missing or unreadable", missing);
 
   DriveSession drive;

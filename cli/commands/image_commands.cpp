@@ -20,7 +20,7 @@ int RunVerify(Context&, const ParsedArgs& args) {
   NeedOperands(args, 1, 1, "FILE.cdx");
   if (int failed = OpenLayoutFile(args.operands[0])) return failed;
   const int failed = VerifySources(true);
-  if (failed < 0) return Failure("source verification is not available", 1);
+  if (failed == kVerifyCancelled) return Failure(text::kCancelled, 201);
   if (failed > 0) return Failure(std::to_string(failed) + " source(s) missing or unreadable", failed);
   return kExitOk;
 }
@@ -35,6 +35,7 @@ int RunMkiso(Context& context, const ParsedArgs& args) {
 
   // Write ISO Image first verifies the sources and stops when one is missing.
   const int missing = VerifySources(false);
+  if (missing == kVerifyCancelled) return Failure(text::kCancelled, 201);
   if (missing > 0) return Failure(std::to_string(missing) + " source(s) missing or unreadable", missing);
 
   // Without --blank the engine may ask whether a blank medium is used; answering No reads the

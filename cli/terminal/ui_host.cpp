@@ -72,6 +72,14 @@ int AskChoice(const std::vector<Choice>& choices, int fallback) {
   }
 }
 
+// A line of a dialog, indented under its caption; a line break inside it ("0 KB\rmodified on")
+// keeps the indent.
+std::string Indented(const std::string& line) {
+  std::string out = "\n  ";
+  for (char c : PlainText(line)) out += c == '\n' ? std::string("\n  ") : std::string(1, c);
+  return out;
+}
+
 void ShowBox(const std::string& caption, const std::string& text) {
   Console::Get().Line(caption + ": " + PlainText(text));
 }
@@ -171,7 +179,7 @@ int TerminalUiHost::InvalidName(dwhost::EngineDialog& dialog) {
 int TerminalUiHost::Replace(dwhost::EngineDialog& dialog) {
   Console& console = Console::Get();
   std::string text;
-  for (const std::string& line : dialog.lines) text += "\n  " + PlainText(line);
+  for (const std::string& line : dialog.lines) text += Indented(line);
   console.Line(dialog.caption + ":" + text);
   const std::vector<Choice> choices = {{'y', "Yes", dwhost::kDialogYes},
                                        {'a', "Yes to All", dwhost::kDialogYesToAll},

@@ -2,6 +2,8 @@
 #include "cli_fixture.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace dwcli_test {
 
@@ -12,7 +14,12 @@ dwtesting::CommandResult CliTest::Cli(const std::vector<std::string>& args, cons
   options.workdir = dir_.path();
   options.env = {"DWRIGHT_CONFIG_DIR=" + dir_.Path("config"), "XDG_CONFIG_HOME=" + dir_.Path("config"),
                  "XDG_DATA_HOME=" + dir_.Path("data"), "DWRIGHT_SG=off", "DWRIGHT_CLOCK_SCALE=1000"};
-  options.env.insert(options.env.end(), env.begin(), env.end());
+  // A setting the test gives replaces the default one (the first of two would win).
+  for (const std::string& mine : env) {
+    const std::string name = mine.substr(0, mine.find('=') + 1);
+    std::erase_if(options.env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+    options.env.push_back(mine);
+  }
   return dwtesting::RunCommand(argv, options);
 }
 
