@@ -178,7 +178,9 @@ void CVirtualRecorderDlg::UpdateState() {
     if (dwemu::InspectMedium(status.mediumDir, &info, &written)) {
       // The medium's own report, first lines only: kind, capacity, sessions and tracks.
       const QStringList report = QString::fromStdString(dwemu::DescribeMedium(info, written)).split(QLatin1Char('\n'));
-      lines << report.mid(0, 6);
+      for (const QString& line : report.mid(0, 6)) {
+        if (!line.trimmed().isEmpty()) lines << line;
+      }
     }
     lines << Text(IDS_VR_MEDIUM_LINE, status.mediumDir.c_str());
   }

@@ -138,9 +138,9 @@ CWriteCdrDlg::CWriteCdrDlg(CMainFrame& frame, QWidget* parent) : QDialog(parent)
       UpdateControls();
     });
   }
-  closeLayout->addStretch(1);
-  options->addWidget(closeGroup, 1);
+  options->addStretch(1);
   main->addLayout(options);
+  main->addWidget(closeGroup);
 
   auto* writeGroup = new QGroupBox(Text(IDS_WR_WRITE_GROUP));
   auto* writeLayout = new QVBoxLayout(writeGroup);
@@ -190,7 +190,7 @@ CWriteCdrDlg::CWriteCdrDlg(CMainFrame& frame, QWidget* parent) : QDialog(parent)
     useTempImage_ = on;
     UpdateControls();
   });
-  setMinimumWidth(560);
+  setMinimumWidth(520);
 }
 
 QString CWriteCdrDlg::Status() const { return status_->text(); }
@@ -200,6 +200,8 @@ QString CWriteCdrDlg::ModeBlockSize() const { return mode_->text(); }
 
 void CWriteCdrDlg::SetStatus(const QString& text) {
   status_->setText(text);
+  status_->deselect();
+  status_->setCursorPosition(0);
   status_->repaint();
 }
 
