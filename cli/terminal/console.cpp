@@ -1,6 +1,7 @@
 // Writing to the terminal and asking questions on it.
 #include "terminal/console.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,9 +31,34 @@ void Console::ClearLive() {
   }
 }
 
+namespace {
+
+// The live line must stay on one row of the terminal: a wrapped line would leave its first rows
+// behind when it is cleared and drawn again. Cut at the width (less one, so the cursor does not
+// wrap either), counting UTF-8 characters, not bytes.
+std::string FitToTerminal(const std::string& text) {
+  const int columns = Console::Get().columns();
+  if (columns < 2) return text;
+  const std::size_t room = static_cast<std::size_t>(columns) - 1u;
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (chars++ == room) return text.substr(0, i);
+  }
+  return text;
+}
+
+}  // namespace
+
+int Console::columns() const {
+  struct winsize size {};
+  if (!errTty_ || ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
 void Console::DrawLive() {
   if (!live_.empty() && errTty_) {
-    std::fputs(live_.c_str(), stderr);
+    std::fputs(FitToTerminal(live_).c_str(), stderr);
     liveShown_ = true;
   }
   std::fflush(stderr);

@@ -20,6 +20,8 @@ class Console {
   bool interactive() const { return interactive_; }
   // A progress bar is drawn in place only on a terminal.
   bool drawsInPlace() const { return errTty_; }
+  // The width of the terminal, 0 when unknown; a live line is kept within it.
+  int columns() const;
 
   // A line on standard error; a live progress line is cleared first and drawn again after.
   void Line(const std::string& text);

@@ -99,18 +99,24 @@ void TerminalProgress::Show(bool force) {
   const double elapsed = (now - startTick_) / 1000.0;
 
   std::string line = label_.empty() ? "" : label_ + " ";
-  if (console.drawsInPlace()) {
-    constexpr int kWidth = 30;
-    const int filled = static_cast<int>(fraction * kWidth);
-    line += "[" + std::string(filled, '#') + std::string(kWidth - filled, '-') + "]";
-  }
   char pct[16];
   std::snprintf(pct, sizeof pct, " %3d%%", percent);
-  line += pct;
+  std::string figures = pct;
   if (elapsed > 0.2 && fraction > 0.0) {
-    if (workBytes_) line += "  " + Rate(fraction * static_cast<double>(workBytes_) / elapsed);
-    if (fraction < 1.0) line += "  " + Duration(elapsed * (1.0 - fraction) / fraction) + " left";
+    if (workBytes_) figures += "  " + Rate(fraction * static_cast<double>(workBytes_) / elapsed);
+    if (fraction < 1.0) figures += "  " + Duration(elapsed * (1.0 - fraction) / fraction) + " left";
   }
+  if (console.drawsInPlace()) {
+    // The bar gives way on a narrow terminal, so that the figures stay on the row.
+    int width = 30;
+    if (const int columns = console.columns(); columns > 0)
+      width = std::min(width, columns - 1 - static_cast<int>(line.size() + 2 + figures.size()));
+    if (width >= 5) {
+      const int filled = static_cast<int>(fraction * width);
+      line += "[" + std::string(filled, '#') + std::string(width - filled, '-') + "]";
+    }
+  }
+  line += figures;
 
   if (console.drawsInPlace()) {
     if (percent != lastPercent_ || force || now - lastLineTick_ >= 250) {

@@ -38,15 +38,16 @@ class PtySession {
   }
 
   // Starts argv[0] (a full path) in workdir with the test's environment and the given entries
-  // ("NAME=value") added or replaced. False when the terminal or the process cannot be made.
-  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& workdir) {
+  // ("NAME=value") added or replaced, on a terminal 24 rows high and columns wide. False when the terminal or the process cannot be made.
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& workdir,
+             unsigned short columns = 100) {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return false;
     char slaveName[128];
     if (::ptsname_r(master_, slaveName, sizeof slaveName) != 0) return false;
     struct winsize size {};
     size.ws_row = 24;
-    size.ws_col = 100;
+    size.ws_col = columns;
 
     // Everything the child needs is made before fork: after it only async-signal-safe calls.
     std::vector<std::string> environment;

@@ -173,6 +173,61 @@ TEST_F(TerminalTest, QuietDrawsNoProgress) {
   EXPECT_EQ(dwtesting::ReadFile(P("back.iso")).size(), 2957u * 2048);
 }
 
+// On a narrow terminal the live line keeps to one row (a wrapped line would leave rows behind
+// as it is redrawn): the bar shrinks and the figures stay.
+TEST_F(TerminalTest, NarrowTerminalKeepsTheBarOnOneRow) {
+  RecordDisc();
+  PtySession pty;
+  std::vector<std::string> argv = {DWCLI_PATH, "copy", "1", "-o", P("back.iso")};
+  ASSERT_TRUE(pty.Start(argv, Env({SlowRecorder("fault = slow:2\n"), "DWRIGHT_CLOCK_SCALE=1"}), dir_.path(), 40));
+  EXPECT_EQ(pty.Finish(), 0) << pty.output();
+  std::string row;
+  int bars = 0;
+  for (char c : pty.output() + "\n") {
+    if (c != '\r' && c != '\n') {
+      row += c;
+      continue;
+    }
+    if (row.rfind("\033[K", 0) == 0) row.erase(0, 3);
+    if (row.rfind("copying ", 0) == 0) {
+      ++bars;
+      EXPECT_LE(row.size(), 39u) << row;
+      EXPECT_TRUE(Has(row, "%")) << row;
+    }
+    row.clear();
+  }
+  EXPECT_GE(bars, 2) << pty.output();
+  EXPECT_TRUE(Has(pty.output(), "copying [")) << pty.output();
+}
+
+// A message box on the terminal: an answer that is none of the buttons asks again; the button's
+// letter or its whole label answers.
+TEST_F(TerminalTest, MessageBoxAskedOnTheTerminal) {
+  dir_.WriteFile("a.txt", "a");
+  ASSERT_EQ(Cli({"new", "q.cdx"}).exitCode, 0);
+  ASSERT_EQ(Cli({"add", "q.cdx", P("a.txt")}).exitCode, 0);
+  {
+    PtySession pty;
+    Start(pty, {"rm", "q.cdx", "/a.txt"});
+    ASSERT_TRUE(pty.WaitFor("Confirm Delete: Are you sure you want to delete a.txt?")) << pty.output();
+    ASSERT_TRUE(pty.WaitFor("[y] Yes, [n] No? ")) << pty.output();
+    pty.Type("maybe\r");
+    ASSERT_TRUE(pty.WaitFor("[y] Yes, [n] No? ")) << pty.output();
+    pty.Type("n\r");
+    EXPECT_EQ(pty.Finish(), 0) << pty.output();
+    EXPECT_FALSE(Has(pty.output(), "(default button)")) << pty.output();
+  }
+  EXPECT_TRUE(Has(Cli({"ls", "q.cdx", "/"}).out, "a.txt"));
+  {
+    PtySession pty;
+    Start(pty, {"rm", "q.cdx", "/a.txt"});
+    ASSERT_TRUE(pty.WaitFor("[y] Yes, [n] No? ")) << pty.output();
+    pty.Type("Yes\r");
+    EXPECT_EQ(pty.Finish(), 0) << pty.output();
+  }
+  EXPECT_FALSE(Has(Cli({"ls", "q.cdx", "/"}).out, "a.txt"));
+}
+
 // Without a terminal the bar becomes plain lines, the first after a second and then at most
 // one a second: n lines take at least n seconds.
 TEST_F(TerminalTest, PlainProgressLinesAtMostOnceASecond) {
