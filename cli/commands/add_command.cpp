@@ -19,6 +19,7 @@
 #include "dwlayout.h"
 #include "terminal/console.h"
 #include "terminal/progress.h"
+#include "terminal/ui_host.h"
 
 namespace dwcli {
 namespace {
@@ -90,7 +91,8 @@ int AddTracks(const std::vector<std::string>& paths) {
 
 class TreeDrop {
  public:
-  TreeDrop(int track, TerminalProgress* progress) : track_(track), progress_(progress) {
+  TreeDrop(int track, TerminalProgress* progress, const TerminalUiHost* ui)
+      : track_(track), progress_(progress), ui_(ui) {
     std::uint32_t capacity = 0, used = 0;
     zezGetSpace(&capacity, &used);
     free_ = used > capacity ? 0 : capacity - used;
@@ -139,11 +141,13 @@ class TreeDrop {
     }
     free_ -= blocks;
     const std::string name = BaseName(path);
+    const int keptBefore = ui_ ? ui_->keptFiles() : 0;
     const int result = vfsAddFile(track_, name.c_str(), path.c_str(), 1, replaceAll_ ? 1 : 0, 1);
     Step(ec ? 0 : size);
     switch (result) {
       case 0:
-        ++filesAdded_;
+        // No to the replace question also ends in 0, with the old entry kept.
+        if (!ui_ || ui_->keptFiles() == keptBefore) ++filesAdded_;
         return 1;
       case 201:
       case 205:
@@ -232,6 +236,7 @@ class TreeDrop {
 
   int track_;
   TerminalProgress* progress_;
+  const TerminalUiHost* ui_;
   std::uint64_t free_ = 0;
   bool replaceAll_ = false;
   bool tooDeep_ = false;
@@ -260,7 +265,7 @@ void CountWork(const std::vector<std::string>& paths, int* files, std::uint64_t*
   }
 }
 
-int RunAdd(Context&, const ParsedArgs& args) {
+int RunAdd(Context& context, const ParsedArgs& args) {
   NeedOperands(args, 2, 100000, "FILE.cdx and the files to add");
   const std::string file = args.operands[0];
   if (int failed = OpenLayoutFile(file)) return failed;
@@ -287,7 +292,7 @@ int RunAdd(Context&, const ParsedArgs& args) {
     TerminalProgress progress("adding");
     progress.SetWorkBytes(bytes);
     if (withBar) progress.SetRange(0, files);
-    TreeDrop drop(tree, withBar ? &progress : nullptr);
+    TreeDrop drop(tree, withBar ? &progress : nullptr, context.ui);
     const std::string layoutDir = target == "\\" ? "\\" : target + "\\";
     for (const std::string& path : paths) {
       if (!drop.AddPath(layoutDir, path)) break;

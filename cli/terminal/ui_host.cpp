@@ -177,6 +177,12 @@ int TerminalUiHost::InvalidName(dwhost::EngineDialog& dialog) {
 }
 
 int TerminalUiHost::Replace(dwhost::EngineDialog& dialog) {
+  const int answer = AskReplace(dialog);
+  if (answer == dwhost::kDialogNo && dialog.kind == dwhost::EngineDialog::Kind::ConfirmFileReplace) ++keptFiles_;
+  return answer;
+}
+
+int TerminalUiHost::AskReplace(dwhost::EngineDialog& dialog) {
   Console& console = Console::Get();
   std::string text;
   for (const std::string& line : dialog.lines) text += Indented(line);

@@ -20,11 +20,17 @@ class TerminalUiHost : public dwhost::UiHost {
   // command options that answer one particular question, such as mkiso --blank.
   void PresetAnswer(const std::string& caption, int answer) { presets_[caption] = answer; }
 
+  // How many Confirm File Replace questions were answered No: the engine then keeps the old
+  // entry and reports success, so a count of added files needs this to stay true.
+  int keptFiles() const { return keptFiles_; }
+
  private:
   int InvalidName(dwhost::EngineDialog& dialog);
   int Replace(dwhost::EngineDialog& dialog);
+  int AskReplace(dwhost::EngineDialog& dialog);
 
   std::map<std::string, int> presets_;
+  int keptFiles_ = 0;
 };
 
 // Installs the terminal host for the life of the process.

@@ -91,6 +91,8 @@ TEST_F(TerminalTest, ReplaceQuestionsTakeTheTypedAnswers) {
   pty.Type("a\r");
   EXPECT_EQ(pty.Finish(), 0) << pty.output();
   EXPECT_EQ(Count(pty.output(), prompt), 3) << pty.output();
+  // b.txt and zsub/c.txt replaced; a.txt kept is not counted as added.
+  EXPECT_TRUE(Has(pty.output(), "2 files and 0 folders added to")) << pty.output();
   // A drop of a few files shows no progress bar.
   EXPECT_FALSE(Has(pty.output(), "adding [")) << pty.output();
 
