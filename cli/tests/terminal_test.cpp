@@ -270,7 +270,8 @@ TEST_F(TerminalTest, CtrlCDuringARecordingIsRefused) {
   ASSERT_EQ(Cli({"new", "d.cdx"}).exitCode, 0);
   ASSERT_EQ(Cli({"add", "d.cdx", P("src")}).exitCode, 0);
   PtySession pty;
-  Start(pty, {"burn", "d.cdx"}, {SlowRecorder("speed = real\n"), "DWRIGHT_CLOCK_SCALE=10"});
+  // A buffer of 1200 blocks lets the stream stall for most of a second on a loaded machine.
+  Start(pty, {"burn", "d.cdx"}, {SlowRecorder("speed = real\nbuffer = 1200\n"), "DWRIGHT_CLOCK_SCALE=10"});
   ASSERT_TRUE(pty.WaitFor("Track 1: Writing ...")) << pty.output();
   ASSERT_TRUE(pty.WaitFor("writing [")) << pty.output();
   pty.Type("\x03");
