@@ -35,6 +35,8 @@ struct ButtonSpec {
 }  // namespace
 
 void InstallModalHost(ModalHost* host) { gHost = host ? host : &gExecHost; }
+
+ModalHost* InstalledModalHost() { return gHost; }
 int RunModal(QDialog& dialog) { return gHost->Run(dialog); }
 void SetDialogParent(QWidget* parent) { gParent = parent; }
 QWidget* DialogParent() { return gParent.data(); }

@@ -19,6 +19,8 @@ class ModalHost {
 
 // Installs a host (not owned); nullptr goes back to the one that executes dialogs.
 void InstallModalHost(ModalHost* host);
+// The host dialogs run through now (the framework's own when none is installed).
+ModalHost* InstalledModalHost();
 // Runs a dialog through the installed host.
 int RunModal(QDialog& dialog);
 

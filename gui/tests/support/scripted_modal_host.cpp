@@ -11,7 +11,10 @@
 namespace dwtest {
 
 ScriptedModalHost::ScriptedModalHost() { dwgui::InstallModalHost(this); }
-ScriptedModalHost::~ScriptedModalHost() { dwgui::InstallModalHost(nullptr); }
+// Only uninstalls itself: a replacement made before this one is destroyed stays installed.
+ScriptedModalHost::~ScriptedModalHost() {
+  if (dwgui::InstalledModalHost() == this) dwgui::InstallModalHost(nullptr);
+}
 
 void ScriptedModalHost::Expect(const QString& objectName, Answer answer) {
   script_.push_back({objectName, std::move(answer)});
