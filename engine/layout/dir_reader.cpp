@@ -15,6 +15,7 @@
 
 #include "dwhost/controls.h"
 #include "dwlayout/layout.h"
+#include "common/file_reads.h"
 #include "common/strings.h"
 #include "isofs/vfs_text.h"
 #include "isofs/vfs_tree_ops.h"
@@ -168,14 +169,7 @@ bool CFileBlockSource::Open(const std::string& path)
 int CFileBlockSource::ReadBytes(std::uint64_t offset, void* buffer, std::size_t size)
 {
     if (m_fd < 0 || offset > m_size || size > m_size - offset) return kUnreadable;
-    auto* out = static_cast<std::uint8_t*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::pread(m_fd, out + done, size - done, static_cast<off_t>(offset + done));
-        if (n <= 0) return kUnreadable;
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
+    return dwengine::ReadExactly(m_fd, offset, buffer, size) ? 0 : kUnreadable;
 }
 
 int CFileBlockSource::ReadBlock(std::uint32_t block, std::uint8_t* buffer)

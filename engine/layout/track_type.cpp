@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <optional>
 #include <string>
 
+#include "common/file_reads.h"
 #include "dwhost/fs.h"
 #include "dwlayout/layout.h"
 #include "layout/disc_layout.h"
@@ -50,20 +50,6 @@ std::string UpperExtension(const std::string& path)
     return ext;
 }
 
-bool ReadFully(int fd, std::uint64_t offset, unsigned char* buffer, std::size_t size)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
 // True when every examined block of the image has the Form 2 bit set in both submode copies
 // (wantForm2) or clear in both (!wantForm2). A file that cannot be read fails.
 bool SubheadersAre(const char* path, std::uint64_t size, std::size_t blockSize, bool wantForm2)
@@ -77,7 +63,7 @@ bool SubheadersAre(const char* path, std::uint64_t size, std::size_t blockSize, 
     bool ok = true;
     for (std::uint64_t first = 0; ok && first < blocks; first += kBlocksPerRead) {
         const std::uint64_t count = std::min(kBlocksPerRead, blocks - first);
-        if (!ReadFully(fd, first * blockSize, bytes, static_cast<std::size_t>(count * blockSize))) {
+        if (!dwengine::ReadExactly(fd, first * blockSize, bytes, static_cast<std::size_t>(count * blockSize))) {
             ok = false;
             break;
         }

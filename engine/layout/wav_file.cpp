@@ -5,8 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
+
+#include "common/file_reads.h"
 
 namespace dwengine {
 
@@ -22,27 +23,11 @@ std::uint32_t Le32(const unsigned char* p)
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-// Reads exactly size bytes at offset; false on an error or the end of the file.
-bool ReadAt(int fd, std::uint64_t offset, void* buffer, std::size_t size)
-{
-    auto* out = static_cast<unsigned char*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
 void ReadFormat(int fd, std::uint64_t offset, std::uint32_t size, WavInfo& info)
 {
     unsigned char fmt[40] = {};
     const std::size_t want = size < sizeof fmt ? size : sizeof fmt;
-    if (want < 16 || !ReadAt(fd, offset, fmt, want))
+    if (want < 16 || !ReadExactly(fd, offset, fmt, want))
         return;
     info.hasFmt = true;
     info.formatTag = Le16(fmt);
@@ -68,7 +53,7 @@ std::optional<WavInfo> ReadWavInfoFromHandle(int fd)
     info.fileSize = static_cast<std::uint64_t>(st.st_size);
 
     unsigned char header[12] = {};
-    if (!ReadAt(fd, 0, header, sizeof header))
+    if (!ReadExactly(fd, 0, header, sizeof header))
         return info;
     info.riff = std::memcmp(header, "RIFF", 4) == 0;
     if (!info.riff || std::memcmp(header + 8, "WAVE", 4) != 0)
@@ -79,7 +64,7 @@ std::optional<WavInfo> ReadWavInfoFromHandle(int fd)
     std::uint64_t pos = 12;
     while (pos + 8 <= info.fileSize) {
         unsigned char chunk[8];
-        if (!ReadAt(fd, pos, chunk, sizeof chunk))
+        if (!ReadExactly(fd, pos, chunk, sizeof chunk))
             break;
         const std::uint32_t size = Le32(chunk + 4);
         const std::uint64_t body = pos + 8;

@@ -4,9 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
+#include "common/file_reads.h"
 #include "dwlayout/results.h"
 
 CBlockReader::~CBlockReader()
@@ -47,20 +47,7 @@ long CBlockReader::ReadBytes(std::uint64_t offset, void* buffer, std::size_t siz
 {
     if (m_kind != kImageFile && m_kind != kImageFileFlagged)
         return -1;
-    auto* out = static_cast<std::uint8_t*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(m_file, out + done, size - done, static_cast<off_t>(offset + done));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<long>(done);
+    return dwengine::ReadUpTo(m_file, offset, buffer, size);
 }
 
 void CBlockReader::Close()

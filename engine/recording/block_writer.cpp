@@ -10,46 +10,12 @@
 #include <cstring>
 #include <optional>
 
+#include "common/file_reads.h"
 #include "dwhost/controls.h"
 #include "dwhost/fs.h"
 #include "dwhost/ui.h"
 #include "dwlayout/layout.h"
 #include "layout/wav_file.h"
-
-namespace {
-
-// Reads into buffer until size bytes, the end of the file, or an error. Returns the bytes
-// read, or -1 on an error.
-long ReadAt(int fd, std::uint64_t offset, std::uint8_t* buffer, std::size_t size)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            // A source that cannot seek (a pipe) is read from where it stands.
-            if (errno == ESPIPE) {
-                const ssize_t more = ::read(fd, buffer + done, size - done);
-                if (more < 0 && errno == EINTR)
-                    continue;
-                if (more < 0)
-                    return -1;
-                if (more == 0)
-                    break;
-                done += static_cast<std::size_t>(more);
-                continue;
-            }
-            return -1;
-        }
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<long>(done);
-}
-
-}  // namespace
 
 CBlockWriter::CBlockWriter(CProgressCtrl* progress, CEdit* status)
     : m_progress(progress), m_status(status)
@@ -332,11 +298,13 @@ int CBlockWriter::AppendSource(int fd, int kind, const std::string* promptPath,
             want = static_cast<std::size_t>(std::min<std::uint64_t>(want, *remaining));
         if (want == 0)
             break;
-        long got = ReadAt(fd, pos, m_fill, want);
+        // A source that cannot seek (a pipe) is read from where it stands.
+        constexpr auto kUnseekable = dwengine::OnUnseekable::ReadInPlace;
+        long got = dwengine::ReadUpTo(fd, pos, m_fill, want, kUnseekable);
         while (got < 0) {
             if (promptPath == nullptr || !AskRetry(dwengine::StringId::SourceReadRetry, *promptPath))
                 return ZEZ_SOURCE_READ_FAILED;
-            got = ReadAt(fd, pos, m_fill, want);
+            got = dwengine::ReadUpTo(fd, pos, m_fill, want, kUnseekable);
         }
         const std::size_t n = static_cast<std::size_t>(got);
         pos += n;
