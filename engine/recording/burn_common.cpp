@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "common/strings.h"
+#include "dwdrive.h"
 #include "dwhost/controls.h"
 #include "dwhost/profile.h"
 #include "isofs/vfs_node.h"
@@ -88,6 +89,48 @@ std::uint32_t DriveAddress(const std::uint8_t* bytes)
 {
     return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
            std::uint32_t{bytes[3]};
+}
+
+int CheckMediumAppendable()
+{
+    vcdrTestUnitReady();
+    _cdrMedium_t medium{};
+    if (cdrGetMedium(&medium) != CDR_OK)
+        return ZEZ_CD_UNREADABLE;
+    if (medium.bAppendable == 0)
+        return ZEZ_REC_NOT_APPENDABLE;
+    return 0;
+}
+
+int NextTrackNumber(int* nextTrack)
+{
+    vcdrTestUnitReady();
+    _cdrTrackInfo_t first{};
+    first.bTrack = 1;
+    if (cdrGetTrackInformation(&first) != CDR_OK)
+        return ZEZ_CD_UNREADABLE;
+    *nextTrack = first.bTrackCount + 1;
+    return 0;
+}
+
+bool FirstWritableAddress(std::uint32_t* address)
+{
+    std::uint8_t bytes[4] = {};
+    if (cdrGetFirstWritableAddr(0, 0, 1, bytes) != CDR_OK)
+        return false;
+    *address = vcdrConvertAddress(bytes);
+    return true;
+}
+
+void ResetOrEject(const BurnRequest& request, int result)
+{
+    if (result == 0 && request.IsTestPassBeforeWrite()) {
+        ShowLine(request.status, EngineString(request.testMode == ZEZ_TEST_FULL ? StringId::FullTestPassed
+                                                                                 : StringId::QuickTestPassed));
+        cdrResetMedium();
+    } else {
+        cdrUnloadDisc(0);
+    }
 }
 
 }  // namespace dwengine

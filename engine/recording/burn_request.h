@@ -63,4 +63,16 @@ bool ContinuesSession(CVfsVolume& tree);
 // Converts a 4-byte big-endian drive address.
 std::uint32_t DriveAddress(const std::uint8_t* bytes);
 
+// Asks the recorder whether its medium takes more before anything is written: 0, or the result
+// that stops the recording (unreadable, or a medium that takes nothing more).
+int CheckMediumAppendable();
+// The number the first new track takes, one past those on the disc: 0 and the number in
+// nextTrack, or the result that stops the recording.
+int NextTrackNumber(int* nextTrack);
+// The recorder's next writable address; false when it cannot be read.
+bool FirstWritableAddress(std::uint32_t* address);
+// Hands the medium back after a recording: after a successful test pass of "test then write"
+// it is reset for the writing pass, otherwise it is ejected.
+void ResetOrEject(const BurnRequest& request, int result);
+
 }  // namespace dwengine

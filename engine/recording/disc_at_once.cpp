@@ -90,12 +90,8 @@ int DiscAtOnceRun::Run()
     ShowLine(m_request.status, EngineString(StringId::WritingDaoInfo));
     m_win32s = dwhost::PlatformKind() == dwhost::kPlatformWin32s;
 
-    vcdrTestUnitReady();
-    _cdrMedium_t medium{};
-    if (cdrGetMedium(&medium) != CDR_OK)
-        return ZEZ_CD_UNREADABLE;
-    if (medium.bAppendable == 0)
-        return ZEZ_REC_NOT_APPENDABLE;
+    if (const int medium = CheckMediumAppendable(); medium != 0)
+        return medium;
 
     std::uint32_t targetSpace = 0;
     std::uint32_t end = 0;
@@ -107,21 +103,18 @@ int DiscAtOnceRun::Run()
     if (total > targetSpace)
         return ZEZ_MEDIUM_NO_SPACE;
 
-    vcdrTestUnitReady();
-    _cdrTrackInfo_t first{};
-    first.bTrack = 1;
-    if (cdrGetTrackInformation(&first) != CDR_OK)
-        return ZEZ_CD_UNREADABLE;
-    const int firstTrack = first.bTrackCount + 1;
+    int firstTrack = 0;
+    if (const int next = NextTrackNumber(&firstTrack); next != 0)
+        return next;
 
     cdrSetTestMode(m_request.testMode != ZEZ_TEST_OFF ? 1 : 0);
 
     vcdrTestUnitReady();
-    std::uint8_t address[4] = {};
+    std::uint32_t address = 0;
     // A medium whose first writable address cannot be read is taken as unreadable.
-    if (cdrGetFirstWritableAddr(0, 0, 1, address) != CDR_OK)
+    if (!FirstWritableAddress(&address))
         return ZEZ_CD_UNREADABLE;
-    if (vcdrConvertAddress(address) != 0)
+    if (address != 0)
         return ZEZ_REC_NOT_BLANK;
 
     cdrLockUnit();
@@ -163,13 +156,7 @@ int DiscAtOnceRun::Run()
     if (m_result != 0)
         return m_result;  // the disc stays in the drive
 
-    if (m_request.IsTestPassBeforeWrite()) {
-        ShowLine(m_request.status, EngineString(m_request.testMode == ZEZ_TEST_FULL ? StringId::FullTestPassed
-                                                                                     : StringId::QuickTestPassed));
-        cdrResetMedium();
-    } else {
-        cdrUnloadDisc(0);
-    }
+    ResetOrEject(m_request, m_result);
     return m_result;
 }
 

@@ -49,15 +49,6 @@ void WarnStartAddress()
                        MB_OK | MB_ICONQUESTION);
 }
 
-bool FirstWritableAddress(std::uint32_t* address)
-{
-    std::uint8_t bytes[4] = {};
-    if (cdrGetFirstWritableAddr(0, 0, 1, bytes) != CDR_OK)
-        return false;
-    *address = vcdrConvertAddress(bytes);
-    return true;
-}
-
 // How one track's turn ended.
 enum class TrackEnd { Written, Failed, Cancelled };
 
@@ -88,19 +79,10 @@ int TrackAtOnceRun::Run()
     ShowLine(m_request.status, EngineString(StringId::PreparingToWrite));
     m_layout.RefreshPositions();
 
-    vcdrTestUnitReady();
-    _cdrMedium_t medium{};
-    if (cdrGetMedium(&medium) != CDR_OK)
-        return ZEZ_CD_UNREADABLE;
-    if (medium.bAppendable == 0)
-        return ZEZ_REC_NOT_APPENDABLE;
-
-    vcdrTestUnitReady();
-    _cdrTrackInfo_t first{};
-    first.bTrack = 1;
-    if (cdrGetTrackInformation(&first) != CDR_OK)
-        return ZEZ_CD_UNREADABLE;
-    m_track = first.bTrackCount + 1;
+    if (const int medium = CheckMediumAppendable(); medium != 0)
+        return medium;
+    if (const int next = NextTrackNumber(&m_track); next != 0)
+        return next;
 
     cdrLockUnit();
     vcdrTestUnitReady();
@@ -121,13 +103,7 @@ int TrackAtOnceRun::Run()
 
     Close();
     cdrUnlockUnit();
-    if (m_result == 0 && m_request.IsTestPassBeforeWrite()) {
-        ShowLine(m_request.status, EngineString(m_request.testMode == ZEZ_TEST_FULL ? StringId::FullTestPassed
-                                                                                     : StringId::QuickTestPassed));
-        cdrResetMedium();
-    } else {
-        cdrUnloadDisc(0);
-    }
+    ResetOrEject(m_request, m_result);
     Finish();
     return m_result;
 }
