@@ -16,24 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "dwhost/ui.h"
 #include "dwlayout.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Seconds;
 
 namespace {
-
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-class YesUi : public dwhost::UiHost {
-public:
-    int MessageBox(const std::string&, const std::string&, unsigned) override { return IDYES; }
-    int ShowEngineDialog(dwhost::EngineDialog& d) override { return dwhost::DefaultDialogAnswer(d.kind); }
-};
 
 double RunTool(const std::string& command)
 {
@@ -44,13 +35,6 @@ double RunTool(const std::string& command)
     return t;
 }
 
-void NewLayout()
-{
-    zezNew(DM_CDROM, 1);
-    zezSetNamingStd(NS_JOLIET);
-    zezSetTargetSpace(0xFFFFFFF0u);
-}
-
 // --- Adding entries ------------------------------------------------------------------------
 void BenchAdding(const std::string& source)
 {
@@ -58,7 +42,7 @@ void BenchAdding(const std::string& source)
     std::printf("%-8s %-8s %14s %14s\n", "entries", "shape", "add us/entry", "refresh us/entry");
     for (bool nested : {false, true}) {
         for (int count : {1000, 10000, 100000}) {
-            NewLayout();
+            bench::NewJolietLayout();
             auto start = Clock::now();
             char path[128];
             for (int i = 0; i < count; ++i) {
@@ -158,7 +142,7 @@ void AddFolder(const fs::path& disk, const std::string& treePath)
 double BuildOurs(const std::string& root, const std::string& out)
 {
     auto start = Clock::now();
-    NewLayout();
+    bench::NewJolietLayout();
     AddFolder(root, "");
     if (int rc = vfsWriteIso(0, out.c_str(), nullptr, nullptr)) std::fprintf(stderr, "vfsWriteIso: %d\n", rc);
     return Seconds(start);
@@ -208,7 +192,7 @@ void BenchImages(const std::string& base)
 
 int main(int argc, char** argv)
 {
-    static YesUi ui;
+    static bench::YesUi ui;
     dwhost::InstallUiHost(&ui);
     std::string base = argc > 1 ? argv[1] : (fs::temp_directory_path() / "bench_isofs").string();
     fs::create_directories(base);

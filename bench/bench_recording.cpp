@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "dwbridge/hosting.h"
 #include "dwdrive.h"
 #include "dwemu/media.h"
@@ -20,22 +21,12 @@
 #include "dwlayout.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Seconds;
 
 namespace {
 
 constexpr double k52xBytesPerSecond = 52.0 * 153600.0;
-
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-class YesUi : public dwhost::UiHost {
-public:
-    int MessageBox(const std::string&, const std::string&, unsigned) override { return IDYES; }
-    int ShowEngineDialog(dwhost::EngineDialog& d) override { return dwhost::DefaultDialogAnswer(d.kind); }
-};
 
 void WritePatternFile(const std::string& path, std::uint64_t size, std::uint32_t seed)
 {
@@ -125,7 +116,7 @@ int main()
     const fs::path root = fs::temp_directory_path() / ("dw-bench-recording-" + std::to_string(::getpid()));
     fs::create_directories(root / "src");
     dwhost::SetClockScale(1000.0);  // the sequences' second-long pauses are not what is measured
-    YesUi ui;
+    bench::YesUi ui;
     dwhost::InstallUiHost(&ui);
 
     // The tree: files of 10 MB (and one remainder) in two folders.
@@ -149,9 +140,7 @@ int main()
 
     std::printf("Recording %llu MB on the emulated recorder (instant speed)\n",
                 static_cast<unsigned long long>(totalMb));
-    zezNew(DM_CDROM, 1);
-    zezSetNamingStd(NS_JOLIET);
-    zezSetTargetSpace(0xFFFFFFF0u);
+    bench::NewJolietLayout();
     vfsMakeDir(0, "\\Folder A", nullptr, 0);
     vfsMakeDir(0, "\\Folder B", nullptr, 0);
     for (std::size_t i = 0; i < sources.size(); ++i) {
