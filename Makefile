@@ -30,6 +30,9 @@ fuzz-smoke: deps
 asan:
 	$(MAKE) --no-print-directory build test PRESET=asan
 
+# Qt's own threads are not instrumented (cmake/tsan.supp); tests that run outside tools fork
+# after the bridge's worker threads have started.
+tsan: export TSAN_OPTIONS = suppressions=$(CURDIR)/cmake/tsan.supp die_after_fork=0
 tsan:
 	$(MAKE) --no-print-directory build test PRESET=tsan
 
