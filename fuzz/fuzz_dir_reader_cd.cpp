@@ -1,27 +1,16 @@
 // Fuzz target: the directory reader in its CD-track form, over a block source fed by the fuzzer.
 // The first byte picks the track's block size (2048, 2056 or 2336: Mode 2 blocks carry the
 // subheader in front of the user data); the rest are the track's blocks from its start.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-#include "dwhost/ui.h"
 #include "dwlayout.h"
+#include "fuzz_support.h"
 #include "layout/session_load_source.h"
 
 namespace {
-
-class QuietUi : public dwhost::UiHost {
-public:
-    int MessageBox(const std::string&, const std::string&, unsigned style) override
-    {
-        return dwhost::DefaultButtonAnswer(style);
-    }
-    int ShowEngineDialog(dwhost::EngineDialog& dialog) override
-    {
-        return dwhost::DefaultDialogAnswer(dialog.kind);
-    }
-};
 
 // A track at block 1000 whose blocks are the fuzzer's bytes; blocks past them cannot be read.
 class FedTrack : public CCdTrackBlockSource {
@@ -55,8 +44,7 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static QuietUi ui;
-    dwhost::InstallUiHost(&ui);
+    fuzz_support::InstallQuietUi();
     if (size < 1)
         return 0;
     static const std::uint16_t kSizes[] = {2048, 2056, 2336};
