@@ -10,7 +10,6 @@
 #include <tuple>
 
 #include "copy_support.h"
-#include "dwemu/image_io.h"
 
 namespace copytest {
 namespace {
@@ -77,26 +76,7 @@ std::map<std::uint32_t, DirRecord> RootFolders(const std::string& image, std::ui
 // and opened again) before the second session is recorded.
 using Case = std::tuple<Maker, bool>;
 
-class ContinuedSession : public DiscTest, public ::testing::WithParamInterface<Case> {
-protected:
-    std::string Export()
-    {
-        std::unique_ptr<dwemu::Medium> medium = dwemu::Medium::Open(mediumDir_);
-        const std::string path = dir_.Path("disc.iso");
-        std::string error;
-        EXPECT_TRUE(medium && dwemu::ExportUserDataImage(*medium, path, &error)) << error;
-        return path;
-    }
-    std::string Extract(const std::string& image, std::uint32_t session, const std::string& path)
-    {
-        const std::string out = dir_.Path("x" + std::to_string(++extracts_));
-        const dwtesting::CommandResult r = dwtesting::RunCommand(
-            {"osirrox", "-load", "sbsector", std::to_string(session), "-indev", image, "-extract", path, out});
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        return dwtesting::ReadFile(out);
-    }
-    int extracts_ = 0;
-};
+class ContinuedSession : public DiscTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(ContinuedSession, OldFoldersKeepTheirRecordedLengths)
 {

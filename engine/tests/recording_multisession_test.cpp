@@ -1,7 +1,6 @@
 // Multisession: a disc's first session is loaded into a new layout, files are added, and the
 // second session is recorded; outside readers opened at the second session see old and new
 // files, and unchanged directories keep their extents.
-#include "dwemu/image_io.h"
 #include "dwtesting/run_command.h"
 #include "recording_support.h"
 
@@ -26,23 +25,6 @@ protected:
         EXPECT_EQ(vfsGet(0, treePath.c_str(), &data, sizeof name, sizeof source), 0) << treePath;
         return data.dwExtent;
     }
-    std::string Export()
-    {
-        std::unique_ptr<dwemu::Medium> medium = dwemu::Medium::Open(mediumDir_);
-        const std::string path = dir_.Path("disc.iso");
-        std::string error;
-        EXPECT_TRUE(medium && dwemu::ExportUserDataImage(*medium, path, &error)) << error;
-        return path;
-    }
-    std::string Extract(const std::string& image, std::uint32_t session, const std::string& path)
-    {
-        const std::string out = dir_.Path("x" + std::to_string(++extracts_));
-        const dwtesting::CommandResult r = dwtesting::RunCommand(
-            {"osirrox", "-load", "sbsector", std::to_string(session), "-indev", image, "-extract", path, out});
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        return dwtesting::ReadFile(out);
-    }
-    int extracts_ = 0;
 };
 
 TEST_F(Multisession, SecondSessionKeepsTheFirstSessionsFilesReachable)

@@ -15,11 +15,13 @@
 
 #include "dwbridge/hosting.h"
 #include "dwdrive.h"
+#include "dwemu/image_io.h"
 #include "dwemu/media.h"
 #include "dwemu/medium.h"
 #include "dwhost/clock.h"
 #include "dwhost/controls.h"
 #include "dwlayout.h"
+#include "dwtesting/run_command.h"
 #include "dwtesting/scripted_ui_host.h"
 #include "dwtesting/temp_dir.h"
 #include "test_files.h"
@@ -186,6 +188,27 @@ protected:
         return out;
     }
 
+    // The user-data image of the medium in the drive, for outside readers.
+    std::string Export()
+    {
+        std::unique_ptr<dwemu::Medium> medium = dwemu::Medium::Open(mediumDir_);
+        EXPECT_NE(medium, nullptr);
+        const std::string path = dir_.Path("export" + std::to_string(++scratch_) + ".iso");
+        std::string error;
+        EXPECT_TRUE(medium && dwemu::ExportUserDataImage(*medium, path, &error)) << error;
+        return path;
+    }
+    // A file extracted by osirrox from an exported image, opened at its last session.
+    std::string Extract(const std::string& image, const std::string& path)
+    {
+        return Osirrox({"-indev", image, "-extract", path});
+    }
+    // The same from the session that starts at block session.
+    std::string Extract(const std::string& image, std::uint32_t session, const std::string& path)
+    {
+        return Osirrox({"-load", "sbsector", std::to_string(session), "-indev", image, "-extract", path});
+    }
+
     // Layouts of small source files.
     std::string Wav(const std::string& name, std::uint32_t blocks)
     {
@@ -234,6 +257,20 @@ protected:
     dwhost::MemoryEdit mode_;
     std::uint32_t details_ = 0;
     int media_ = 0;
+
+private:
+    // Runs osirrox with the arguments and a fresh output path; the output file's bytes.
+    std::string Osirrox(std::vector<std::string> args)
+    {
+        const std::string out = dir_.Path("x" + std::to_string(++scratch_));
+        args.insert(args.begin(), "osirrox");
+        args.push_back(out);
+        const dwtesting::CommandResult r = dwtesting::RunCommand(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return dwtesting::ReadFile(out);
+    }
+
+    int scratch_ = 0;  // numbers the exported images and extracted files
 };
 
 }  // namespace rectest

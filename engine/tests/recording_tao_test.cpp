@@ -2,7 +2,6 @@
 // layouts of every disc mode, the write options and close modes, the warnings, and faults.
 #include <filesystem>
 
-#include "dwemu/image_io.h"
 #include "dwtesting/run_command.h"
 #include "recording_support.h"
 
@@ -30,28 +29,7 @@ protected:
         _zezTrackProp_t t = FileTrack(path, source, mode, size);
         ASSERT_EQ(zezAddTrack(&t), 0) << path;
     }
-    // The user-data image of the medium, for outside readers.
-    std::string Export()
-    {
-        std::unique_ptr<dwemu::Medium> medium = dwemu::Medium::Open(mediumDir_);
-        EXPECT_NE(medium, nullptr);
-        const std::string path = dir_.Path("export" + std::to_string(++exports_) + ".iso");
-        std::string error;
-        EXPECT_TRUE(medium && dwemu::ExportUserDataImage(*medium, path, &error)) << error;
-        return path;
-    }
-    // Files extracted by osirrox from the image opened at a block.
-    std::string Extract(const std::string& image, const std::string& path)
-    {
-        const std::string out = dir_.Path("x" + std::to_string(++exports_));
-        dwtesting::CommandResult r =
-            dwtesting::RunCommand({"osirrox", "-indev", image, "-extract", path, out});
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        return dwtesting::ReadFile(out);
-    }
-
     std::vector<std::string> sources_;
-    int exports_ = 0;
 };
 
 // Tree layouts under both naming standards: the disc reads back as a volume whose files equal
