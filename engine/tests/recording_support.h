@@ -97,6 +97,18 @@ inline ::testing::AssertionResult SameBytes(const std::string& actual, const std
                                          << ", first difference at byte " << at;
 }
 
+// A track of a source file at write speed 2; the path must outlive the properties.
+inline _zezTrackProp_t FileTrack(const std::string& path, eTrackSource source, std::uint8_t mode, eBlockSize size)
+{
+    _zezTrackProp_t t{};
+    t.bMode = mode;
+    t.eBlkSize = size;
+    t.bWriteSpeed = 2;
+    t.eSource = source;
+    t.lpszSource = const_cast<char*>(path.c_str());
+    return t;
+}
+
 class RecordingTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -213,17 +225,6 @@ protected:
     std::string Wav(const std::string& name, std::uint32_t blocks)
     {
         return dir_.WriteFile(name, enginetest::WavBytes(std::size_t{blocks} * 2352));
-    }
-    static _zezTrackProp_t FileTrack(const std::string& path, eTrackSource source, std::uint8_t mode,
-                                     eBlockSize size)
-    {
-        _zezTrackProp_t t{};
-        t.bMode = mode;
-        t.eBlkSize = size;
-        t.bWriteSpeed = 2;
-        t.eSource = source;
-        t.lpszSource = const_cast<char*>(path.c_str());
-        return t;
     }
     static void SetCloseMode(std::uint32_t mode)
     {

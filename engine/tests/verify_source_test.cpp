@@ -41,16 +41,6 @@ protected:
         dwhost::ClearQuit();
         dwhost::ReleaseWindowHandle(handle_);
     }
-    static _zezTrackProp_t WavTrack(const std::string& path)
-    {
-        _zezTrackProp_t t{};
-        t.bMode = TM_CDDA;
-        t.eBlkSize = BS_2352;
-        t.bWriteSpeed = 2;
-        t.eSource = TS_WAV;
-        t.lpszSource = const_cast<char*>(path.c_str());
-        return t;
-    }
     dwtesting::TempDir dir_;
     dwtesting::ScopedUiHost ui_;
     NoteWindow window_;
@@ -63,7 +53,7 @@ TEST_F(VerifySource, MissingTrackFilesAreNotifiedWithTheirIndex)
     std::vector<std::string> paths;
     for (int i = 0; i < 2; ++i) {
         paths.push_back(dir_.WriteFile("t" + std::to_string(i) + ".wav", enginetest::WavBytes(300 * 2352)));
-        _zezTrackProp_t t = WavTrack(paths.back());
+        _zezTrackProp_t t = rectest::FileTrack(paths.back(), TS_WAV, TM_CDDA, BS_2352);
         ASSERT_EQ(zezAddTrack(&t), 0);
     }
     EXPECT_EQ(zezVerifySource(handle_, nullptr), 0);
