@@ -4,16 +4,7 @@
 namespace dwemu::testing {
 namespace {
 
-class BlankRecorder : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = TempFolder("drive");
-    device_ = OpenRecorder(dir_);
-    Settle(*device_);
-  }
-  std::string dir_;
-  std::shared_ptr<Device> device_;
-};
+class BlankRecorder : public RecorderTest {};
 
 TEST_F(BlankRecorder, InquiryNamesModelOne) {
   auto a = Send(*device_, cdb::Inquiry(), 50);

@@ -36,16 +36,7 @@ TEST(FaultSyntax, ParsesEveryKindAndRefusesNonsense) {
   EXPECT_THROW(OpenDevice(spec), std::runtime_error);
 }
 
-class Faults : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = TempFolder("drive");
-    device_ = OpenRecorder(dir_);
-    Settle(*device_);
-  }
-  std::string dir_;
-  std::shared_ptr<Device> device_;
-};
+class Faults : public RecorderTest {};
 
 TEST_F(Faults, NthCommandOfAnOperationCodeFails) {
   ASSERT_TRUE(InjectFault(*device_, "fail:00:2:4/09"));

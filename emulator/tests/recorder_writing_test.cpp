@@ -9,20 +9,13 @@ constexpr std::uint8_t kAudioForm = 0x00;
 constexpr std::uint8_t kDataControl = 0x6;   // data, copy permitted
 constexpr std::uint8_t kAudioControl = 0x2;  // audio, copy permitted
 
-class Writing : public ::testing::Test {
+class Writing : public RecorderTest {
  protected:
-  void SetUp() override {
-    dir_ = TempFolder("drive");
-    device_ = OpenRecorder(dir_);
-    Settle(*device_);
-  }
   MediumInfo Info() {
     MediumInfo info;
     EXPECT_TRUE(InspectMedium(dir_ + "/disc", &info));
     return info;
   }
-  std::string dir_;
-  std::shared_ptr<Device> device_;
 };
 
 TEST_F(Writing, TrackAtOnceTrackIsPlacedAfterItsPregap) {

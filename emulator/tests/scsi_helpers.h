@@ -169,4 +169,16 @@ inline void Settle(Device& device) {
   }
 }
 
+// A settled recorder with the blank disc of a fresh drive folder.
+class RecorderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = TempFolder("drive");
+    device_ = OpenRecorder(dir_);
+    Settle(*device_);
+  }
+  std::string dir_;
+  std::shared_ptr<Device> device_;
+};
+
 }  // namespace dwemu::testing
