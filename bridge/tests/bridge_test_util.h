@@ -31,6 +31,17 @@ inline SRB_ExecSCSICmd MakeExec(std::uint8_t adapter, std::uint8_t target, std::
   return srb;
 }
 
+// A device-type query of one address.
+inline SRB_GDEVBlock MakeDevTypeQuery(std::uint8_t adapter, std::uint8_t target, std::uint8_t lun) {
+  SRB_GDEVBlock srb;
+  std::memset(&srb, 0, sizeof srb);
+  srb.SRB_Cmd = SC_GET_DEV_TYPE;
+  srb.SRB_HaId = adapter;
+  srb.SRB_Target = target;
+  srb.SRB_Lun = lun;
+  return srb;
+}
+
 // Sends and waits; returns the final status.
 inline int SendAndWait(void* srb) {
   const auto returned = SendASPI32Command(srb);

@@ -152,9 +152,7 @@ TEST_F(FactoryTest, AdapterWithoutRecorder) {
   EXPECT_EQ(specs_[0].kind, dwemu::DeviceKind::CdromReader);
   EXPECT_EQ(specs_[0].mediumDir, dir.Path("reader"));  // beside the devices file
   for (std::uint8_t target = 0; target < 7; ++target) {
-    alignas(8) SRB_GDEVBlock srb{};
-    srb.SRB_Cmd = SC_GET_DEV_TYPE;
-    srb.SRB_Target = target;
+    alignas(8) SRB_GDEVBlock srb = MakeDevTypeQuery(0, target, 0);
     EXPECT_EQ(SendASPI32Command(&srb), target == 3 ? SS_COMP : SS_NO_DEVICE);
   }
   EXPECT_NE(dwbridge::DeviceAt(0, 3, 0), nullptr);

@@ -53,11 +53,7 @@ TEST_F(BridgeTest, DeviceTypeOfPresentAbsentAndMissingAdapter) {
       {1, 4, 0, SS_INVALID_HA, 0}, // no such adapter
   };
   for (const auto& c : cases) {
-    alignas(8) SRB_GDEVBlock srb{};
-    srb.SRB_Cmd = SC_GET_DEV_TYPE;
-    srb.SRB_HaId = c.adapter;
-    srb.SRB_Target = c.target;
-    srb.SRB_Lun = c.lun;
+    alignas(8) SRB_GDEVBlock srb = MakeDevTypeQuery(c.adapter, c.target, c.lun);
     EXPECT_EQ(SendASPI32Command(&srb), c.status) << int(c.target) << ":" << int(c.lun);
     EXPECT_EQ(srb.SRB_Status, c.status);
     EXPECT_EQ(srb.SRB_DeviceType, c.type);

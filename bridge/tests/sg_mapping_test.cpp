@@ -95,11 +95,7 @@ TEST_F(SgBackend, AdaptersNumberedByHostThenVirtual) {
   const Case cases[] = {{0, 5, 0, SS_COMP, 5}, {0, 2, 0, SS_COMP, 4}, {1, 1, 0, SS_COMP, 0},
                         {1, 0, 1, SS_COMP, 5}, {1, 5, 0, SS_NO_DEVICE, 0}, {2, 5, 0, SS_NO_DEVICE, 0}};
   for (const auto& c : cases) {
-    alignas(8) SRB_GDEVBlock srb{};
-    srb.SRB_Cmd = SC_GET_DEV_TYPE;
-    srb.SRB_HaId = c.adapter;
-    srb.SRB_Target = c.target;
-    srb.SRB_Lun = c.lun;
+    alignas(8) SRB_GDEVBlock srb = MakeDevTypeQuery(c.adapter, c.target, c.lun);
     EXPECT_EQ(SendASPI32Command(&srb), c.status);
     EXPECT_EQ(srb.SRB_DeviceType, c.type);
   }
