@@ -29,6 +29,21 @@ bool IsSelfName(const std::string& name) { return name.empty() || name == "." ||
 
 void ClearWork(CVfsVolume* tree) { tree->WorkList().clear(); }
 
+// An entry path resolved in a tree: the directory that holds (or would hold) the last name,
+// the entry of that name if there is one, and the name itself.
+struct ResolvedPath {
+    CVfsDirNode* dir = nullptr;
+    CVfsNode* entry = nullptr;
+    std::string name;
+};
+
+ResolvedPath Resolve(CVfsVolume* tree, const char* path)
+{
+    ResolvedPath r;
+    tree->ResolveEntry(Str(path), r.dir, r.entry, r.name);
+    return r;
+}
+
 }  // namespace
 
 int vfsEnableAutoConvertName(int on)
@@ -120,10 +135,7 @@ int vfsMakeDir(int track, char const* path, char const* diskFolder, int ask)
 {
     CVfsVolume* tree = Tree(track);
     if (tree == nullptr) return 1;
-    CVfsDirNode* dir;
-    CVfsNode* entry;
-    std::string name;
-    tree->ResolveEntry(Str(path), dir, entry, name);
+    auto [dir, entry, name] = Resolve(tree, path);
     if (dir == nullptr) return 2;
     if (name == "\\") return 3;
     if (IsSelfName(name)) return ask ? isofs::ShowFolderReplaceDialog(entry->strName) : 4;
@@ -146,10 +158,7 @@ int vfsAddFile(int track, char const* path, char const* source, int local,
 {
     CVfsVolume* tree = Tree(track);
     if (tree == nullptr) return 1;
-    CVfsDirNode* dir;
-    CVfsNode* entry;
-    std::string name;
-    tree->ResolveEntry(Str(path), dir, entry, name);
+    auto [dir, entry, name] = Resolve(tree, path);
     if (dir == nullptr) return 2;
     if (name == "\\" || IsSelfName(name)) return 3;
 
@@ -188,10 +197,7 @@ int vfsRename(int track, char const* path, char const* newName)
     if (tree == nullptr) return 1;
     const std::string name = Str(newName);
     if (name == "\\") return 3;
-    CVfsDirNode* dir;
-    CVfsNode* entry;
-    std::string last;
-    tree->ResolveEntry(Str(path), dir, entry, last);
+    auto [dir, entry, last] = Resolve(tree, path);
     if (dir == nullptr) return 2;
     if (IsSelfName(name)) return 4;
     // A "\" inside a name would split every path that reaches it.
@@ -215,10 +221,7 @@ int vfsDelete(int track, char const* path)
 {
     CVfsVolume* tree = Tree(track);
     if (tree == nullptr) return 1;
-    CVfsDirNode* dir;
-    CVfsNode* entry;
-    std::string name;
-    tree->ResolveEntry(Str(path), dir, entry, name);
+    auto [dir, entry, name] = Resolve(tree, path);
     if (dir == nullptr || entry == nullptr) return 2;
     ClearWork(tree);
     CVfsDirNode* holder = entry == tree->Root() ? tree->Root() : entry->parent;
@@ -246,10 +249,7 @@ int RemoveDirectory(int track, char const* path, bool mustBeEmpty)
 {
     CVfsVolume* tree = Tree(track);
     if (tree == nullptr) return 1;
-    CVfsDirNode* dir;
-    CVfsNode* entry;
-    std::string name;
-    tree->ResolveEntry(Str(path), dir, entry, name);
+    auto [dir, entry, name] = Resolve(tree, path);
     if (dir == nullptr || entry == nullptr || !entry->IsDirectory()) return 2;
     if (entry == tree->Root()) return 5;
     auto* target = static_cast<CVfsDirNode*>(entry);
@@ -278,10 +278,7 @@ int vfsGet(int track, char const* path, _vfsfinddata_t* data, int nameSize, int 
 {
     CVfsVolume* tree = Tree(track);
     if (tree == nullptr) return 1;
-    CVfsDirNode* dir;
-    CVfsNode* entry;
-    std::string name;
-    tree->ResolveEntry(Str(path), dir, entry, name);
+    auto [dir, entry, name] = Resolve(tree, path);
     if (dir == nullptr || entry == nullptr) return 2;
     if (data) entry->FillFindData(data, nameSize, sourceSize);
     return 0;
@@ -321,10 +318,7 @@ int vfsSetFileProp(int track, char const* path, _vfsfinddata_t* data)
 {
     CVfsVolume* tree = Tree(track);
     if (tree == nullptr) return 1;
-    CVfsDirNode* dir;
-    CVfsNode* entry;
-    std::string name;
-    tree->ResolveEntry(Str(path), dir, entry, name);
+    auto [dir, entry, name] = Resolve(tree, path);
     if (dir == nullptr || entry == nullptr || data == nullptr) return 2;
     if (data->lpszName != nullptr && entry != tree->Root()) {
         std::string newName = data->lpszName;
@@ -351,10 +345,7 @@ int vfsMoveFileOrder(int track, char const* path, int position, int* result)
 {
     CVfsVolume* tree = Tree(track);
     if (tree == nullptr) return 1;
-    CVfsDirNode* dir;
-    CVfsNode* entry;
-    std::string name;
-    tree->ResolveEntry(Str(path), dir, entry, name);
+    auto [dir, entry, name] = Resolve(tree, path);
     if (dir == nullptr || entry == nullptr || entry == tree->Root()) return 2;
     if (!entry->bLocal) return 0;
     CVfsDirNode* parent = entry->parent;
