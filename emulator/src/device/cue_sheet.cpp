@@ -9,6 +9,15 @@ namespace {
 constexpr std::size_t kEntrySize = 8;
 constexpr std::size_t kMaxCueSheet = 1024;
 
+bool EntryTime(const std::uint8_t* e, std::int32_t* lba) {
+  int m = 0, s = 0, f = 0;
+  if (!FromBcd(e[5], &m) || !FromBcd(e[6], &s) || !FromBcd(e[7], &f) || s > 59 || f > 74) return false;
+  *lba = MsfToLba(m, s, f);
+  return true;
+}
+
+}  // namespace
+
 bool DataFormToMode(std::uint8_t form, TrackMode* mode) {
   switch (form) {
     case 0x00: *mode = TrackMode::Audio; return true;
@@ -19,15 +28,6 @@ bool DataFormToMode(std::uint8_t form, TrackMode* mode) {
     default: return false;
   }
 }
-
-bool EntryTime(const std::uint8_t* e, std::int32_t* lba) {
-  int m = 0, s = 0, f = 0;
-  if (!FromBcd(e[5], &m) || !FromBcd(e[6], &s) || !FromBcd(e[7], &f) || s > 59 || f > 74) return false;
-  *lba = MsfToLba(m, s, f);
-  return true;
-}
-
-}  // namespace
 
 bool ParseCueSheet(const std::uint8_t* bytes, std::size_t length, DiscAtOncePlan* plan) {
   if (!bytes || length % kEntrySize != 0 || length < 3 * kEntrySize || length > kMaxCueSheet) return false;

@@ -9,6 +9,10 @@
 
 namespace dwemu::detail {
 
+// The track mode of a data form code, as cue sheet entries and the write commands carry it;
+// false for a code the recorder does not know.
+bool DataFormToMode(std::uint8_t form, TrackMode* mode);
+
 // Fills plan->tracks and plan->leadOut; false when the sheet is not well formed.
 bool ParseCueSheet(const std::uint8_t* bytes, std::size_t length, DiscAtOncePlan* plan);
 

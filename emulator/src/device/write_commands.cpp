@@ -14,17 +14,6 @@
 namespace dwemu::detail {
 namespace {
 
-bool ModeFromDataForm(std::uint8_t form, TrackMode* mode) {
-  switch (form) {
-    case 0x00: *mode = TrackMode::Audio; return true;
-    case 0x02: *mode = TrackMode::Mode1; return true;
-    case 0x03: *mode = TrackMode::Mode2; return true;
-    case 0x04: *mode = TrackMode::Mode2Form1; return true;
-    case 0x08: *mode = TrackMode::Mode2Form2; return true;
-    default: return false;
-  }
-}
-
 TrackRecord TrackFromControl(TrackMode mode, std::uint8_t control) {
   TrackRecord track;
   track.mode = mode;
@@ -63,7 +52,7 @@ Reply EmulatedDrive::SetUpTrack(const Request& request) {
   }
   if (!medium_->Appendable()) return Reply::Check(sense::kDiscClosed);
   TrackMode mode;
-  if (!ModeFromDataForm(request.cdb[2], &mode)) return Reply::Check(sense::kInvalidField);
+  if (!DataFormToMode(request.cdb[2], &mode)) return Reply::Check(sense::kInvalidField);
   const std::uint8_t control = request.cdb[3] >> 4;
   const int number = request.cdb[4];
   if (number != medium_->NextTrackNumber()) return Reply::Check(sense::kInvalidField);
