@@ -5,12 +5,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <dwdrive.h>
 
-#include "app/modal_host.h"
-#include "res/app_icons.h"
+#include "dialogs/dialog_parts.h"
 #include "res/drive_strings.h"
 #include "res/string_table.h"
 
@@ -35,14 +33,11 @@ QString FixedField(const void* bytes, int length) {
 }  // namespace
 
 CAboutCdrDlg::CAboutCdrDlg(uint8_t host, uint8_t target, uint8_t lun, QWidget* parent)
-    : QDialog(parent), host_(host), target_(target), lun_(lun) {
+    : CInitDialog(parent), host_(host), target_(target), lun_(lun) {
   setObjectName(QStringLiteral("aboutCdrDialog"));
   setWindowTitle(RawText(IDS_ABT_CAPTION));
   auto* layout = new QHBoxLayout(this);
-  auto* icon = new QLabel;
-  icon->setPixmap(ProgramIcon().pixmap(32, 32));
-  icon->setAlignment(Qt::AlignTop);
-  layout->addWidget(icon);
+  layout->addWidget(ProgramIconLabel(32));
   auto* grid = new QGridLayout;
   for (int i = 0; i < 6; ++i) {
     grid->addWidget(new QLabel(Text(kLabelIds[i])), i, 0);
@@ -53,14 +48,7 @@ CAboutCdrDlg::CAboutCdrDlg(uint8_t host, uint8_t target, uint8_t lun, QWidget* p
     grid->addWidget(values_[i], i, 1);
   }
   layout->addLayout(grid, 1);
-  auto* buttons = new QVBoxLayout;
-  auto* ok = new QPushButton(Text(IDS_BTN_OK));
-  ok->setObjectName(QStringLiteral("ok"));
-  ok->setDefault(true);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  buttons->addWidget(ok);
-  buttons->addStretch(1);
-  layout->addLayout(buttons);
+  connect(AddButtonColumn(*this, *layout, false).ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void CAboutCdrDlg::OnInitDialog() {
@@ -84,11 +72,6 @@ void CAboutCdrDlg::OnInitDialog() {
                           .arg(target_)
                           .arg(Text(IDS_BUS_LUN))
                           .arg(lun_));
-}
-
-int CAboutCdrDlg::DoModal() {
-  OnInitDialog();
-  return RunModal(*this);
 }
 
 QString CAboutCdrDlg::Value(int index) const {

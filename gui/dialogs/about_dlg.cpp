@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "res/app_icons.h"
+#include "dialogs/dialog_parts.h"
 #include "res/string_table.h"
 
 using namespace dwgui;
@@ -16,10 +16,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("aboutDialog"));
   setWindowTitle(Text(IDS_ABOUT_CAPTION));
   auto* layout = new QHBoxLayout(this);
-  auto* icon = new QLabel;
-  icon->setPixmap(ProgramIcon().pixmap(48, 48));
-  icon->setAlignment(Qt::AlignTop);
-  layout->addWidget(icon);
+  layout->addWidget(ProgramIconLabel(48));
   auto* texts = new QVBoxLayout;
   auto* name = new QLabel(Text(IDS_ABOUT_VERSION, QApplication::applicationVersion()));
   QFont bold = name->font();
@@ -31,13 +28,6 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   texts->addWidget(about);
   texts->addStretch(1);
   layout->addLayout(texts, 1);
-  auto* buttons = new QVBoxLayout;
-  auto* ok = new QPushButton(Text(IDS_BTN_OK));
-  ok->setObjectName(QStringLiteral("ok"));
-  ok->setDefault(true);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  buttons->addWidget(ok);
-  buttons->addStretch(1);
-  layout->addLayout(buttons);
+  connect(AddButtonColumn(*this, *layout, false).ok, &QPushButton::clicked, this, &QDialog::accept);
   setMinimumWidth(380);
 }

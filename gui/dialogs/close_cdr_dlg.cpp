@@ -20,7 +20,7 @@
 
 using namespace dwgui;
 
-CCloseCdrDlg::CCloseCdrDlg(QWidget* parent) : QDialog(parent) {
+CCloseCdrDlg::CCloseCdrDlg(QWidget* parent) : CInitDialog(parent) {
   setObjectName(QStringLiteral("closeCdrDialog"));
   setWindowTitle(Text(IDS_CLS_CAPTION));
   auto* layout = new QVBoxLayout(this);
@@ -74,11 +74,6 @@ void CCloseCdrDlg::OnInitDialog() {
     default: break;
   }
   if (ready != 0) QApplication::beep();
-}
-
-int CCloseCdrDlg::DoModal() {
-  OnInitDialog();
-  return RunModal(*this);
 }
 
 void CCloseCdrDlg::OnStart() {

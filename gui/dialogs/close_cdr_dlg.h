@@ -2,13 +2,13 @@
 // whose recording was left open.
 #pragma once
 
-#include <QDialog>
+#include "dialogs/init_dialog.h"
 
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-class CCloseCdrDlg : public QDialog {
+class CCloseCdrDlg : public CInitDialog {
   Q_OBJECT
  public:
   explicit CCloseCdrDlg(QWidget* parent = nullptr);
@@ -18,8 +18,7 @@ class CCloseCdrDlg : public QDialog {
 
   // What happens when the dialog is shown: message 340, the radio button of m_disc, and the
   // drive's readiness in the status field.
-  void OnInitDialog();
-  int DoModal();
+  void OnInitDialog() override;
   // "&Start": checks the medium, then closes it under the busy cursor. The dialog stays open.
   void OnStart();
 

@@ -14,6 +14,7 @@
 
 #include "app/help.h"
 #include "app/modal_host.h"
+#include "dialogs/dialog_parts.h"
 #include "res/string_table.h"
 
 using namespace dwgui;
@@ -23,25 +24,12 @@ namespace {
 constexpr int kCreateImageTemplate = 152;
 constexpr int kFileCreateTemplate = 172;
 
-// OK, Cancel and Help stacked at the right, as the old dialogs had them.
-QVBoxLayout* ButtonColumn(QDialog* dialog, int helpTemplate) {
-  auto* column = new QVBoxLayout;
-  auto* ok = new QPushButton(Text(IDS_BTN_OK));
-  ok->setObjectName(QStringLiteral("ok"));
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(Text(IDS_BTN_CANCEL));
-  cancel->setObjectName(QStringLiteral("cancel"));
-  auto* help = new QPushButton(Text(IDS_BTN_HELP));
-  help->setObjectName(QStringLiteral("help"));
-  column->addWidget(ok);
-  column->addWidget(cancel);
-  column->addWidget(help);
-  column->addStretch(1);
-  QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-  QObject::connect(help, &QPushButton::clicked, dialog,
+// OK, Cancel and Help at the right; Help shows the dialog template's context help.
+ButtonColumn AddButtons(QDialog& dialog, QBoxLayout& row, int helpTemplate) {
+  const ButtonColumn buttons = AddButtonColumn(dialog, row, true);
+  QObject::connect(buttons.help, &QPushButton::clicked, &dialog,
                    [helpTemplate] { ShowContextHelp(kHelpResourceBase + helpTemplate); });
-  return column;
+  return buttons;
 }
 
 }  // namespace
@@ -62,12 +50,8 @@ CCreateImageDlg::CCreateImageDlg(int platform, QWidget* parent) : QDialog(parent
   left->addWidget(list_);
   left->addStretch(1);
   layout->addLayout(left, 1);
-  QVBoxLayout* buttons = ButtonColumn(this, kCreateImageTemplate);
-  layout->addLayout(buttons);
   // OK goes through PressOk so the follow-up dialog can run first.
-  auto* ok = findChild<QPushButton*>(QStringLiteral("ok"));
-  ok->disconnect(this);
-  connect(ok, &QPushButton::clicked, this, &CCreateImageDlg::PressOk);
+  connect(AddButtons(*this, *layout, kCreateImageTemplate).ok, &QPushButton::clicked, this, &CCreateImageDlg::PressOk);
   connect(list_, &QListWidget::itemDoubleClicked, this, &CCreateImageDlg::PressOk);
 }
 
@@ -116,7 +100,7 @@ CFileCreateImageDlg::CFileCreateImageDlg(int platform, QWidget* parent) : QDialo
   left->addWidget(isoFiles_);
   left->addStretch(1);
   layout->addLayout(left, 1);
-  layout->addLayout(ButtonColumn(this, kFileCreateTemplate));
+  connect(AddButtons(*this, *layout, kFileCreateTemplate).ok, &QPushButton::clicked, this, &QDialog::accept);
 
   // The two groups of radio buttons are independent.
   auto* work = new QButtonGroup(this);

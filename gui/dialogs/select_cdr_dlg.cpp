@@ -6,7 +6,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/modal_host.h"
 #include "res/drive_strings.h"
 #include "res/string_table.h"
 
@@ -16,7 +15,7 @@ namespace {
 constexpr int kProductIdLength = 16;
 }
 
-CSelectCdrDlg::CSelectCdrDlg(QWidget* parent) : QDialog(parent) {
+CSelectCdrDlg::CSelectCdrDlg(QWidget* parent) : CInitDialog(parent) {
   setObjectName(QStringLiteral("selectCdrDialog"));
   setWindowTitle(Text(IDS_SEL_CAPTION));
   auto* layout = new QVBoxLayout(this);
@@ -54,11 +53,6 @@ void CSelectCdrDlg::OnInitDialog() {
   list_->clear();
   for (int i = 0; i < m_count && m_list != nullptr; ++i) list_->addItem(LineFor(m_list[i]));
   if (list_->count() > 0) list_->setCurrentRow(0);
-}
-
-int CSelectCdrDlg::DoModal() {
-  OnInitDialog();
-  return RunModal(*this);
 }
 
 void CSelectCdrDlg::OnSelect() {

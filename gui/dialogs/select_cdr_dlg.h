@@ -1,16 +1,16 @@
 // CSelectCdrDlg: "Select CD-R", the list of recorders the scan found; the user picks one.
 #pragma once
 
-#include <QDialog>
-
 #include <cstdint>
 
 #include <dwdrive.h>
 
+#include "dialogs/init_dialog.h"
+
 class QListWidget;
 class QPushButton;
 
-class CSelectCdrDlg : public QDialog {
+class CSelectCdrDlg : public CInitDialog {
   Q_OBJECT
  public:
   explicit CSelectCdrDlg(QWidget* parent = nullptr);
@@ -23,9 +23,7 @@ class CSelectCdrDlg : public QDialog {
   int m_index = -1;
 
   // Fills the list (one line per entry, in array order) and selects the first line.
-  void OnInitDialog();
-  // OnInitDialog, then runs modally; QDialog::Accepted after "&Select".
-  int DoModal();
+  void OnInitDialog() override;
   // "&Select" or a double click on a line.
   void OnSelect();
 

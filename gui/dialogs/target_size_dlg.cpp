@@ -13,7 +13,7 @@
 #include "app/busy_cursor.h"
 #include "app/help.h"
 #include "app/modal_host.h"
-#include "res/app_icons.h"
+#include "dialogs/dialog_parts.h"
 #include "res/drive_strings.h"
 #include "res/string_table.h"
 
@@ -23,14 +23,11 @@ namespace {
 constexpr unsigned kHelpContext = 56;
 }
 
-CTargetSizeDlg::CTargetSizeDlg(QWidget* parent) : QDialog(parent) {
+CTargetSizeDlg::CTargetSizeDlg(QWidget* parent) : CInitDialog(parent) {
   setObjectName(QStringLiteral("targetSizeDialog"));
   setWindowTitle(Text(IDS_TGT_CAPTION));
   auto* layout = new QHBoxLayout(this);
-  auto* icon = new QLabel;
-  icon->setPixmap(ProgramIcon().pixmap(32, 32));
-  icon->setAlignment(Qt::AlignTop);
-  layout->addWidget(icon);
+  layout->addWidget(ProgramIconLabel(32));
   auto* middle = new QVBoxLayout;
   status_ = new QLabel;
   status_->setObjectName(QStringLiteral("status"));
@@ -48,22 +45,9 @@ CTargetSizeDlg::CTargetSizeDlg(QWidget* parent) : QDialog(parent) {
   }
   middle->addStretch(1);
   layout->addLayout(middle, 1);
-  auto* buttons = new QVBoxLayout;
-  auto* ok = new QPushButton(Text(IDS_BTN_OK));
-  ok->setObjectName(QStringLiteral("ok"));
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(Text(IDS_BTN_CANCEL));
-  cancel->setObjectName(QStringLiteral("cancel"));
-  auto* help = new QPushButton(Text(IDS_BTN_HELP));
-  help->setObjectName(QStringLiteral("help"));
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  buttons->addWidget(help);
-  buttons->addStretch(1);
-  layout->addLayout(buttons);
-  connect(ok, &QPushButton::clicked, this, &CTargetSizeDlg::OnOK);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(help, &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpContext); });
+  const ButtonColumn buttons = AddButtonColumn(*this, *layout, true);
+  connect(buttons.ok, &QPushButton::clicked, this, &CTargetSizeDlg::OnOK);
+  connect(buttons.help, &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpContext); });
 }
 
 QString CTargetSizeDlg::Status() const { return status_->text(); }
@@ -72,11 +56,6 @@ void CTargetSizeDlg::OnInitDialog() {
   const int checked = m_choice == 1 ? 1 : m_choice == 2 ? 2 : 0;
   choices_[checked]->setChecked(true);
   status_->clear();
-}
-
-int CTargetSizeDlg::DoModal() {
-  OnInitDialog();
-  return RunModal(*this);
 }
 
 void CTargetSizeDlg::Choose(int choice) {

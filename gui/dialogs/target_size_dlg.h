@@ -2,15 +2,15 @@
 // disc size or measured on the medium in the recorder.
 #pragma once
 
-#include <QDialog>
-
 #include <cstdint>
+
+#include "dialogs/init_dialog.h"
 
 class QLabel;
 class QPushButton;
 class QRadioButton;
 
-class CTargetSizeDlg : public QDialog {
+class CTargetSizeDlg : public CInitDialog {
   Q_OBJECT
  public:
   static constexpr uint32_t k74MinBlocks = 333000;
@@ -24,8 +24,7 @@ class CTargetSizeDlg : public QDialog {
   uint32_t m_capacity = 0;
   int m_choice = 0;
 
-  void OnInitDialog();
-  int DoModal();
+  void OnInitDialog() override;
   // "&OK": with choice 2 measures the medium under the busy cursor; always ends with OK.
   void OnOK();
 

@@ -36,7 +36,7 @@ QString WithExtension(const QString& path, const QString& extension) {
 }  // namespace
 
 CVirtualRecorderDlg::CVirtualRecorderDlg(uint8_t host, uint8_t target, uint8_t lun, QWidget* parent)
-    : QDialog(parent), device_(dwbridge::DeviceAt(host, target, lun)) {
+    : CInitDialog(parent), device_(dwbridge::DeviceAt(host, target, lun)) {
   setObjectName(QStringLiteral("virtualRecorderDialog"));
   setWindowTitle(Text(IDS_VR_CAPTION));
   auto* layout = new QVBoxLayout(this);
@@ -146,11 +146,6 @@ QString CVirtualRecorderDlg::NewDiscFolder() const {
 void CVirtualRecorderDlg::OnInitDialog() {
   result_->clear();
   UpdateState();
-}
-
-int CVirtualRecorderDlg::DoModal() {
-  OnInitDialog();
-  return RunModal(*this);
 }
 
 QString CVirtualRecorderDlg::StateText() const { return state_->text(); }

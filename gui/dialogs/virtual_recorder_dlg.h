@@ -4,10 +4,10 @@
 // Without it a user of the emulated recorder could record only one disc.
 #pragma once
 
-#include <QDialog>
-
 #include <cstdint>
 #include <memory>
+
+#include "dialogs/init_dialog.h"
 
 class QLabel;
 class QPushButton;
@@ -17,7 +17,7 @@ namespace dwemu {
 class Device;
 }
 
-class CVirtualRecorderDlg : public QDialog {
+class CVirtualRecorderDlg : public CInitDialog {
   Q_OBJECT
  public:
   CVirtualRecorderDlg(uint8_t host, uint8_t target, uint8_t lun, QWidget* parent = nullptr);
@@ -26,8 +26,7 @@ class CVirtualRecorderDlg : public QDialog {
   // True when the recorder at that bus position is an emulated one.
   static bool IsEmulated(uint8_t host, uint8_t target, uint8_t lun);
 
-  void OnInitDialog();
-  int DoModal();
+  void OnInitDialog() override;
   // minutes: 63, 74 or 80.
   bool InsertBlank(int minutes);
   // A cue sheet (with its files) or an ISO 9660 image, pressed into a new disc.

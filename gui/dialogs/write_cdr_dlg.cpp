@@ -64,7 +64,7 @@ QString ModeBlockText(int mode, int blockSize) {
 
 }  // namespace dwgui
 
-CWriteCdrDlg::CWriteCdrDlg(CMainFrame& frame, QWidget* parent) : QDialog(parent), frame_(frame) {
+CWriteCdrDlg::CWriteCdrDlg(CMainFrame& frame, QWidget* parent) : CInitDialog(parent), frame_(frame) {
   setObjectName(QStringLiteral("writeCdrDialog"));
   setWindowTitle(Text(IDS_WR_CAPTION));
   auto* outer = new QHBoxLayout(this);
@@ -214,11 +214,6 @@ void CWriteCdrDlg::reject() {
 void CWriteCdrDlg::OnInitDialog() {
   writeOption_ = kWriteAfterQuick;
   FillInformation(true);
-}
-
-int CWriteCdrDlg::DoModal() {
-  OnInitDialog();
-  return RunModal(*this);
 }
 
 void CWriteCdrDlg::OnRefresh() { FillInformation(false); }

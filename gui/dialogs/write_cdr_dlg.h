@@ -4,10 +4,11 @@
 // the layout with zezBurnIt once or twice.
 #pragma once
 
-#include <QDialog>
 #include <QString>
 
 #include <cstdint>
+
+#include "dialogs/init_dialog.h"
 
 class CMainFrame;
 class QCheckBox;
@@ -17,7 +18,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 
-class CWriteCdrDlg : public QDialog {
+class CWriteCdrDlg : public CInitDialog {
   Q_OBJECT
  public:
   // Write options (the engine's numbering) and close options.
@@ -28,8 +29,7 @@ class CWriteCdrDlg : public QDialog {
 
   // Opening: write option 4, the information in full mode (the data track's sheet may come
   // first), then the drive check.
-  void OnInitDialog();
-  int DoModal();
+  void OnInitDialog() override;
   // "&Refresh": the information again, in refresh mode.
   void OnRefresh();
   // "&Start": the checks, the optional temporary image, one or two recordings.

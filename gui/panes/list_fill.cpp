@@ -23,7 +23,6 @@ using namespace dwgui;
 namespace {
 
 constexpr int kEntryRole = Qt::UserRole;
-constexpr int kNameBuffer = 256;
 constexpr int kSourceBuffer = 256;
 
 QString Position(uint32_t blocks, bool absolute) {
@@ -89,22 +88,16 @@ void CListView::FillTracks() {
 
 void CListView::FillFolder() {
   SetupColumns(kFolder);
-  char name[kNameBuffer] = {};
-  _vfsfinddata_t data{};
-  data.lpszName = name;
-  data.lpszSource = nullptr;
-  for (int r = vfsGetFirst(treeTrack_, ".", &data, kNameBuffer, 0); r == 0;
-       r = vfsGetNext(treeTrack_, &data, kNameBuffer, 0)) {
+  ForEachEntry(treeTrack_, [this](const QString& name, const _vfsfinddata_t& data) {
     Entry entry;
-    entry.name = QString::fromLocal8Bit(name);
+    entry.name = name;
     entry.kind = (data.bFlags & 0x02) ? 0 : 1;
     entry.size = data.dwSize;
     entry.time = data.tmTime;
     entry.position = data.dwExtent;
     entry.local = data.bLocal != 0;
     entries_.push_back(entry);
-  }
-  vfsGetClose(treeTrack_);
+  });
   Sort(sortKey_);
 }
 

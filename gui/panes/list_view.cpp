@@ -7,11 +7,9 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QMenu>
-#include <QMimeData>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTreeView>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <dwhost/platform.h>
@@ -28,22 +26,6 @@
 #include "res/string_table.h"
 
 using namespace dwgui;
-
-namespace {
-
-constexpr int kJolietLabelLimit = 64;
-constexpr int kMaxIsoLevel = 8;
-
-QStringList LocalPaths(const QMimeData* mime) {
-  QStringList paths;
-  if (mime == nullptr || !mime->hasUrls()) return paths;
-  for (const QUrl& url : mime->urls()) {
-    if (url.isLocalFile()) paths << url.toLocalFile();
-  }
-  return paths;
-}
-
-}  // namespace
 
 CListView::CListView(CMainFrame& frame, CZezDoc& doc, QWidget* parent) : CPaneView(frame, doc, parent) {
   setObjectName(QStringLiteral("listPane"));
@@ -74,7 +56,7 @@ CListView::CListView(CMainFrame& frame, CZezDoc& doc, QWidget* parent) : CPaneVi
   icons_->setMovement(QListView::Static);
 
   delegate_ = new CLabelDelegate(this);
-  delegate_->maxLength = [] { return zezGetNamingStd() == NS_JOLIET ? kJolietLabelLimit : 0; };
+  delegate_->maxLength = &CPaneView::LabelLimit;
   delegate_->commit = [this](const QModelIndex& index, const QString& text) { EndLabelEdit(index.row(), text); };
   for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(details_), static_cast<QAbstractItemView*>(icons_)}) {
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -148,17 +130,8 @@ void CListView::SetForm(int commandId) {
   }
 }
 
-void CListView::SendHint(int hint, const QVariant& argument) {
-  const int outer = sendingHint_;
-  sendingHint_ = hint;
-  Doc().UpdateAllViews(hint, argument);
-  sendingHint_ = outer;
-}
-
-void CListView::UpdateStatus() { Frame().UpdateStatus(); }
-
 void CListView::OnUpdate(int hint, const QVariant& argument) {
-  if (hint == sendingHint_) return;  // the sender does not receive its own hint
+  if (IsOwnHint(hint)) return;
   moveArmed_ = false;                 // any hint disarms a pending move
   switch (hint) {
     case HINT_CLEAR:
@@ -219,12 +192,7 @@ bool CListView::OnUpdateCommand(int id, CmdUI& ui) {
   switch (id) {
     case ID_EDIT_DELETE: ui.enabled = idle && selected; return true;
     case ID_EDIT_RENAME: ui.enabled = idle && selected && treeIsData; return true;
-    case ID_EDIT_NEW_DIRECTORY: {
-      int level = 0;
-      vfsGetDirectoryLevel(treeTrack_, ".", &level);
-      ui.enabled = idle && treeIsData && (zezGetNamingStd() == NS_JOLIET || level < kMaxIsoLevel);
-      return true;
-    }
+    case ID_EDIT_NEW_DIRECTORY: ui.enabled = idle && treeIsData && FolderDepthAllowsNewFolder(treeTrack_); return true;
     case ID_PROPERTIES: ui.enabled = idle && selected; return true;
     case ID_CDR_PROPERTIES: ui.enabled = idle; return true;
     case ID_MOVE: ui.enabled = idle && MoveAllowed(); return true;
@@ -244,18 +212,10 @@ QMenu* CListView::CreateContextMenu() {
   Frame().SetActivePane(this);
   Frame().UpdateCommandUI();
   auto* menu = new QMenu(this);
-  auto add = [&](int id) {
-    if (id == 0) {
-      menu->addSeparator();
-    } else if (QAction* action = Frame().Action(id)) {
-      menu->addAction(action);
-    }
-  };
   const QList<int> rows = SelectedRows();
   if (rows.isEmpty()) {
     menu->setObjectName(scheme_ == kTracks ? QStringLiteral("SessionPopup") : QStringLiteral("DirPopup"));
-    for (int id : {ID_VIEW_LARGE_ICONS, ID_VIEW_SMALL_ICONS, ID_VIEW_LIST, ID_VIEW_DETAILS}) add(id);
-    menu->addSeparator();
+    AddCommands(*menu, {ID_VIEW_LARGE_ICONS, ID_VIEW_SMALL_ICONS, ID_VIEW_LIST, ID_VIEW_DETAILS, 0});
     QMenu* arrange = menu->addMenu(Text(IDS_ARRANGE_ICONS));
     arrange->setObjectName(QStringLiteral("arrangeIcons"));
     struct Arrange {
@@ -275,15 +235,14 @@ QMenu* CListView::CreateContextMenu() {
       connect(action, &QAction::triggered, this, [this, id] { Frame().RouteCommand(id); });
     }
     if (scheme_ == kFolder) {
-      menu->addSeparator();
-      add(ID_EDIT_NEW_DIRECTORY);
+      AddCommands(*menu, {0, ID_EDIT_NEW_DIRECTORY});
     }
   } else if (moveArmed_ && rows.size() == 1) {
     menu->setObjectName(QStringLiteral("ItemToPut"));
-    for (int id : {int(ID_PUT_BEFORE), int(ID_PUT_AFTER), 0, int(ID_EDIT_DELETE), int(ID_EDIT_RENAME), 0, int(ID_PROPERTIES)}) add(id);
+    AddCommands(*menu, {ID_PUT_BEFORE, ID_PUT_AFTER, 0, ID_EDIT_DELETE, ID_EDIT_RENAME, 0, ID_PROPERTIES});
   } else {
     menu->setObjectName(QStringLiteral("ItemToMove"));
-    for (int id : {int(ID_MOVE), 0, int(ID_EDIT_DELETE), int(ID_EDIT_RENAME), 0, int(ID_PROPERTIES)}) add(id);
+    AddCommands(*menu, {ID_MOVE, 0, ID_EDIT_DELETE, ID_EDIT_RENAME, 0, ID_PROPERTIES});
   }
   return menu;
 }

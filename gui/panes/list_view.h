@@ -86,9 +86,6 @@ class CListView : public CPaneView {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void SendHint(int hint, const QVariant& argument = {});
-  void UpdateStatus();
-
   // list_fill.cpp
   void SetupColumns(Scheme scheme);
   void FillTracks();
@@ -123,5 +120,4 @@ class CListView : public CPaneView {
   int treeTrack_ = -1;
   QList<int> moveRows_;   // list positions stored by Move
   bool moveArmed_ = false;
-  int sendingHint_ = 0;
 };

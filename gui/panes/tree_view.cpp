@@ -7,9 +7,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
-#include <QMimeData>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <dwhost/ui.h>
@@ -33,25 +31,13 @@ namespace {
 
 constexpr int kKindRole = Qt::UserRole;
 constexpr int kPathLimit = 260 - 2;  // the item path buffer, with room for two more characters
-constexpr int kNameBuffer = 256;
 constexpr int kSourceBuffer = 256;
-constexpr int kJolietLabelLimit = 64;
-constexpr int kMaxIsoLevel = 8;
 constexpr uint8_t kDirectoryFlag = 0x02;
 
 int KindOf(const QTreeWidgetItem* item) { return item != nullptr ? item->data(0, kKindRole).toInt() : 0; }
 bool IsTrackKind(int kind) { return kind >= CTreeView::kAudio && kind <= CTreeView::kImage2; }
 bool IsFolderKind(int kind) { return kind == CTreeView::kFolder || kind == CTreeView::kMediumFolder; }
 bool IsTreeKind(int kind) { return kind == CTreeView::kDataTrack || IsFolderKind(kind); }
-
-QStringList LocalPaths(const QMimeData* mime) {
-  QStringList paths;
-  if (mime == nullptr || !mime->hasUrls()) return paths;
-  for (const QUrl& url : mime->urls()) {
-    if (url.isLocalFile()) paths << url.toLocalFile();
-  }
-  return paths;
-}
 
 }  // namespace
 
@@ -75,7 +61,7 @@ CTreeView::CTreeView(CMainFrame& frame, CZezDoc& doc, QWidget* parent) : CPaneVi
   layout->addWidget(tree_);
 
   delegate_ = new CLabelDelegate(tree_);
-  delegate_->maxLength = [] { return zezGetNamingStd() == NS_JOLIET ? kJolietLabelLimit : 0; };
+  delegate_->maxLength = &CPaneView::LabelLimit;
   delegate_->commit = [this](const QModelIndex& index, const QString& text) {
     EndLabelEdit(tree_->itemFromIndex(index), text);
   };
@@ -114,14 +100,6 @@ bool CTreeView::SessionLocked() const {
   return treeTrack_ == session.bFirstTrack && session.bLastTrack > session.bFirstTrack;
 }
 
-void CTreeView::SendHint(int hint, const QVariant& argument) {
-  const int outer = sendingHint_;
-  sendingHint_ = hint;
-  Doc().UpdateAllViews(hint, argument);
-  sendingHint_ = outer;
-}
-
-void CTreeView::UpdateStatus() { Frame().UpdateStatus(); }
 void CTreeView::MarkModified() { Doc().SetModifiedFlag(true); }
 
 QTreeWidgetItem* CTreeView::InsertItem(QTreeWidgetItem* parent, const QString& text, int kind) {
@@ -245,15 +223,9 @@ void CTreeView::FillFolders(QTreeWidgetItem* folder) {
     bool local;
   };
   QList<Child> children;
-  char name[kNameBuffer] = {};
-  _vfsfinddata_t data{};
-  data.lpszName = name;
-  data.lpszSource = nullptr;
-  for (int r = vfsGetFirst(treeTrack_, ".", &data, kNameBuffer, 0); r == 0;
-       r = vfsGetNext(treeTrack_, &data, kNameBuffer, 0)) {
-    if (data.bFlags & kDirectoryFlag) children.append({QString::fromLocal8Bit(name), data.bLocal != 0});
-  }
-  vfsGetClose(treeTrack_);
+  ForEachEntry(treeTrack_, [&children](const QString& name, const _vfsfinddata_t& data) {
+    if (data.bFlags & kDirectoryFlag) children.append({name, data.bLocal != 0});
+  });
   for (const Child& child : children) {
     FillFolders(InsertItem(folder, child.name, child.local ? kFolder : kMediumFolder));
   }
@@ -286,7 +258,7 @@ void CTreeView::SetDropTarget(QTreeWidgetItem* item) {
 }
 
 void CTreeView::OnUpdate(int hint, const QVariant& argument) {
-  if (hint == sendingHint_) return;  // the sender does not receive its own hint
+  if (IsOwnHint(hint)) return;
   QTreeWidgetItem* selected = tree_->currentItem();
   switch (hint) {
     case HINT_OPEN_INDEX:
@@ -392,12 +364,7 @@ bool CTreeView::OnUpdateCommand(int id, CmdUI& ui) {
   switch (id) {
     case ID_EDIT_DELETE: ui.enabled = idle && (IsTrackKind(kind) || IsFolderKind(kind)); return true;
     case ID_EDIT_RENAME: ui.enabled = idle && IsFolderKind(kind); return true;
-    case ID_EDIT_NEW_DIRECTORY: {
-      int level = 0;
-      vfsGetDirectoryLevel(treeTrack_, ".", &level);
-      ui.enabled = idle && IsTreeKind(kind) && (zezGetNamingStd() == NS_JOLIET || level < kMaxIsoLevel);
-      return true;
-    }
+    case ID_EDIT_NEW_DIRECTORY: ui.enabled = idle && IsTreeKind(kind) && FolderDepthAllowsNewFolder(treeTrack_); return true;
     case ID_PROPERTIES: ui.enabled = idle && kind != 0; return true;
     case ID_CDR_PROPERTIES: ui.enabled = idle; return true;
     case ID_WRITE_ISO: ui.enabled = Frame().CanWriteIsoImage(); return true;
@@ -430,13 +397,7 @@ QMenu* CTreeView::CreateContextMenu() {
   Frame().UpdateCommandUI();
   auto* menu = new QMenu(this);
   menu->setObjectName(name);
-  for (int id : entries) {
-    if (id == 0) {
-      menu->addSeparator();
-    } else if (QAction* action = Frame().Action(id)) {
-      menu->addAction(action);
-    }
-  }
+  AddCommands(*menu, entries);
   return menu;
 }
 

@@ -63,7 +63,6 @@ class CTreeView : public CPaneView {
 
  private:
   // tree_view.cpp
-  void SendHint(int hint, const QVariant& argument = {});
   void OnSelect(QTreeWidgetItem* item);
   void FillFolders(QTreeWidgetItem* folder);
   QTreeWidgetItem* InsertItem(QTreeWidgetItem* parent, const QString& text, int kind);
@@ -73,7 +72,6 @@ class CTreeView : public CPaneView {
   int TrackIndexOf(const QTreeWidgetItem* item) const;
   bool SessionLocked() const;
   void Properties();
-  void UpdateStatus();
   void MarkModified();
 
   // tree_edit.cpp
@@ -96,7 +94,6 @@ class CTreeView : public CPaneView {
   QTreeWidgetItem* lastInserted_ = nullptr;
   QString oldName_;           // the label being edited, as it was
   bool dragOver_ = false;
-  int sendingHint_ = 0;       // the hint this pane is sending (the sender does not receive it)
   // A drop in progress.
   uint32_t freeBlocks_ = 0;
   bool replaceAll_ = false;

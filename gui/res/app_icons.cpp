@@ -1,71 +1,42 @@
-// Icons drawn with QPainter (see app_icons.h). Every picture is drawn on a 32-unit grid and
-// rendered at the sizes tool bars and window decorations ask for.
+// Icons drawn with QPainter (see app_icons.h). Every picture is drawn on a 32-unit grid; the
+// program's icon painter (icon_painter.h) renders it at the sizes tool bars and window
+// decorations ask for.
 #include "app_icons.h"
 
-#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
-#include <functional>
+#include "res/icon_painter.h"
 
 namespace dwgui {
 namespace {
 
-using Painter = std::function<void(QPainter&)>;
+// How faint a tool bar picture is drawn while its command is unavailable.
+constexpr double kDisabledOpacity = 0.35;
 
-class DrawnIconEngine : public QIconEngine {
- public:
-  explicit DrawnIconEngine(Painter paint) : paint_(std::move(paint)) {}
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->translate(rect.topLeft());
-    painter->scale(rect.width() / 32.0, rect.height() / 32.0);
-    if (mode == QIcon::Disabled) painter->setOpacity(0.35);
-    paint_(*painter);
-    painter->restore();
-  }
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    QPixmap pm(size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    paint(&p, QRect(QPoint(0, 0), size), mode, state);
-    return pm;
-  }
-  QIconEngine* clone() const override { return new DrawnIconEngine(paint_); }
-
- private:
-  Painter paint_;
-};
-
-QIcon Drawn(Painter paint) { return QIcon(new DrawnIconEngine(std::move(paint))); }
+QIcon Drawn(std::function<void(QPainter&)> paint) {
+  return DrawnIcon([paint = std::move(paint)](QPainter& p, bool) { paint(p); }, kDisabledOpacity);
+}
 
 // A recordable disc: silver face, a coloured data ring and the centre hole.
 void Disc(QPainter& p, QPointF centre, double radius) {
-  QRadialGradient face(centre, radius);
-  face.setColorAt(0.0, QColor(250, 250, 252));
-  face.setColorAt(0.55, QColor(205, 214, 228));
-  face.setColorAt(0.8, QColor(170, 196, 232));
-  face.setColorAt(1.0, QColor(150, 160, 190));
-  p.setPen(QPen(QColor(90, 96, 120), 1.2));
-  p.setBrush(face);
-  p.drawEllipse(centre, radius, radius);
-  QConicalGradient shine(centre, 30);
-  shine.setColorAt(0.0, QColor(255, 255, 255, 0));
-  shine.setColorAt(0.15, QColor(255, 230, 150, 150));
-  shine.setColorAt(0.3, QColor(150, 230, 255, 120));
-  shine.setColorAt(0.5, QColor(255, 255, 255, 0));
-  shine.setColorAt(0.65, QColor(255, 180, 220, 120));
-  shine.setColorAt(1.0, QColor(255, 255, 255, 0));
-  p.setPen(Qt::NoPen);
-  p.setBrush(shine);
-  p.drawEllipse(centre, radius * 0.92, radius * 0.92);
-  p.setBrush(QColor(235, 238, 244));
-  p.setPen(QPen(QColor(110, 116, 140), 1.0));
-  p.drawEllipse(centre, radius * 0.3, radius * 0.3);
-  p.setBrush(Qt::white);
-  p.drawEllipse(centre, radius * 0.12, radius * 0.12);
+  static const DiscLook look = [] {
+    DiscLook l;
+    l.face = {{0.0, QColor(250, 250, 252)}, {0.55, QColor(205, 214, 228)}, {0.8, QColor(170, 196, 232)},
+              {1.0, QColor(150, 160, 190)}};
+    l.rim = QPen(QColor(90, 96, 120), 1.2);
+    l.sheenAngle = 30;
+    l.sheen = {{0.0, QColor(255, 255, 255, 0)},     {0.15, QColor(255, 230, 150, 150)},
+               {0.3, QColor(150, 230, 255, 120)},   {0.5, QColor(255, 255, 255, 0)},
+               {0.65, QColor(255, 180, 220, 120)},  {1.0, QColor(255, 255, 255, 0)}};
+    l.sheenRatio = 0.92;
+    l.hubEdge = QPen(QColor(110, 116, 140), 1.0);
+    l.hub = QColor(235, 238, 244);
+    l.hubRatio = 0.3;
+    l.holeRatio = 0.12;
+    return l;
+  }();
+  PaintDisc(p, centre, radius, look);
 }
 
 void Page(QPainter& p, QRectF r) {
@@ -104,14 +75,19 @@ void Arrow(QPainter& p, QPointF tip, bool down, QColor colour) {
   p.drawPath(path);
 }
 
+// The letters drawn into pictures.
+QFont PictureFont(int pixelSize) {
+  QFont font(QStringLiteral("Sans"));
+  font.setBold(true);
+  font.setPixelSize(pixelSize);
+  return font;
+}
+
 void Badge(QPainter& p, QPointF centre, double r, QColor colour, const QString& text) {
   p.setPen(QPen(colour.darker(140), 1.0));
   p.setBrush(colour);
   p.drawEllipse(centre, r, r);
-  QFont font(QStringLiteral("Sans"));
-  font.setBold(true);
-  font.setPixelSize(static_cast<int>(r * 1.5));
-  p.setFont(font);
+  p.setFont(PictureFont(static_cast<int>(r * 1.5)));
   p.setPen(Qt::white);
   p.drawText(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), Qt::AlignCenter, text);
 }
@@ -208,10 +184,7 @@ QIcon CommandIcon(int commandId) {
     case 32798:  // Write ISO Image
       return Drawn([](QPainter& p) {
         Page(p, QRectF(5, 2, 22, 28));
-        QFont font(QStringLiteral("Sans"));
-        font.setBold(true);
-        font.setPixelSize(9);
-        p.setFont(font);
+        p.setFont(PictureFont(9));
         p.setPen(QColor(30, 70, 150));
         p.drawText(QRectF(5, 12, 22, 12), Qt::AlignCenter, QStringLiteral("ISO"));
       });

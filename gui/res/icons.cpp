@@ -1,49 +1,23 @@
 // The panes' icon set (see icons.h). Each picture is a small drawing routine on a 32-unit grid;
-// an icon engine renders it at whatever pixel size a view asks for, so the pictures stay sharp
-// at 16 x 16, 32 x 32 and on scaled displays.
+// the program's icon painter (icon_painter.h) renders it at whatever pixel size a view asks for,
+// so the pictures stay sharp at 16 x 16, 32 x 32 and on scaled displays.
 #include "icons.h"
 
-#include <QIconEngine>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
-#include <QRadialGradient>
 
-#include <functional>
+#include "res/icon_painter.h"
 
 namespace dwgui {
 namespace {
 
-using Drawing = std::function<void(QPainter&, bool selected)>;
+using Drawing = IconDrawing;
 
-// Renders a drawing; the selected form is what a tree shows for the selected item.
-class PaneIconEngine : public QIconEngine {
- public:
-  explicit PaneIconEngine(Drawing draw) : draw_(std::move(draw)) {}
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->translate(rect.topLeft());
-    painter->scale(rect.width() / 32.0, rect.height() / 32.0);
-    if (mode == QIcon::Disabled) painter->setOpacity(0.4);
-    draw_(*painter, mode == QIcon::Selected);
-    painter->restore();
-  }
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    QPixmap pm(size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    paint(&p, QRect(QPoint(0, 0), size), mode, state);
-    return pm;
-  }
-  QIconEngine* clone() const override { return new PaneIconEngine(draw_); }
+// How faint a pane picture is drawn in a disabled view.
+constexpr double kDisabledOpacity = 0.4;
 
- private:
-  Drawing draw_;
-};
-
-QIcon Make(Drawing draw) { return QIcon(new PaneIconEngine(std::move(draw))); }
+QIcon Make(Drawing draw) { return DrawnIcon(std::move(draw), kDisabledOpacity); }
 
 // Colours of the set.
 const QColor kOutline(58, 64, 82);
@@ -65,31 +39,25 @@ QLinearGradient Vertical(double top, double bottom, const QColor& a, const QColo
   return g;
 }
 
-// A recordable disc: silver face with a faint rainbow sheen and the centre hole.
+// A recordable disc: silver face with a faint rainbow sheen and the centre hole; `bright` gives
+// the face a bluer tint (the selected session).
 void Disc(QPainter& p, QPointF c, double r, bool bright) {
-  QRadialGradient face(c, r);
-  face.setColorAt(0.0, QColor(252, 252, 255));
-  face.setColorAt(0.6, bright ? QColor(214, 228, 250) : QColor(210, 216, 228));
-  face.setColorAt(1.0, bright ? QColor(150, 180, 230) : QColor(150, 160, 186));
-  p.setPen(Pen(kOutline, r > 8 ? 1.4 : 1.1));
-  p.setBrush(face);
-  p.drawEllipse(c, r, r);
-  QConicalGradient sheen(c, 35);
-  sheen.setColorAt(0.00, QColor(255, 255, 255, 0));
-  sheen.setColorAt(0.12, QColor(255, 226, 140, 170));
-  sheen.setColorAt(0.25, QColor(140, 226, 255, 150));
-  sheen.setColorAt(0.40, QColor(255, 255, 255, 0));
-  sheen.setColorAt(0.62, QColor(255, 170, 220, 140));
-  sheen.setColorAt(0.80, QColor(255, 255, 255, 0));
-  sheen.setColorAt(1.00, QColor(255, 255, 255, 0));
-  p.setPen(Qt::NoPen);
-  p.setBrush(sheen);
-  p.drawEllipse(c, r * 0.9, r * 0.9);
-  p.setPen(Pen(kOutline, 1.0));
-  p.setBrush(QColor(236, 240, 246));
-  p.drawEllipse(c, r * 0.32, r * 0.32);
-  p.setBrush(Qt::white);
-  p.drawEllipse(c, r * 0.13, r * 0.13);
+  DiscLook look;
+  look.face = {{0.0, QColor(252, 252, 255)},
+               {0.6, bright ? QColor(214, 228, 250) : QColor(210, 216, 228)},
+               {1.0, bright ? QColor(150, 180, 230) : QColor(150, 160, 186)}};
+  look.rim = Pen(kOutline, r > 8 ? 1.4 : 1.1);
+  look.sheenAngle = 35;
+  look.sheen = {{0.00, QColor(255, 255, 255, 0)},   {0.12, QColor(255, 226, 140, 170)},
+                {0.25, QColor(140, 226, 255, 150)}, {0.40, QColor(255, 255, 255, 0)},
+                {0.62, QColor(255, 170, 220, 140)}, {0.80, QColor(255, 255, 255, 0)},
+                {1.00, QColor(255, 255, 255, 0)}};
+  look.sheenRatio = 0.9;
+  look.hubEdge = Pen(kOutline, 1.0);
+  look.hub = QColor(236, 240, 246);
+  look.hubRatio = 0.32;
+  look.holeRatio = 0.13;
+  PaintDisc(p, c, r, look);
 }
 
 // The small disc in the lower right corner that marks an entry read from the medium.
