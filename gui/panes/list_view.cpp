@@ -269,10 +269,7 @@ bool CListView::eventFilter(QObject* watched, QEvent* event) {
         auto* click = static_cast<QContextMenuEvent*>(event);
         // A click beside the items clears the selection, as the old control did.
         if (!ActiveView()->indexAt(click->pos()).isValid()) ActiveView()->clearSelection();
-        if (QMenu* menu = CreateContextMenu()) {
-          menu->exec(click->globalPos());
-          delete menu;
-        }
+        PopUp(CreateContextMenu(), click->globalPos());
         return true;
       }
       default: break;

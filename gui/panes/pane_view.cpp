@@ -54,6 +54,12 @@ void CPaneView::SendHint(int hint, const QVariant& argument) {
 
 void CPaneView::UpdateStatus() { Frame().UpdateStatus(); }
 
+void CPaneView::PopUp(QMenu* menu, const QPoint& globalPos) {
+  if (menu == nullptr) return;
+  menu->exec(globalPos);
+  delete menu;
+}
+
 void CPaneView::AddCommands(QMenu& menu, const QList<int>& ids) const {
   for (int id : ids) {
     if (id == 0) {

@@ -53,6 +53,9 @@ class CPaneView : public QWidget, public dwgui::CommandTarget {
   void UpdateStatus();
   // Appends the frame's actions of the command ids to a context menu, 0 for a separator.
   void AddCommands(QMenu& menu, const QList<int>& ids) const;
+  // Shows a context menu at a screen position until it closes, then deletes it; nullptr shows
+  // nothing.
+  static void PopUp(QMenu* menu, const QPoint& globalPos);
 
  private:
   CMainFrame& frame_;

@@ -438,10 +438,7 @@ bool CTreeView::eventFilter(QObject* watched, QEvent* event) {
         auto* click = static_cast<QContextMenuEvent*>(event);
         // The item under the cursor is selected first.
         if (QTreeWidgetItem* under = tree_->itemAt(click->pos())) tree_->setCurrentItem(under);
-        if (QMenu* menu = CreateContextMenu()) {
-          menu->exec(click->globalPos());
-          delete menu;
-        }
+        PopUp(CreateContextMenu(), click->globalPos());
         return true;
       }
       default: break;

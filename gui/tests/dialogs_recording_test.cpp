@@ -166,14 +166,7 @@ void RecordingTest::writeReadLoadExtend() {
 void RecordingTest::audioLayoutOpensWithDiscAtOnce() {
   Program p;
   zezNew(DM_AUDIO, 0);
-  _zezTrackProp_t track{};
-  QByteArray wav = dialogtest::MakeWav(p.work.path(), QStringLiteral("a.wav"), 300).toLocal8Bit();
-  unsigned char mode = 0;
-  zezGetTrackType(wav.data(), &track.eSource, &mode, &track.eBlkSize);
-  track.bMode = mode;
-  track.bWriteSpeed = 2;
-  track.lpszSource = wav.data();
-  QCOMPARE(zezAddTrack(&track), 0);
+  QCOMPARE(dialogtest::AddAudioTrack(dialogtest::MakeWav(p.work.path(), QStringLiteral("a.wav"), 300)), 0);
   _zezSessionProp_t session{};
   zezGetSessionProp(0, &session);
   session.dwCloseMode = 1;

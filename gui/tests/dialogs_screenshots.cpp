@@ -25,19 +25,13 @@
 #include "dialogs_support.h"
 #include "frame/main_frame.h"
 #include "frame/zez_doc.h"
+#include "screenshot.h"
 
 namespace {
 
 QString gOut;
 
-void Save(QWidget& widget, const QString& name) {
-  widget.adjustSize();
-  widget.show();
-  for (int i = 0; i < 5; ++i) QApplication::processEvents();
-  const QString path = QDir(gOut).filePath(name + QStringLiteral(".png"));
-  if (!widget.grab().save(path)) qWarning("cannot write %s", qPrintable(path));
-  widget.hide();
-}
+void Save(QWidget& widget, const QString& name) { dwtest::SavePicture(widget, gOut, name); }
 
 }  // namespace
 
@@ -127,14 +121,7 @@ int main(int argc, char* argv[]) {
   }
   {
     zezNew(DM_AUDIO, 0);
-    _zezTrackProp_t track{};
-    QByteArray wav = dialogtest::MakeWav(p.work.path(), QStringLiteral("song.wav"), 600).toLocal8Bit();
-    unsigned char mode = 0;
-    zezGetTrackType(wav.data(), &track.eSource, &mode, &track.eBlkSize);
-    track.bMode = mode;
-    track.bWriteSpeed = 2;
-    track.lpszSource = wav.data();
-    zezAddTrack(&track);
+    dialogtest::AddAudioTrack(dialogtest::MakeWav(p.work.path(), QStringLiteral("song.wav"), 600));
     p.app->Document()->UpdateAllViews(HINT_REBUILD);
     CWriteCdrDlg write(frame, &frame);
     write.OnInitDialog();

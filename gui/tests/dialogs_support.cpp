@@ -77,6 +77,17 @@ QString MakeWav(const QString& folder, const QString& name, int blocks) {
   return path;
 }
 
+int AddAudioTrack(const QString& path) {
+  QByteArray source = path.toLocal8Bit();
+  _zezTrackProp_t track{};
+  unsigned char mode = 0;
+  zezGetTrackType(source.data(), &track.eSource, &mode, &track.eBlkSize);
+  track.bMode = mode;
+  track.bWriteSpeed = 2;
+  track.lpszSource = source.data();
+  return zezAddTrack(&track);
+}
+
 void AddToTree(const QString& path, const QString& name) {
   const QByteArray inTree = ("\\" + name).toLocal8Bit();
   QCOMPARE(vfsAddFile(0, inTree.constData(), path.toLocal8Bit().constData(), 1, 1, 0), 0);

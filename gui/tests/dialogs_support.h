@@ -35,6 +35,9 @@ std::shared_ptr<dwemu::Device> Recorder();
 QString MakeFile(const QString& folder, const QString& name, int bytes);
 // A 44.1 kHz stereo WAV file of `blocks` blocks of a sawtooth.
 QString MakeWav(const QString& folder, const QString& name, int blocks);
+// Adds a WAV file as the layout's next track, typed by the engine, at write speed 2;
+// zezAddTrack's result.
+int AddAudioTrack(const QString& path);
 // Adds a file at the root of tree track 0.
 void AddToTree(const QString& path, const QString& name);
 // Puts a new medium into the recorder: blank of `capacity` blocks, or a pressed audio CD.

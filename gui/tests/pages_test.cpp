@@ -42,11 +42,7 @@ class PagesTest : public QObject {
   Q_OBJECT
  private slots:
   void init() { QVERIFY(program_.Start()); }
-  void cleanup() {
-    const QStringList unexpected = program_.host->unexpected();
-    program_.Stop();
-    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char(','))));
-  }
+  void cleanup() { program_.StopExpectingNoOtherDialog(); }
   void sessionPage_data();
   void sessionPage();
   void wavTrackPage();

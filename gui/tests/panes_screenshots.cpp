@@ -15,15 +15,13 @@
 #include "pages/vd_name_page.h"
 #include "panes/item_sheets.h"
 #include "panes_support.h"
+#include "screenshot.h"
 
 namespace {
 
 QString gOut;
 
-void Grab(QWidget& widget, const QString& name) {
-  for (int i = 0; i < 5; ++i) QApplication::processEvents();
-  widget.grab().save(QDir(gOut).filePath(name + QStringLiteral(".png")));
-}
+void Grab(QWidget& widget, const QString& name) { dwtest::GrabPicture(widget, gOut, name); }
 
 // Shows the next property sheet, grabs each of its pages and cancels it.
 void GrabNextSheet(dwtest::ScriptedModalHost& host, const QStringList& names) {

@@ -4,10 +4,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMimeData>
 #include <QStringList>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QtTest>
 
 #include <memory>
@@ -19,6 +17,7 @@
 #include "app/zez_app.h"
 #include "frame/main_frame.h"
 #include "frame/zez_doc.h"
+#include "drops.h"
 #include "gui_test_env.h"
 #include "panes/list_view.h"
 #include "panes/tree_view.h"
@@ -49,6 +48,13 @@ struct RunningProgram {
     if (app && app->Document()) app->Document()->SetModifiedFlag(false);
     app.reset();
     host.reset();
+  }
+  // Stops the program at the end of a test; the test fails when a dialog came that none of its
+  // steps expected.
+  void StopExpectingNoOtherDialog() {
+    const QStringList unexpected = host->unexpected();
+    Stop();
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char(','))));
   }
   CMainFrame& Frame() const { return *app->MainFrame(); }
   CTreeView& Tree() const { return *Frame().TreePane(); }
@@ -97,26 +103,6 @@ inline void WriteForm2Image(const QString& path, int blocks) {
     data[b * 2332 + 6] = char(0x20);
   }
   WriteFile(path, data);
-}
-
-// Drags the paths over `viewport` at `pos` and drops them there, as a file manager does.
-inline void DropUrls(QWidget* viewport, const QPoint& pos, const QStringList& paths) {
-  QMimeData mime;
-  QList<QUrl> urls;
-  for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
-  mime.setUrls(urls);
-  QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(viewport, &enter);
-  QDragMoveEvent move(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(viewport, &move);
-  QDropEvent drop(QPointF(pos), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(viewport, &drop);
-}
-
-// Drops the paths on a tree item.
-inline void DropOnItem(QTreeWidget* tree, QTreeWidgetItem* item, const QStringList& paths) {
-  tree->scrollToItem(item);
-  DropUrls(tree->viewport(), tree->visualItemRect(item).center(), paths);
 }
 
 }  // namespace dwtest

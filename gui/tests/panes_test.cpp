@@ -86,11 +86,7 @@ class PanesTest : public QObject {
   Q_OBJECT
  private slots:
   void init() { QVERIFY(program_.Start()); }
-  void cleanup() {
-    const QStringList unexpected = program_.host->unexpected();
-    program_.Stop();
-    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char(','))));
-  }
+  void cleanup() { program_.StopExpectingNoOtherDialog(); }
   void dropRunsOutOfSpace();
   void pathOver240Refused();
   void renameCaseOnlyLeavesLayout();

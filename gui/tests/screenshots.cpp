@@ -27,20 +27,14 @@
 #include "pages/tool_options_page.h"
 #include "pages/view_options_page.h"
 #include "res/string_table.h"
+#include "screenshot.h"
 #include "scripted_modal_host.h"
 
 namespace {
 
 QString gOut;
 
-void Save(QWidget& widget, const QString& name) {
-  widget.adjustSize();
-  widget.show();
-  for (int i = 0; i < 5; ++i) QApplication::processEvents();
-  const QString path = QDir(gOut).filePath(name + QStringLiteral(".png"));
-  if (!widget.grab().save(path)) qWarning("cannot write %s", qPrintable(path));
-  widget.hide();
-}
+void Save(QWidget& widget, const QString& name) { dwtest::SavePicture(widget, gOut, name); }
 
 void AddFile(const QString& folder, const QString& name, int bytes) {
   QFile file(folder + QLatin1Char('/') + name);
@@ -78,7 +72,7 @@ int main(int argc, char* argv[]) {
   frame.TreePane()->BuildTree();
   frame.UpdateStatus();
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
-  frame.grab().save(QDir(gOut).filePath(QStringLiteral("main-window.png")));
+  dwtest::GrabPicture(frame, gOut, QStringLiteral("main-window"));
 
   {
     CCreateImageDlg dialog(platform);

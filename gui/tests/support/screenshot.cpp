@@ -1,0 +1,23 @@
+// Pictures for the documentation (see screenshot.h).
+#include "screenshot.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QWidget>
+
+namespace dwtest {
+
+void GrabPicture(QWidget& widget, const QString& folder, const QString& name) {
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+  if (!widget.grab().save(path)) qWarning("cannot write %s", qPrintable(path));
+}
+
+void SavePicture(QWidget& widget, const QString& folder, const QString& name) {
+  widget.adjustSize();
+  widget.show();
+  GrabPicture(widget, folder, name);
+  widget.hide();
+}
+
+}  // namespace dwtest
