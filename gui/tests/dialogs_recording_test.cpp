@@ -1,5 +1,6 @@
 // Write CD-R, Verify Source and Read CD-R as a user drives them, on the emulated recorder: a
-// Joliet layout written after a quick test, read back and loaded, extended and written as a
+// Joliet layout composed by dropping a folder tree from disk on the tree pane, written after a
+// quick test, read back and loaded, extended and written as a
 // second session; the disc-mode rules of the dialog; refused starts; the space check boundary;
 // a failing write; missing sources; copies of data and audio tracks; play.
 #include <QCheckBox>
@@ -22,9 +23,11 @@
 #include "dialogs/verify_source_dlg.h"
 #include "dialogs/write_cdr_dlg.h"
 #include "dialogs_support.h"
+#include "drops.h"
 #include "frame/command_ids.h"
 #include "frame/main_frame.h"
 #include "frame/zez_doc.h"
+#include "panes/tree_view.h"
 
 using dialogtest::Program;
 using dwtest::ScriptedModalHost;
@@ -87,6 +90,14 @@ void JolietLayout(Program& p, const QStringList& names) {
   Rebuild(p);
 }
 
+// True when the layout's tree track holds an entry at this path (\Folder\file.txt).
+bool InLayout(const QString& path) {
+  char name[256] = {};
+  _vfsfinddata_t data{};
+  data.lpszName = name;
+  return vfsGet(0, path.toLocal8Bit().constData(), &data, sizeof name, 0) == 0;
+}
+
 }  // namespace
 
 class RecordingTest : public QObject {
@@ -109,7 +120,27 @@ class RecordingTest : public QObject {
 
 void RecordingTest::writeReadLoadExtend() {
   Program p;
-  JolietLayout(p, {QStringLiteral("A long file name.txt"), QStringLiteral("second.dat")});
+  // A new Joliet layout, then a folder tree from disk and a loose file dropped on the data track
+  // as a file manager drops them.
+  zezNew(DM_CDROM, 1);
+  zezSetNamingStd(NS_JOLIET);
+  Rebuild(p);
+  const QString holiday = QDir(p.work.path()).filePath(QStringLiteral("Holiday pictures"));
+  QVERIFY(QDir().mkpath(holiday + QStringLiteral("/Day 2")));
+  dialogtest::MakeFile(holiday, QStringLiteral("A long file name.txt"), 70000);
+  dialogtest::MakeFile(holiday + QStringLiteral("/Day 2"), QStringLiteral("second.dat"), 70000);
+  const QString readme = dialogtest::MakeFile(p.work.path(), QStringLiteral("Read me first.txt"), 3000);
+  QTreeWidget* tree = p.app->MainFrame()->TreePane()->Tree();
+  QTreeWidgetItem* dataTrack = tree->topLevelItem(0) != nullptr ? tree->topLevelItem(0)->child(0) : nullptr;
+  QVERIFY(dataTrack != nullptr);
+  QCOMPARE(dataTrack->data(0, Qt::UserRole).toInt(), int(CTreeView::kDataTrack));
+  dwtest::DropOnItem(tree, dataTrack, {holiday, readme});
+  QVERIFY(p.host->shown().isEmpty());  // no question and no message on the way
+  QVERIFY(InLayout(QStringLiteral("\\Holiday pictures\\A long file name.txt")));
+  QVERIFY(InLayout(QStringLiteral("\\Holiday pictures\\Day 2\\second.dat")));
+  QVERIFY(InLayout(QStringLiteral("\\Read me first.txt")));
+  dataTrack = tree->topLevelItem(0)->child(0);
+  QVERIFY(dataTrack->childCount() == 1 && dataTrack->child(0)->text(0) == QStringLiteral("Holiday pictures"));
   const WriteRun first = WriteCdr(p, CWriteCdrDlg::kWriteAfterQuick, CWriteCdrDlg::kCloseSession);
   QVERIFY(first.shown);
   QCOMPARE(first.status, QStringLiteral("Completed Successfully"));
