@@ -79,6 +79,9 @@ CWriteCdrDlg::CWriteCdrDlg(CMainFrame& frame, QWidget* parent) : CInitDialog(par
   status_ = new QLineEdit;
   status_->setObjectName(QStringLiteral("status"));
   status_->setReadOnly(true);
+  // The read-only texts take the focus only from a click: focus leaving the Start button while
+  // it is disabled during a recording must not land on one and select its text.
+  status_->setFocusPolicy(Qt::ClickFocus);
   top->addWidget(status_, 1);
   main->addLayout(top);
   progress_ = new QProgressBar;
@@ -91,6 +94,7 @@ CWriteCdrDlg::CWriteCdrDlg(CMainFrame& frame, QWidget* parent) : CInitDialog(par
     auto* box = new QLineEdit;
     box->setObjectName(QString::fromLatin1(name));
     box->setReadOnly(true);
+    box->setFocusPolicy(Qt::ClickFocus);
     return box;
   };
   auto* info = new QFormLayout;

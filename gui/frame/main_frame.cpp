@@ -260,7 +260,17 @@ QString CMainFrame::PaneText(int pane) const {
 }
 
 void CMainFrame::SetPaneText(int pane, const QString& text) {
-  if (pane >= 0 && pane < 3 && panes_[pane]) panes_[pane]->setText(text);
+  if (pane < 0 || pane >= 3 || !panes_[pane]) return;
+  QLabel* label = panes_[pane];
+  label->setText(text);
+  // The fixed panes keep their widths unless a text is wider in the bar's font: then the pane
+  // grows to show it whole ("CD-ROM/XA [Mode 2 Form 2]", large block counts).
+  const int widths[3] = {0, kPane1Width, kPane2Width};
+  if (widths[pane] > 0) {
+    const QMargins m = label->contentsMargins();
+    const int needed = label->fontMetrics().horizontalAdvance(text) + m.left() + m.right() + 2 * label->frameWidth() + 4;
+    label->setFixedWidth(std::max(widths[pane], needed));
+  }
 }
 
 QProgressBar* CMainFrame::CreatePaneProgress(int width) {

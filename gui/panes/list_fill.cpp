@@ -57,7 +57,12 @@ void CListView::SetupColumns(Scheme scheme) {
   } else {
     headers = {Text(IDS_COL_NAME), Text(IDS_COL_SIZE), Text(IDS_COL_TYPE), Text(IDS_COL_DATE_TIME),
                Text(IDS_COL_CD_POSITION)};
-    widths = {width * 2 / 6, width / 6, width / 6, width / 6};
+    // The date and time column is never narrower than a full date and time in the list's font.
+    const QString widest = QStringLiteral("12/28/88 12:58 ") + Text(IDS_PM);
+    const int dateWidth = details_->fontMetrics().horizontalAdvance(widest) + 16;
+    // The name column gives up what the date column needs beyond its share, down to one share.
+    const int extra = std::max(0, dateWidth - width / 6);
+    widths = {std::max(width / 6, width * 2 / 6 - extra), width / 6, width / 6, width / 6 + extra};
   }
   model_->setHorizontalHeaderLabels(headers);
   for (int i = 0; i < widths.size(); ++i) details_->header()->resizeSection(i, widths[i]);

@@ -48,6 +48,9 @@ CTreeView::CTreeView(CMainFrame& frame, CZezDoc& doc, QWidget* parent) : CPaneVi
   tree_ = new QTreeWidget;
   tree_->setObjectName(QStringLiteral("treeControl"));
   tree_->setHeaderHidden(true);
+  // Deep folders scroll sideways rather than eliding their names in the narrow pane.
+  tree_->header()->setStretchLastSection(false);
+  tree_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   tree_->setRootIsDecorated(true);
   tree_->setIconSize(QSize(16, 16));
   tree_->setUniformRowHeights(true);

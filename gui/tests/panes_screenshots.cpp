@@ -6,6 +6,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include "dialogs/invalid_name_dlg.h"
 #include "frame/command_ids.h"
 #include "pages/prop_file_page.h"
@@ -27,7 +29,8 @@ void Grab(QWidget& widget, const QString& name) { dwtest::GrabPicture(widget, gO
 void GrabNextSheet(dwtest::ScriptedModalHost& host, const QStringList& names) {
   host.Expect(QStringLiteral("propSheet"), [names](QDialog& dialog) {
     auto& sheet = static_cast<CPropSheet&>(dialog);
-    sheet.resize(470, 400);
+    sheet.adjustSize();
+    sheet.resize(std::max(470, sheet.width()), sheet.height());
     sheet.show();
     for (int i = 0; i < names.size() && i < sheet.Tabs()->count(); ++i) {
       sheet.Tabs()->setCurrentIndex(i);
