@@ -80,9 +80,14 @@ QString MakeWav(const QString& folder, const QString& name, int blocks) {
 int AddAudioTrack(const QString& path) {
   QByteArray source = path.toLocal8Bit();
   _zezTrackProp_t track{};
+  // Typed into locals: the record is packed, its fields cannot be written through pointers.
+  eTrackSource kind{};
   unsigned char mode = 0;
-  zezGetTrackType(source.data(), &track.eSource, &mode, &track.eBlkSize);
+  eBlockSize blockSize{};
+  zezGetTrackType(source.data(), &kind, &mode, &blockSize);
+  track.eSource = kind;
   track.bMode = mode;
+  track.eBlkSize = blockSize;
   track.bWriteSpeed = 2;
   track.lpszSource = source.data();
   return zezAddTrack(&track);
