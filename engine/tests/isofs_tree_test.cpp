@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "isofs_test_util.h"
+#include "test_files.h"
 
 namespace {
 
@@ -161,6 +162,12 @@ TEST_F(Tree, RefusedSources)
     ASSERT_GT(deep.size(), 255u);
     EXPECT_EQ(vfsAddFile(0, "\\x.bin", deep.c_str(), 1, 0, 0), 3);
     EXPECT_EQ(vfsAddFile(0, "\\none", dir.Path("missing").c_str(), 1, 0, 0), 2);
+    // A size of 4 GiB does not fit the 32-bit record: refused, not kept cut short.
+    std::string huge = dir.Path("huge.bin");
+    ASSERT_TRUE(enginetest::MakeSparseFile(huge, 0x100000000ull));
+    EXPECT_EQ(vfsAddFile(0, "\\huge.bin", huge.c_str(), 1, 0, 0), 11);
+    _vfsfinddata_t d{};
+    EXPECT_EQ(vfsGet(0, "\\huge.bin", &d, 0, 0), 2);
 }
 
 TEST_F(Tree, UniqueDerivedIsoNames)
