@@ -36,7 +36,7 @@ int OutputFile::Create(const std::string& path, std::uint64_t needed)
     const std::optional<std::uint64_t> free = dwhost::FreeSpace(path);
     if (!free || *free < needed)
         return ZEZ_COPY_NO_SPACE;
-    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     return m_fd < 0 ? ZEZ_COPY_NOT_CREATED : 0;
 }
 

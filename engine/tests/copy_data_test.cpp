@@ -2,6 +2,7 @@
 // Mode 2 forms repacked and checked, the three-step end of a track with its failures, failed
 // reads and writes, and copies stopped through the background pump.
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -74,6 +75,19 @@ TEST_F(DataCopy, Mode1TrackGivesTheWrittenBlocks)
     for (const auto& r : reads)
         EXPECT_LE(r.cdb[4], 24);
     EXPECT_EQ(progress_.upper(), 773 / 24);
+}
+
+// The image is created like any other file: 0666 filtered by the umask.
+TEST_F(DataCopy, ImageFollowsTheUmask)
+{
+    Press({{dwemu::TrackMode::Mode1, 300, Mode1Block}});
+    const mode_t old = ::umask(002);
+    const int rc = Copy(300, 2048, 1);
+    ::umask(old);
+    ASSERT_EQ(rc, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(out_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0664u);
 }
 
 TEST_F(DataCopy, RawFormHoldsWholeSectors)
