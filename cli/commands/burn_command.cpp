@@ -3,6 +3,7 @@
 // one or two calls of the engine's recording, and its result texts with " [Code  %1: %2]".
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,9 +101,10 @@ int RecordOnce(const BurnPlan& plan, unsigned char testMode, bool tempWritten, s
 // The temporary image of the data track; false when it was not written (recording then builds
 // the image on the fly, as the dialog goes on).
 bool WriteTemporaryImage(int tree, const std::string& path) {
-  TerminalProgress progress("image");
+  ImageProgress progress("image", path);
   TerminalStatus status;
   const int result = vfsWriteIso(tree, path.c_str(), &progress, &status);
+  if (result == 0) progress.Keep();
   progress.Finish();
   if (result == 0) return true;
   std::string message;
@@ -216,6 +218,9 @@ int RunBurn(Context& context, const ParsedArgs& args) {
   zezGetTempImagePath(tempPath, sizeof tempPath);
   bool tempWritten = false;
   if (plan.tempImage && plan.tree >= 0) tempWritten = WriteTemporaryImage(plan.tree, tempPath);
+  // The finished temporary image is removed at the end, and by a Ctrl-C outside the recordings.
+  std::optional<FileRemovedOnInterrupt> tempGuard;
+  if (tempWritten) tempGuard.emplace(tempPath);
 
   std::string statusText;
   int result;

@@ -52,9 +52,10 @@ int RunMkiso(Context& context, const ParsedArgs& args) {
   zezGetSpace(&capacity, &used);
   _zezTrackProp_t track{};
   zezGetTrackProp(tree, &track, 0);
-  TerminalProgress progress("writing");
+  ImageProgress progress("writing", output);
   progress.SetWorkBytes(static_cast<std::uint64_t>(track.dwLength) * 2048);
   const int result = vfsWriteIso(tree, output.c_str(), &progress, nullptr);
+  if (result == 0) progress.Keep();
   progress.Finish();
   std::error_code ec;
   switch (result) {

@@ -16,6 +16,10 @@ namespace {
 std::atomic<int> g_mode{static_cast<int>(InterruptMode::Default)};
 std::atomic<bool> g_cancel{false};
 
+// The file Ctrl-C removes; the handler reads it only while g_removeArmed is set.
+char g_removePath[4096];
+std::atomic<bool> g_removeArmed{false};
+
 void WriteError(const char* text) {
   ssize_t ignored = ::write(STDERR_FILENO, text, std::strlen(text));
   (void)ignored;
@@ -31,6 +35,7 @@ void OnInterrupt(int signal) {
       WriteError("\ndwcli: a recording cannot be cancelled; wait until it has ended\n");
       return;
     case InterruptMode::Default:
+      if (g_removeArmed.load()) ::unlink(g_removePath);
       std::signal(signal, SIG_DFL);
       std::raise(signal);
       return;
@@ -70,6 +75,15 @@ ScopedInterruptMode::ScopedInterruptMode(InterruptMode mode)
 }
 
 ScopedInterruptMode::~ScopedInterruptMode() { g_mode = static_cast<int>(previous_); }
+
+FileRemovedOnInterrupt::FileRemovedOnInterrupt(const std::string& path) {
+  g_removeArmed = false;
+  if (path.empty() || path.size() >= sizeof g_removePath) return;
+  std::memcpy(g_removePath, path.c_str(), path.size() + 1);
+  g_removeArmed = true;
+}
+
+FileRemovedOnInterrupt::~FileRemovedOnInterrupt() { g_removeArmed = false; }
 
 bool CancelRequested() { return g_pump.cancelled_ || g_cancel.load(); }
 

@@ -4,6 +4,8 @@
 // button. At any other time it ends the program as usual.
 #pragma once
 
+#include <string>
+
 namespace dwcli {
 
 enum class InterruptMode { Default, CancelsWork, Refused };
@@ -25,5 +27,16 @@ class ScopedInterruptMode {
 
 // True once Ctrl-C asked to cancel the running work.
 bool CancelRequested();
+
+// A file that Ctrl-C removes before it ends the program: an image being written, which half
+// written is of no use and would pass for a whole one. One file at a time, for the life of the
+// object.
+class FileRemovedOnInterrupt {
+ public:
+  explicit FileRemovedOnInterrupt(const std::string& path);
+  ~FileRemovedOnInterrupt();
+  FileRemovedOnInterrupt(const FileRemovedOnInterrupt&) = delete;
+  FileRemovedOnInterrupt& operator=(const FileRemovedOnInterrupt&) = delete;
+};
 
 }  // namespace dwcli

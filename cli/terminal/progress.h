@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "dwhost/controls.h"
+#include "terminal/interrupt.h"
 
 namespace dwcli {
 
@@ -42,6 +45,24 @@ class TerminalProgress : public CProgressCtrl {
   std::uint32_t lastLineTick_ = 0;
   int lastPercent_ = -1;
   bool finished_ = false;
+};
+
+// The bar of an image file being written. The engine sets the range once the file is open, and
+// from then on Ctrl-C removes the half-written file before the program ends.
+class ImageProgress : public TerminalProgress {
+ public:
+  ImageProgress(std::string label, std::string path)
+      : TerminalProgress(std::move(label)), path_(std::move(path)) {}
+  void SetRange(int lower, int upper) override {
+    if (!guard_) guard_.emplace(path_);
+    TerminalProgress::SetRange(lower, upper);
+  }
+  // The image is whole: Ctrl-C leaves it.
+  void Keep() { guard_.reset(); }
+
+ private:
+  std::string path_;
+  std::optional<FileRemovedOnInterrupt> guard_;
 };
 
 // A status line or text box: every new text is shown once as a line.

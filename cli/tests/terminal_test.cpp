@@ -4,7 +4,9 @@
 // The program runs on a pseudo-terminal; slow runs come from the emulator's speed model and its
 // slow-command fault, configured through a devices file.
 #include <chrono>
+#include <csignal>
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,42 @@ TEST_F(TerminalTest, CtrlCCancelsACopy) {
   EXPECT_TRUE(Has(pty.output(), "dwcli: Job cancelled by user (code 201)")) << pty.output();
   EXPECT_FALSE(Has(pty.output(), "Completed Successfully")) << pty.output();
   EXPECT_TRUE(dwtesting::ReadFile(P("back.iso")).empty());
+}
+
+// Ctrl-C while an image is written ends the program and removes the half-written image, for
+// mkiso and for the temporary image of a recording. A large sparse source keeps the writing
+// going for a while; a run that ends before the key reached it proves nothing and is skipped.
+TEST_F(TerminalTest, CtrlCDuringImageWritingRemovesThePartialImage) {
+  MakeRecorder();
+  std::filesystem::create_directories(P("src"));
+  std::filesystem::resize_file(dir_.WriteFile("src/huge.bin", ""), 400u << 20);
+  ASSERT_EQ(Cli({"new", "i.cdx"}).exitCode, 0);
+  ASSERT_EQ(Cli({"add", "i.cdx", P("src")}).exitCode, 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string image;
+    bool asked;  // the blank-medium question comes first
+    std::string bar;
+  };
+  const Case cases[] = {
+      {{"mkiso", "i.cdx", "--blank", "-o", P("out.iso")}, P("out.iso"), false, "writing ["},
+      {{"--virtual", DrivePath(), "burn", "i.cdx", "--temp-image"}, P("_TEMP$$$.ISO"), true, "image ["},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image);
+    PtySession pty;
+    Start(pty, c.args);
+    if (c.asked) {
+      ASSERT_TRUE(pty.WaitFor("[y] Yes, [n] No? ")) << pty.output();
+      pty.Type("y\r");
+    }
+    ASSERT_TRUE(pty.WaitFor(c.bar)) << pty.output();
+    pty.Type("\x03");
+    const int exit = pty.Finish();
+    if (exit == 0) GTEST_SKIP() << "the image was whole before Ctrl-C arrived";
+    EXPECT_EQ(exit, 128 + SIGINT) << pty.output();
+    EXPECT_FALSE(std::filesystem::exists(c.image)) << pty.output();
+  }
 }
 
 // With --quiet the terminal gets no bar; the copy itself is complete.
