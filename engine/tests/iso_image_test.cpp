@@ -251,6 +251,32 @@ TEST(IsoImageSources, ChangedSourcesKeepTheLaidOutSizes)
     EXPECT_EQ(at("\\C.DAT", 2048), std::string(700, 'l') + std::string(1348, '\0'));
 }
 
+// Nodes made under ISO 9660 naming, then the volume switched to Joliet: the Joliet hierarchy
+// still carries UCS-2 names; a character outside UCS-2 becomes "_" there.
+TEST(IsoImageNaming, JolietHierarchyIsAlwaysUcs2)
+{
+    dwtesting::TempDir dir;
+    isofstest::NewTreeLayout(NS_ISO9660);
+    const std::string a = dir.WriteFile("a", "early file");
+    const std::string b = dir.WriteFile("b", "late file");
+    ASSERT_EQ(vfsMakeDir(0, "\\EARLY", nullptr, 0), 0);
+    ASSERT_EQ(vfsAddFile(0, "\\EARLY\\OLD.TXT", a.c_str(), 1, 0, 0), 0);
+    zezSetNamingStd(NS_JOLIET);
+    ASSERT_EQ(vfsAddFile(0, "\\smile \xF0\x9F\x98\x80.txt", b.c_str(), 1, 0, 0), 0);
+    const std::string image = dir.Path("switched.iso");
+    ASSERT_EQ(isofstest::WriteImage(image), 0);
+    std::string vfy = isofstest::Run({"isovfy", image});
+    EXPECT_NE(vfy.find("No errors found"), std::string::npos) << vfy;
+    std::string joliet = RunUtf8({"isoinfo", "-J", "-l", "-i", image});
+    EXPECT_NE(joliet.find("Directory listing of /EARLY/"), std::string::npos) << joliet;
+    EXPECT_NE(joliet.find(" OLD.TXT"), std::string::npos) << joliet;
+    EXPECT_NE(joliet.find(" smile _.txt"), std::string::npos) << joliet;
+    dwtesting::TempDir out;
+    RunUtf8({"osirrox", "-indev", image, "-extract", "/", out.path() + "/x"});
+    EXPECT_EQ(dwtesting::ReadFile(out.path() + "/x/EARLY/OLD.TXT"), "early file");
+    EXPECT_EQ(dwtesting::ReadFile(out.path() + "/x/smile _.txt"), "late file");
+}
+
 INSTANTIATE_TEST_SUITE_P(Naming, IsoImage, ::testing::Values(NS_ISO9660, NS_JOLIET),
                          [](const auto& info) {
                              return info.param == NS_JOLIET ? "Joliet" : "Iso9660";
