@@ -89,6 +89,37 @@ TEST_F(Reading, FromTheReaderWithJitterBothWays) {
   }
 }
 
+// Track lengths whose last runs meet the track's end exactly: 73 blocks leave exactly 27 after
+// one full run, 100 blocks take runs at +23, +46, +69 and an 8-block tail at +92. Both readers
+// give every block once, and the CD-ROM reader reads nothing past the last track.
+TEST_F(Reading, LastRunsMeetTheTrackEnd) {
+  for (const std::uint32_t length : {73u, 100u}) {
+    SCOPED_TRACE(length);
+    const std::string tag = std::to_string(length);
+    ASSERT_TRUE(MakeWrittenCdr(dir_.Path("cdr" + tag), {600, length}));
+    Insert(4, dir_.Path("cdr" + tag));
+    std::string error;
+    ASSERT_TRUE(dwemu::CreatePressedAudioMedium(dir_.Path("cd" + tag), {600, length}, NoiseBlock, &error)) << error;
+    Insert(3, dir_.Path("cd" + tag));
+    const std::string recorderWav = dir_.Path("rec" + tag + ".wav"), readerWav = dir_.Path("cd" + tag + ".wav");
+    ASSERT_EQ(FromRecorder(recorderWav), 0);
+    const auto seconds = static_cast<std::uint8_t>(length / 75), frames = static_cast<std::uint8_t>(length % 75);
+    ASSERT_EQ(CDDAReadWav(0, 4, 2, 0, seconds, frames, 0, 0, 0, CDDA_COMMAND_READ, readerWav.c_str(), 0), 0);
+    for (const std::string& wav : {recorderWav, readerWav}) {
+      const std::string bytes = dwtesting::ReadFile(wav);
+      ASSERT_EQ(bytes.size(), 44u + length * kBlock) << wav;
+      EXPECT_TRUE(bytes.substr(44) == AsString(TrackAudio(2, length))) << wav << ": samples differ";
+    }
+    for (const TraceLine& line : Trace()) {
+      if (line.address != "0:3:0" || line.cdb.rfind("28", 0) != 0) continue;
+      const std::uint32_t lba = (CdbByte(line.cdb, 2) << 24) | (CdbByte(line.cdb, 3) << 16) |
+                                (CdbByte(line.cdb, 4) << 8) | CdbByte(line.cdb, 5);
+      const std::uint32_t count = CdbByte(line.cdb, 7) * 256 + CdbByte(line.cdb, 8);
+      EXPECT_LE(lba + count, 600 + length) << line.cdb;
+    }
+  }
+}
+
 TEST_F(Reading, FailuresAndTheirCodes) {
   const std::string wav = dir_.Path("x.wav");
   EXPECT_EQ(CDDAReadWav(0, 243, 2, 0, 4, 0, 0, 0, 0, 1, wav.c_str(), 0), CDDA_BAD_COMMAND);
