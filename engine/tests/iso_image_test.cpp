@@ -277,6 +277,40 @@ TEST(IsoImageNaming, JolietHierarchyIsAlwaysUcs2)
     EXPECT_EQ(dwtesting::ReadFile(out.path() + "/x/smile _.txt"), "late file");
 }
 
+// A directory is sized by packing its records in the order they are written (name order).
+// Joliet records are 38 + 2 x characters bytes. Added in this order the records fill two blocks
+// exactly (11 x 166 + 154 after the 68 bytes of "." and "..", then 12 x 166 + 56); in name order
+// the two short ones come first and leave 110 bytes unused at the end of the first block, so
+// the directory needs a third block.
+TEST(IsoImageLayout, DirectorySizeFollowsTheWrittenOrder)
+{
+    dwtesting::TempDir dir;
+    isofstest::NewTreeLayout(NS_JOLIET);
+    const std::string source = dir.WriteFile("one", "1");
+    std::vector<std::string> names;
+    auto big = [](int i) {
+        char head[4];
+        std::snprintf(head, sizeof head, "c%02d", i);
+        return head + std::string(61, 'x');
+    };
+    for (int i = 0; i < 11; ++i) names.push_back(big(i));
+    names.push_back("b" + std::string(57, 'y'));
+    for (int i = 11; i < 23; ++i) names.push_back(big(i));
+    names.push_back("a" + std::string(8, 'z'));
+    for (const std::string& name : names)
+        ASSERT_EQ(vfsAddFile(0, ("\\" + name).c_str(), source.c_str(), 1, 0, 0), 0) << name;
+    const std::string image = dir.Path("sized.iso");
+    ASSERT_EQ(isofstest::WriteImage(image), 0);
+    const std::string bytes = dwtesting::ReadFile(image);
+    const std::size_t svd = 17 * 2048;
+    EXPECT_EQ(Le32(bytes, svd + 156 + 10), 3u * 2048);  // size of the Joliet root
+    std::string vfy = isofstest::Run({"isovfy", image});
+    EXPECT_NE(vfy.find("No errors found"), std::string::npos) << vfy;
+    std::string joliet = RunUtf8({"isoinfo", "-J", "-l", "-i", image});
+    for (const std::string& name : names)
+        EXPECT_NE(joliet.find(" " + name), std::string::npos) << name << "\n" << joliet;
+}
+
 INSTANTIATE_TEST_SUITE_P(Naming, IsoImage, ::testing::Values(NS_ISO9660, NS_JOLIET),
                          [](const auto& info) {
                              return info.param == NS_JOLIET ? "Joliet" : "Iso9660";
