@@ -229,6 +229,22 @@ TEST_F(DamagedIndexFile, ChecksWhatItReads)
     EXPECT_EQ(OpenBytes(good), 0);
 }
 
+// A name read back that holds "\\" or NUL would break tree paths: those characters become "_".
+TEST_F(DamagedIndexFile, NamesCannotBreakTreePaths)
+{
+    const std::string joliet("\0a\0.\0t\0x\0t", 10);
+    const std::size_t at = good.find(joliet);
+    ASSERT_NE(at, std::string::npos);
+    for (const char bad : {'\\', '\0'}) {
+        std::string bytes = good;
+        bytes[at + 1] = bad;
+        ASSERT_EQ(OpenBytes(bytes), 0) << int(bad);
+        _vfsfinddata_t d{};
+        EXPECT_EQ(vfsGet(0, "\\Sub\\_.txt", &d, 0, 0), 0) << int(bad);
+        EXPECT_EQ(+d.dwSize, 10u);
+    }
+}
+
 TEST_F(DamagedIndexFile, FailedSaveKeepsTheOldFile)
 {
     // A folder that cannot take the temporary file: the save fails and the target is untouched.
