@@ -1,6 +1,7 @@
 // Disc commands on emulated media: recording with a quick test, the disc information, copying
 // back and comparing, loading the session and recording a second one, closing, audio tracks,
 // and the refusals (no medium, not appendable, a pressed disc).
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -71,6 +72,47 @@ TEST_F(DiscTest, RecordReadCopyAndExtendWithASecondSession) {
   EXPECT_FALSE(Has(first.out, "added.txt")) << first.out;
 }
 
+// Source verification prints one line per missing source and fails; the image and the
+// recording are then refused as well.
+TEST_F(DiscTest, VerifyNamesEachMissingSource) {
+  auto good = Cli({"verify", "d.cdx"});
+  EXPECT_EQ(good.exitCode, 0) << Describe(good);
+  EXPECT_TRUE(Has(good.out, "Verification completed successfully!")) << Describe(good);
+  std::filesystem::remove(P("src/readme.txt"));
+  auto bad = Cli({"verify", "d.cdx"});
+  EXPECT_EQ(bad.exitCode, 1) << Describe(bad);
+  EXPECT_TRUE(Has(bad.out, "[File not found]" + P("src/readme.txt"))) << Describe(bad);
+  EXPECT_TRUE(Has(bad.err, "1 source(s) missing or unreadable (code 1)")) << Describe(bad);
+  EXPECT_EQ(Cli({"mkiso", "d.cdx", "--blank", "-o", P("x.iso")}).exitCode, 1);
+  EXPECT_FALSE(std::filesystem::exists(P("x.iso")));
+  EXPECT_EQ(Drive({"burn", "d.cdx"}).exitCode, 1);
+}
+
+// A recording from a temporary image leaves no image behind; the ejected disc's tray is closed
+// again by the next command that reads the disc; a data track is not played.
+TEST_F(DiscTest, TemporaryImageRecordingAndTheTray) {
+  auto burn = Drive({"burn", "d.cdx", "--temp-image"});
+  ASSERT_EQ(burn.exitCode, 0) << Describe(burn);
+  EXPECT_TRUE(Has(burn.err, "Writing .ISO file ...")) << Describe(burn);
+  EXPECT_TRUE(Has(burn.out, "Completed Successfully")) << Describe(burn);
+  EXPECT_FALSE(std::filesystem::exists(P("_TEMP$$$.ISO")));
+
+  ASSERT_EQ(Drive({"virtual", "eject"}).exitCode, 0);
+  EXPECT_TRUE(Has(Drive({"virtual", "status"}).out, "tray: open"));
+  auto info = Drive({"info"});
+  EXPECT_EQ(info.exitCode, 0) << Describe(info);
+  EXPECT_TRUE(Has(info.out, "Total Number of Track(s): 1")) << info.out;
+  EXPECT_TRUE(Has(Drive({"virtual", "status"}).out, "tray: closed"));
+  ASSERT_EQ(Drive({"virtual", "eject"}).exitCode, 0);
+  ASSERT_EQ(Drive({"virtual", "load"}).exitCode, 0);
+  EXPECT_TRUE(Has(Drive({"virtual", "status"}).out, "tray: closed"));
+
+  auto play = Drive({"play", "1"});
+  EXPECT_EQ(play.exitCode, 1) << Describe(play);
+  EXPECT_TRUE(Has(play.err, "track 1 is not an audio track")) << Describe(play);
+  EXPECT_EQ(Drive({"play", "2"}).exitCode, 1);
+}
+
 TEST_F(DiscTest, ClosedDiscIsNotWritable) {
   ASSERT_EQ(Drive({"burn", "d.cdx", "--close", "disc"}).exitCode, 0);
   auto again = Drive({"burn", "d.cdx"});
@@ -129,6 +171,10 @@ TEST_F(CliTest, AudioDiscRecordedTrackAtOnceClosedLaterAndCopiedToWav) {
   const std::string back = dwtesting::ReadFile(P("one-back.wav"));
   ASSERT_EQ(back.size(), original.size());
   EXPECT_TRUE(back.substr(44) == original.substr(44));
+  auto play = Drive({"play", "1"});
+  EXPECT_EQ(play.exitCode, 0) << Describe(play);
+  EXPECT_TRUE(Has(play.out, "playing track 1")) << Describe(play);
+  EXPECT_EQ(Drive({"stop"}).exitCode, 0);
   auto close = Drive({"close"});
   EXPECT_EQ(close.exitCode, 0) << Describe(close);
   EXPECT_TRUE(Has(close.out, "Completed Successfully")) << Describe(close);
