@@ -44,6 +44,12 @@ TEST_F(Selection, NothingWorksBeforeAScan) {
   EXPECT_EQ(cdrVerify(0, 1), 244u);
 }
 
+TEST_F(Selection, NoAdapterAtAllIsNotInstalledProperly) {
+  // A devices file that places nothing, with real devices off: no host adapter exists.
+  EXPECT_EQ(GetASPI32SupportInfo() & 0xFF00u, 0xE800u);
+  EXPECT_EQ(ctrlInit(), 241u);
+}
+
 TEST_F(Selection, ScanListsKnownRecordersOnly) {
   auto recorder = Place(0, 4);
   auto reader = Place(0, 3, 5, "CD-ROM READER");
