@@ -108,10 +108,9 @@ int ReadWavFacts(const std::string& path, WavFacts* facts) {
 }
 
 int PrepareWavSource(const std::string& path, WavPlan* plan) {
-  if (path.empty() || !dwhost::FindFile(path)) return CDDA_NO_WAV;
+  // Sources are named by absolute paths; a relative one names no drive, whatever it holds.
+  if (path.empty() || !dwhost::IsAbsolutePath(path) || !dwhost::FindFile(path)) return CDDA_NO_WAV;
   if (int r = ReadWavFacts(path, &plan->facts)) return r;
-  // Sources are named by absolute paths; a relative one names no drive.
-  if (!dwhost::IsAbsolutePath(path)) return CDDA_NO_WAV;
   const bool network = dwaudio_common::PathDriveType(path) == dwhost::DriveType::Remote;
   plan->code = plan->facts.rateClass + (network ? kNetworkSource : 0);
   plan->needsTemp = network || plan->facts.rateClass != 2 || !plan->facts.CdLayout();

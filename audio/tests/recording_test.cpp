@@ -4,6 +4,7 @@
 // recorded tracks are read back from the medium and judged against the source, with sox.
 #include <array>
 #include <cmath>
+#include <filesystem>
 
 #include "audio_test_support.h"
 #include "dwaudio.h"
@@ -238,6 +239,10 @@ TEST_F(Recording, RefusedSources) {
       {notWav, CDDA_SOURCE_WAV, CDDA_BAD_FORMAT},
       {dir_.Path("missing.wav"), CDDA_SOURCE_WAV, CDDA_NO_WAV},
       {"relative/song.wav", CDDA_SOURCE_WAV, CDDA_NO_WAV},
+      // Files that exist, named relative to the current directory.
+      {std::filesystem::relative(WriteBytes("good.wav", WavFile(44100, 2, 16, TrackAudio(1, 400)))).string(),
+       CDDA_SOURCE_WAV, CDDA_NO_WAV},
+      {std::filesystem::relative(notWav).string(), CDDA_SOURCE_WAV, CDDA_NO_WAV},
       {dir_.Path("missing.mid"), CDDA_SOURCE_MIDI, CDDA_NO_MIDI},
       {midi, CDDA_SOURCE_MIDI, 0},
       {"", 30, CDDA_CD_DRIVE},
