@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 
+#include "app/layout_file.h"
 #include "commands/cdda_box.h"
 #include "dwaudio.h"
 #include "dwrecsvc.h"
@@ -106,6 +107,9 @@ int RunCdda(int argc, char** argv) {
     options[key] = argv[++i];
   }
   auto option = [&](const char* name) { return options.count(name) ? options[name] : std::string(); };
+  // The libraries take absolute paths only; a terminal user names files from the current folder.
+  for (const char* name : {"--wav", "-o", "--output", "--temp"})
+    if (options.count(name) && !options[name].empty()) options[name] = AbsolutePath(options[name]);
 
   int track = 0, testMode = 0, mode = 2;
   if (options.count("--track") && !ParseNumber(option("--track"), 1, 99, &track)) return Usage("--track is 1 to 99");

@@ -36,6 +36,13 @@ TEST_F(CddaTest, UsageErrorsAndRefusedSources) {
   EXPECT_EQ(Drive({"cdda", "read", "--track", "100"}).exitCode, 2);
   auto relative = Drive({"cdda", "record", "--to", "0:4:0", "--wav", "tone.wav"});
   EXPECT_EQ(relative.exitCode, 1) << Describe(relative);
+  // Files named from the current folder, which the libraries see as absolute paths.
+  MakeWav("here.wav", 400);
+  auto here = Drive({"cdda", "record", "--to", "0:4:0", "--wav", "here.wav"});
+  EXPECT_EQ(here.exitCode, 0) << Describe(here);
+  auto back = Drive({"cdda", "read", "--from", "0:4:0", "--track", "1", "-o", "here-back.wav"});
+  EXPECT_EQ(back.exitCode, 0) << Describe(back);
+  EXPECT_GT(dwtesting::ReadFile(P("here-back.wav")).size(), 400u * 2352);
   EXPECT_EQ(Cli({"cdda", "--help"}).exitCode, 0);
 }
 
