@@ -88,9 +88,12 @@ bool SourcePosition(int letter, const Address& recorder, int track, int pos[3]) 
   return TrackLength(letter, track, pos);
 }
 
+// A failure ends, as every dwcli command does, with the message and its code on stderr.
 int Finish(int result, HWND box) {
   ReleaseTerminalBox(box);
-  return result == CDDA_OK ? 0 : 1;
+  if (result == CDDA_OK) return 0;
+  std::fprintf(stderr, "dwcli: %s (code %d)\n", CDDAResultText(result), result);
+  return 1;
 }
 
 }  // namespace
@@ -133,10 +136,7 @@ int RunCdda(int argc, char** argv) {
       return Usage("read needs --from, --track and -o");
     }
     int pos[3];
-    if (!SourcePosition(letter, recorder, track, pos)) {
-      std::fprintf(stderr, "%s\n", CDDAResultText(CDDA_CD_DRIVE));
-      return Finish(CDDA_CD_DRIVE, box);
-    }
+    if (!SourcePosition(letter, recorder, track, pos)) return Finish(CDDA_CD_DRIVE, box);
     const int source = letter >= 0 ? letter : CDDA_SOURCE_RECORDER;
     return Finish(CDDAReadWav(0, source, track, pos[0], pos[1], pos[2], 0, 0, 0, CDDA_COMMAND_READ, out.c_str(), 0),
                   box);
@@ -156,10 +156,7 @@ int RunCdda(int argc, char** argv) {
     int source = CDDA_SOURCE_WAV;
     std::string path = option("--wav");
     if (!wav) {
-      if (!SourcePosition(letter, recorder, track, pos)) {
-        std::fprintf(stderr, "%s\n", CDDAResultText(CDDA_CD_DRIVE));
-        return Finish(CDDA_CD_DRIVE, box);
-      }
+      if (!SourcePosition(letter, recorder, track, pos)) return Finish(CDDA_CD_DRIVE, box);
       source = letter >= 0 ? letter : CDDA_SOURCE_RECORDER;
       path = option("--temp");
     }
