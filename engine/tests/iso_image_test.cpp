@@ -311,6 +311,34 @@ TEST(IsoImageLayout, DirectorySizeFollowsTheWrittenOrder)
         EXPECT_NE(joliet.find(" " + name), std::string::npos) << name << "\n" << joliet;
 }
 
+// A tree laid out further on the disc (a layout whose session starts at 20000): answered as a
+// blank medium, the image is laid out from block 0 and readers find every file in it.
+TEST(IsoImageLayout, BlankMediumImageStartsAtBlockZero)
+{
+    dwtesting::TempDir dir;
+    isofstest::NewTreeLayout(NS_ISO9660);
+    _zezSessionProp_t session{};
+    ASSERT_EQ(zezGetSessionProp(0, &session), 0);
+    session.dwStartAddr = 20000;
+    ASSERT_EQ(zezSetSessionProp(0, &session), 0);
+    const std::string source = dir.WriteFile("a", std::string(5000, 'a'));
+    ASSERT_EQ(vfsAddFile(0, "\\A.TXT", source.c_str(), 1, 0, 0), 0);
+    zezRefreshPosition();
+    _vfsfinddata_t laidOut{};
+    ASSERT_EQ(vfsGet(0, "\\A.TXT", &laidOut, 0, 0), 0);
+    ASSERT_GT(+laidOut.dwExtent, 20000u);
+    const std::string image = dir.Path("blank.iso");
+    ASSERT_EQ(isofstest::WriteImage(image), 0);
+    const std::string bytes = dwtesting::ReadFile(image);
+    const std::size_t pvd = 16 * 2048;
+    EXPECT_EQ(Le32(bytes, pvd + 80), bytes.size() / 2048);  // volume space: the image alone
+    EXPECT_EQ(Be32(bytes, pvd + 148), 18u);                 // type M path table
+    EXPECT_EQ(Le32(bytes, pvd + 156 + 2), 20u);             // root
+    dwtesting::TempDir out;
+    RunUtf8({"osirrox", "-indev", image, "-extract", "/", out.path() + "/x"});
+    EXPECT_EQ(dwtesting::ReadFile(out.path() + "/x/A.TXT"), std::string(5000, 'a'));
+}
+
 INSTANTIATE_TEST_SUITE_P(Naming, IsoImage, ::testing::Values(NS_ISO9660, NS_JOLIET),
                          [](const auto& info) {
                              return info.param == NS_JOLIET ? "Joliet" : "Iso9660";
