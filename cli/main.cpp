@@ -105,6 +105,15 @@ int Run(std::vector<std::string> args) {
       PrintUsage(stdout);
       return kExitOk;
     }
+    // A group of two-word commands ("virtual") lists its members.
+    std::string members;
+    for (const CommandInfo& member : AllCommands())
+      if (member.name.rfind(first + " ", 0) == 0)
+        members += "  dwcli " + member.name + " " + member.synopsis + "\n";
+    if (!members.empty()) {
+      std::fputs(("usage:\n" + members).c_str(), context.global.help ? stdout : stderr);
+      return context.global.help ? kExitOk : kExitUsage;
+    }
     std::fprintf(stderr, "dwcli: unknown command %s (dwcli --help lists them)\n", first.c_str());
     return kExitUsage;
   }

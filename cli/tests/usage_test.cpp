@@ -31,6 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"Version", {"--version"}, 0, "dwcli (Discwright)"},
         UsageCase{"UnknownCommand", {"frobnicate"}, 2, "unknown command frobnicate"},
         UsageCase{"CommandHelp", {"burn", "--help"}, 0, "--then-write"},
+        UsageCase{"GroupHelp", {"virtual", "--help"}, 0, "dwcli virtual press DIR"},
+        UsageCase{"GroupWithoutMember", {"virtual"}, 2, "dwcli virtual create DIR"},
         UsageCase{"MissingOperand", {"new"}, 2, "missing FILE.cdx"},
         UsageCase{"UnknownOption", {"ls", "a.cdx", "--colour"}, 2, "unknown option --colour"},
         UsageCase{"BadMode", {"new", "a.cdx", "--mode", "vinyl"}, 2, "--mode takes"},
