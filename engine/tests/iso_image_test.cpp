@@ -222,6 +222,39 @@ TEST_P(IsoImage, PrimaryNamesAndSizes)
     EXPECT_NE(joliet.find(std::string(60, 'x') + ".txt"), std::string::npos);
 }
 
+// Volume fields edited through vfsSetVolDesc reach both descriptors of the image and survive
+// saving and reopening the layout.
+TEST_P(IsoImage, EditedVolumeFieldsAreWritten)
+{
+    tagIsoVolumeDescriptor desc{};
+    ASSERT_EQ(vfsGetVolDesc(0, &desc), 0);
+    EXPECT_EQ(std::string(desc.szCreationDate, 17), std::string("0000000000000000\0", 17));
+    AStringISO(desc.szVolumeId, "MY_DISC", sizeof desc.szVolumeId, ' ');
+    AStringISO(desc.szPublisherId, "SOME PUBLISHER", sizeof desc.szPublisherId, ' ');
+    AStringISO(desc.szCreationDate, "1997061512000000", 16, '0');
+    ASSERT_EQ(vfsSetVolDesc(0, &desc), 0);
+    const std::string cdx = work.Path("vol.cdx");
+    ASSERT_EQ(zezSave(cdx.c_str()), 0);
+    ASSERT_EQ(zezOpen(cdx.c_str(), nullptr), 0);
+    tagIsoVolumeDescriptor reopened{};
+    ASSERT_EQ(vfsGetVolDesc(0, &reopened), 0);
+    EXPECT_EQ(std::string(reopened.szVolumeId, 32), std::string(desc.szVolumeId, 32));
+    EXPECT_EQ(std::string(reopened.szPublisherId, 128), std::string(desc.szPublisherId, 128));
+    EXPECT_EQ(std::string(reopened.szCreationDate, 17), std::string(desc.szCreationDate, 17));
+
+    const std::string image = Image();
+    std::string info = isofstest::Run({"isoinfo", "-d", "-i", image});
+    EXPECT_NE(info.find("Volume id: MY_DISC"), std::string::npos) << info;
+    EXPECT_NE(info.find("Publisher id: SOME PUBLISHER"), std::string::npos) << info;
+    const std::string bytes = dwtesting::ReadFile(image);
+    EXPECT_EQ(bytes.substr(16 * 2048 + 813, 16), "1997061512000000");
+    if (Joliet()) {
+        const std::string wide("\0M\0Y\0_\0D\0I\0S\0C\0 ", 16);
+        EXPECT_EQ(bytes.substr(17 * 2048 + 40, 16), wide);
+        EXPECT_EQ(bytes.substr(17 * 2048 + 813, 16), "1997061512000000");
+    }
+}
+
 // Sources that changed after they were added: the image holds exactly the size the layout
 // counted (a grown file cut, a shrunk one padded with zeros), so the files after them keep
 // their extents and data.
