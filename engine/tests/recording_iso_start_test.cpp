@@ -3,6 +3,7 @@
 // image file.
 #include <filesystem>
 
+#include "dwhost/profile.h"
 #include "recording_support.h"
 
 namespace rectest {
@@ -10,6 +11,27 @@ namespace {
 
 class ImageStart : public RecordingTest {
 protected:
+    // Each test keeps its temporary image in a folder of its own: the tests of this binary run
+    // side by side and would otherwise share one image in the current directory.
+    void SetUp() override
+    {
+        RecordingTest::SetUp();
+        const char* config = std::getenv("DWRIGHT_CONFIG_DIR");
+        savedConfig_ = config != nullptr ? config : "";
+        setenv("DWRIGHT_CONFIG_DIR", dir_.MakeDir("config").c_str(), 1);
+        dwhost::ResetAppProfile();
+        workDir_ = dir_.MakeDir("work");
+        ASSERT_TRUE(dwhost::AppProfile().WriteString("Options", "WorkingDirectory", workDir_));
+    }
+    void TearDown() override
+    {
+        if (savedConfig_.empty())
+            unsetenv("DWRIGHT_CONFIG_DIR");
+        else
+            setenv("DWRIGHT_CONFIG_DIR", savedConfig_.c_str(), 1);
+        dwhost::ResetAppProfile();
+        RecordingTest::TearDown();
+    }
     void BurnFirstSession()
     {
         ASSERT_EQ(zezNew(DM_AUDIO, 0), 0);
@@ -43,6 +65,8 @@ protected:
         return v;
     }
     std::string source_;
+    std::string savedConfig_;
+    std::string workDir_;
 };
 
 TEST_F(ImageStart, WrittenMediumPlacesTheImageAtItsFirstWritableAddressAndItIsRecordedThere)
@@ -75,6 +99,19 @@ TEST_F(ImageStart, WrittenMediumPlacesTheImageAtItsFirstWritableAddressAndItIsRe
     Reload();
     EXPECT_TRUE(SameBytes(ReadBack(2, 0, length), image));
     std::filesystem::remove(temp);
+}
+
+// The temporary image lies in the working directory setting, or in the current directory when
+// that setting names no usable folder; a buffer too small for the path gets nothing.
+TEST_F(ImageStart, TemporaryImagePathJoinsTheWorkingDirectory)
+{
+    char temp[512];
+    ASSERT_GT(zezGetTempImagePath(temp, sizeof temp), 0);
+    EXPECT_EQ(std::string(temp), workDir_ + "/_TEMP$$$.ISO");
+    ASSERT_TRUE(dwhost::AppProfile().WriteString("Options", "WorkingDirectory", dir_.Path("missing")));
+    ASSERT_GT(zezGetTempImagePath(temp, sizeof temp), 0);
+    EXPECT_EQ(std::string(temp), std::filesystem::current_path().string() + "/_TEMP$$$.ISO");
+    EXPECT_EQ(zezGetTempImagePath(temp, 5), 0);
 }
 
 TEST_F(ImageStart, NoMediumShowsDriveNotReadyAndWritesNothing)
