@@ -2,6 +2,7 @@
 #include "app/disc_reader.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "app/layout_file.h"
 #include "app/texts.h"
@@ -99,11 +100,29 @@ DiscReport ReadDisc() {
 
   zezBkgroundRefresh();
   _cdrTrackInfo_t info{};
+  // A pressed CD has no track information; its table of contents gives the same facts, so
+  // that its tracks can be listed, played and copied too.
+  std::uint8_t tocFirst = 0, tocLast = 0;
+  std::vector<_cdrTocEntry_t> toc(99);
+  bool fromToc = false;
   if (!TrackInformation(1, &info)) {
-    report.readError = true;
-    zezEnableBkground(0);
-    return report;
+    fromToc = cdrGetTOC(&tocFirst, &tocLast, toc.data()) == 0 && tocLast >= 1 && tocLast <= 99;
+    if (!fromToc) {
+      report.readError = true;
+      zezEnableBkground(0);
+      return report;
+    }
+    info.bTrackCount = tocLast;
   }
+  auto fromTocEntry = [&](int i, DiscTrack& track) {
+    _cdrTocEntry_t& entry = toc[static_cast<std::size_t>(i - 1)];
+    track.mode = (entry.bControl & 0x04) != 0 ? TM_MODE1 : TM_CDDA;
+    track.kind = (entry.bControl & 0x08) != 0 ? 0xFF : 0;
+    track.start = vcdrConvertAddress(entry.bStart);
+    // A pressed disc's capacity is its last block: the last track ends one block behind it.
+    const std::uint32_t end = i < tocLast ? vcdrConvertAddress(toc[static_cast<std::size_t>(i)].bStart) : capacity + 1;
+    track.length = end > track.start ? end - track.start : 0;
+  };
   report.tracks = info.bTrackCount < 1 ? 1 : info.bTrackCount;
 
   const int loops = report.sessions + (report.appendable && sessionsRead ? 1 : 0);
@@ -126,14 +145,19 @@ DiscReport ReadDisc() {
     if (report.kind != 0) {
       for (int i = session.firstTrack; i <= last && i < 100; ++i) {
         zezBkgroundRefresh();
+        DiscTrack track;
+        track.number = i;
+        if (fromToc) {
+          fromTocEntry(i, track);
+          report.trackList.push_back(track);
+          continue;
+        }
         _cdrTrackInfo_t t{};
         if (i == 1) t = info;
         else if (!TrackInformation(i, &t)) {
           report.readError = true;
           break;
         }
-        DiscTrack track;
-        track.number = i;
         track.mode = report.kind == 5 ? 0 : t.bDataMode;
         track.kind = t.bTrackKind;
         track.start = vcdrConvertAddress(t.bStart);

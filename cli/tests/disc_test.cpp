@@ -156,6 +156,28 @@ TEST_F(DiscTest, PressedDiscIsNotRecorded) {
   EXPECT_TRUE(Has(burn.err, "(code 10")) << Describe(burn);  // 102 or 109
 }
 
+// A pressed audio CD has no track information: its tracks come from the table of contents, and
+// the last one, which ends at the disc's last block, is copied whole.
+TEST_F(CliTest, PressedAudioDiscIsListedPlayedAndCopied) {
+  MakeRecorder();
+  MakeWav("one.wav", 400);
+  MakeWav("two.wav", 300);
+  ASSERT_EQ(Cli({"virtual", "press", DrivePath(), "--wav", P("one.wav"), "--wav", P("two.wav")}).exitCode, 0);
+  auto info = Drive({"info"});
+  ASSERT_EQ(info.exitCode, 0) << Describe(info);
+  EXPECT_TRUE(Has(info.out, "Type: CD-Digital Audio")) << info.out;
+  EXPECT_TRUE(Has(info.out, "Total Number of Track(s): 2")) << info.out;
+  EXPECT_TRUE(Has(info.out, "Length: 300 Blocks")) << info.out;
+  EXPECT_EQ(Drive({"play", "2"}).exitCode, 0);
+  EXPECT_EQ(Drive({"stop"}).exitCode, 0);
+  auto copy = Drive({"copy", "2", "-o", P("two-back.wav")});
+  ASSERT_EQ(copy.exitCode, 0) << Describe(copy);
+  const std::string original = dwtesting::ReadFile(P("two.wav"));
+  const std::string back = dwtesting::ReadFile(P("two-back.wav"));
+  ASSERT_EQ(back.size(), original.size());
+  EXPECT_TRUE(back.substr(44) == original.substr(44));
+}
+
 TEST_F(CliTest, AudioDiscRecordedTrackAtOnceClosedLaterAndCopiedToWav) {
   MakeRecorder();
   MakeWav("one.wav", 400);
