@@ -147,6 +147,20 @@ TEST(Persistence, WrittenTracksSurviveReopening) {
   EXPECT_EQ(Send(*device, cdb::Read6(63, 1), 2048).data, PatternBlocks(63, 1, 2048, 5));
 }
 
+// Removal prevented by one process is still prevented for the next, as with a real drive.
+TEST(Persistence, PreventedRemovalSurvivesReopening) {
+  const std::string dir = TempFolder("drive");
+  {
+    auto device = OpenRecorder(dir);
+    ASSERT_TRUE(Send(*device, cdb::Lock()).good());
+  }
+  auto device = OpenRecorder(dir);
+  EXPECT_TRUE(GetDriveStatus(*device).removalPrevented);
+  EXPECT_EQ(Send(*device, cdb::UnloadDisc()).asc(), 0x53);
+  ASSERT_TRUE(Send(*device, cdb::Unlock()).good());
+  EXPECT_TRUE(Send(*device, cdb::UnloadDisc()).good());
+}
+
 // A process killed in the middle of a track leaves that track open with the blocks that
 // reached the disc; the medium opens and the next recording can go on after it.
 TEST(Persistence, KilledWriterLeavesAnOpenTrack) {
