@@ -88,6 +88,11 @@ TEST_F(LayoutModel, CdromLayoutGetsOneEmptyTreeTrack)
     EXPECT_EQ(+Session().bLastTrack, 1);
     EXPECT_EQ(zezGetTotalEntry(), 0);  // empty root
     EXPECT_EQ(zezGetTrackProp(1, &t, 0), 1);
+    // Only the entries directly in the root count.
+    ASSERT_EQ(vfsMakeDir(0, "\\Folder", nullptr, 0), 0);
+    EXPECT_EQ(zezGetTotalEntry(), 1);
+    ASSERT_EQ(vfsMakeDir(0, "\\Folder\\Inner", nullptr, 0), 0);
+    EXPECT_EQ(zezGetTotalEntry(), 1);
 
     ASSERT_EQ(zezNew(DM_CDROM, 0), 0);
     EXPECT_EQ(zezGetTrackProp(0, &t, 0), 1);
