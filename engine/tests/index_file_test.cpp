@@ -198,6 +198,7 @@ TEST_F(DamagedIndexFile, ChecksWhatItReads)
         std::function<void(std::string&)> damage;
         int result;
     } cases[] = {
+        {"other magic", [](std::string& b) { b.replace(0, 5, "XXXXX"); }, 0},  // not checked
         {"truncated", [](std::string& b) { b.resize(b.size() / 2); }, 199},
         {"header only", [](std::string& b) { b.resize(100); }, 199},
         {"too many entries", [](std::string& b) { b[1023] = 100; }, 103},
