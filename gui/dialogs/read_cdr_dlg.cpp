@@ -338,7 +338,8 @@ void CReadCdrDlg::ReadDisc(bool& readError) {
     track.kind = (entry.bControl & 0x08) != 0 ? 0xFF : 0;
     track.copyProhibited = (entry.bControl & 0x02) != 0 ? 0 : 1;
     track.start = vcdrConvertAddress(toc[i - 1].bStart);
-    const uint32_t end = i < tocLast ? vcdrConvertAddress(toc[i].bStart) : c + 1;
+    // A pressed disc's capacity is its last block: the last track ends one block behind it.
+    const uint32_t end = i < tocLast ? vcdrConvertAddress(toc[i].bStart) : capacity + 1;
     track.length = end > track.start ? end - track.start : 0;
   };
   tracks_ = std::max<int>(info.bTrackCount, 1);

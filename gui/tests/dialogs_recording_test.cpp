@@ -358,9 +358,12 @@ void RecordingTest::copyTracks_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<int>("blockBytes");
   QTest::addColumn<int>("header");
-  QTest::newRow("data to .ISO") << false << "TRACK1.ISO" << 2048 << 0;
-  QTest::newRow("data to .BIN") << false << "track1.bin" << 2352 << 0;
-  QTest::newRow("audio to .wav") << true << "TRACK1.wav" << 2352 << 44;
+  QTest::addColumn<int>("track");
+  QTest::newRow("data to .ISO") << false << "TRACK1.ISO" << 2048 << 0 << 1;
+  QTest::newRow("data to .BIN") << false << "track1.bin" << 2352 << 0 << 1;
+  QTest::newRow("audio to .wav") << true << "TRACK1.wav" << 2352 << 44 << 1;
+  // The last track of a pressed disc ends at the disc's last block.
+  QTest::newRow("last audio track to .wav") << true << "TRACK2.wav" << 2352 << 44 << 2;
 }
 
 void RecordingTest::copyTracks() {
@@ -368,6 +371,7 @@ void RecordingTest::copyTracks() {
   QFETCH(QString, name);
   QFETCH(int, blockBytes);
   QFETCH(int, header);
+  QFETCH(int, track);
   Program p;
   if (audio) {
     dialogtest::InsertPressedAudio(QDir(p.work.path()).filePath(QStringLiteral("cd")), {400, 500});
@@ -380,7 +384,7 @@ void RecordingTest::copyTracks() {
   uint32_t length = 0;
   QString status;
   ReadCdr(p, [&](CReadCdrDlg& read) {
-    QTreeWidgetItem* item = read.FindItem(1, 1);
+    QTreeWidgetItem* item = read.FindItem(1, track);
     if (item == nullptr) return int(QDialog::Rejected);
     read.Tree()->setCurrentItem(item);
     const QString info = read.Information();
@@ -397,7 +401,7 @@ void RecordingTest::copyTracks() {
   QCOMPARE(status, QStringLiteral("Completed Successfully"));
   QVERIFY(length > 0);
   QCOMPARE(QFileInfo(out).size(), qint64(header) + qint64(length) * blockBytes);
-  if (audio) QCOMPARE(length, 400u);
+  if (audio) QCOMPARE(length, track == 1 ? 400u : 500u);
 }
 
 void RecordingTest::playStopsOnSelectionChange() {
