@@ -310,6 +310,27 @@ TEST(IsoImageNaming, JolietHierarchyIsAlwaysUcs2)
     EXPECT_EQ(dwtesting::ReadFile(out.path() + "/x/smile _.txt"), "late file");
 }
 
+// In Joliet mode the primary path tables take as much room as the Joliet ones: the primary
+// table holds the ISO name and zero bytes follow it up to the Joliet table's size.
+TEST(IsoImageLayout, PrimaryPathTablePaddedToTheJolietSize)
+{
+    dwtesting::TempDir dir;
+    isofstest::NewTreeLayout(NS_JOLIET);
+    ASSERT_EQ(vfsMakeDir(0, "\\Very long directory name", nullptr, 0), 0);
+    const std::string image = dir.Path("tables.iso");
+    ASSERT_EQ(isofstest::WriteImage(image), 0);
+    const std::string bytes = dwtesting::ReadFile(image);
+    const std::size_t pvd = 16 * 2048, svd = 17 * 2048;
+    const std::uint32_t primarySize = Le32(bytes, pvd + 132);
+    const std::uint32_t jolietSize = Le32(bytes, svd + 132);
+    ASSERT_LT(primarySize, jolietSize);
+    for (std::size_t location : {std::size_t{Le32(bytes, pvd + 140)}, std::size_t{Be32(bytes, pvd + 148)}}) {
+        const std::string table = bytes.substr(location * 2048, jolietSize);
+        EXPECT_NE(table.substr(0, primarySize).find("VERY L~1"), std::string::npos);
+        EXPECT_EQ(table.substr(primarySize), std::string(jolietSize - primarySize, '\0'));
+    }
+}
+
 // A directory is sized by packing its records in the order they are written (name order).
 // Joliet records are 38 + 2 x characters bytes. Added in this order the records fill two blocks
 // exactly (11 x 166 + 154 after the 68 bytes of "." and "..", then 12 x 166 + 56); in name order
