@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -116,6 +117,7 @@ class RecordingTest : public QObject {
   void copyTracks_data();
   void copyTracks();
   void playStopsOnSelectionChange();
+  void cancelStopsACopy();
 };
 
 void RecordingTest::writeReadLoadExtend() {
@@ -425,6 +427,32 @@ void RecordingTest::playStopsOnSelectionChange() {
     }();
     return int(QDialog::Rejected);
   });
+}
+
+// Cancel (the Escape key; the button itself is disabled while copying) stops a running copy,
+// which reports that the user cancelled, and closes the dialog.
+void RecordingTest::cancelStopsACopy() {
+  Program p;
+  dialogtest::InsertPressedAudio(QDir(p.work.path()).filePath(QStringLiteral("cd")), {3000, 3000});
+  const QString out = QDir(p.work.path()).filePath(QStringLiteral("TRACK1.wav"));
+  QString status;
+  bool visibleAfter = true;
+  ReadCdr(p, [&](CReadCdrDlg& read) {
+    read.show();
+    read.Tree()->setCurrentItem(read.FindItem(1, 1));
+    p.host->Expect(QStringLiteral("copyTrackDialog"), [&](QDialog& dialog) {
+      const int chosen = ScriptedModalHost::File(out)(dialog);
+      // Handled by the copy's own message pump, once the copy runs.
+      QTimer::singleShot(0, &read, [&read] { QTest::keyClick(&read, Qt::Key_Escape); });
+      return chosen;
+    });
+    read.CopyButton()->click();
+    status = read.Status();
+    visibleAfter = read.isVisible();
+    return int(QDialog::Rejected);
+  });
+  QCOMPARE(status, QStringLiteral("Job cancelled by user"));
+  QVERIFY(!visibleAfter);
 }
 
 QTEST_MAIN(RecordingTest)
