@@ -8,10 +8,15 @@
 // contents through dwrecsvc before the job starts.
 #include "commands/cdda.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -88,6 +93,29 @@ bool SourcePosition(int letter, const Address& recorder, int track, int pos[3]) 
   return TrackLength(letter, track, pos);
 }
 
+// Ctrl-C while a job runs: reading is stopped through the library's abort, as the box's owner
+// would stop it; a recording goes on to its end, as `burn` refuses Ctrl-C while writing.
+volatile std::sig_atomic_t g_recording = 0;
+
+void OnInterrupt(int) {
+  if (g_recording) {
+    static const char kRefused[] = "\ndwcli: a recording cannot be cancelled; wait until it has ended\n";
+    ssize_t ignored = ::write(STDERR_FILENO, kRefused, sizeof kRefused - 1);
+    (void)ignored;
+    return;
+  }
+  CDDAAbort();
+}
+
+void InstallInterrupt(bool recording) {
+  g_recording = recording ? 1 : 0;
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+}
+
 // A failure ends, as every dwcli command does, with the message and its code on stderr.
 int Finish(int result, HWND box) {
   ReleaseTerminalBox(box);
@@ -138,8 +166,12 @@ int RunCdda(int argc, char** argv) {
     int pos[3];
     if (!SourcePosition(letter, recorder, track, pos)) return Finish(CDDA_CD_DRIVE, box);
     const int source = letter >= 0 ? letter : CDDA_SOURCE_RECORDER;
-    return Finish(CDDAReadWav(0, source, track, pos[0], pos[1], pos[2], 0, 0, 0, CDDA_COMMAND_READ, out.c_str(), 0),
-                  box);
+    InstallInterrupt(false);
+    const int result = CDDAReadWav(0, source, track, pos[0], pos[1], pos[2], 0, 0, 0, CDDA_COMMAND_READ, out.c_str(), 0);
+    // A stopped read leaves a file shorter than its header says: it is of no use.
+    std::error_code ec;
+    if (result == CDDA_ABORT) std::filesystem::remove(out, ec);
+    return Finish(result, box);
   }
   if (verb == "record") {
     Address to;
@@ -161,6 +193,7 @@ int RunCdda(int argc, char** argv) {
       path = option("--temp");
     }
     char text[64] = {};
+    InstallInterrupt(wav || mode != 0);
     const int result = CDDAMasterTrk(testMode, source, track, pos[0], pos[1], pos[2], to.adapter, to.target, to.lun,
                                      CDDA_COMMAND_MASTER, path.c_str(), 0, text, static_cast<unsigned short>(mode));
     // Modes 0 and 1 draw nothing on success: say what happened.

@@ -201,6 +201,30 @@ TEST_F(TerminalTest, CtrlCDuringImageWritingRemovesThePartialImage) {
   }
 }
 
+// Ctrl-C while `cdda read` reads a track stops it through the library's abort, and the short
+// WAV file is removed; while `cdda record` records, Ctrl-C is refused.
+TEST_F(TerminalTest, CtrlCStopsACddaReadAndIsRefusedDuringACddaRecording) {
+  MakeRecorder();
+  const std::string wav = MakeWav("tone.wav", 2000);
+  {
+    PtySession pty;
+    Start(pty, {"cdda", "record", "--to", "0:4:0", "--wav", wav}, {SlowRecorder("fault = slow:2\n"), "DWRIGHT_CLOCK_SCALE=1"});
+    ASSERT_TRUE(pty.WaitFor("[#")) << pty.output();
+    pty.Type("\x03");
+    ASSERT_TRUE(pty.WaitFor("dwcli: a recording cannot be cancelled; wait until it has ended")) << pty.output();
+    EXPECT_EQ(pty.Finish(), 0) << pty.output();
+  }
+  PtySession pty;
+  Start(pty, {"cdda", "read", "--from", "0:4:0", "--track", "1", "-o", P("back.wav")},
+        {SlowRecorder("fault = slow:20\n"), "DWRIGHT_CLOCK_SCALE=1"});
+  // The first run is read: an abort before it would be discarded.
+  ASSERT_TRUE(pty.WaitFor("[#")) << pty.output();
+  pty.Type("\x03");
+  EXPECT_EQ(pty.Finish(), 1) << pty.output();
+  EXPECT_TRUE(Has(pty.output(), "dwcli: User Abort (code 254)")) << pty.output();
+  EXPECT_FALSE(std::filesystem::exists(P("back.wav")));
+}
+
 // With --quiet the terminal gets no bar; the copy itself is complete.
 TEST_F(TerminalTest, QuietDrawsNoProgress) {
   RecordDisc();
