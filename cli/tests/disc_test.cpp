@@ -113,6 +113,28 @@ TEST_F(DiscTest, TemporaryImageRecordingAndTheTray) {
   EXPECT_EQ(Drive({"play", "2"}).exitCode, 1);
 }
 
+// With too little room for the temporary image in the working directory, the recording says so
+// and builds the image on the fly; the disc still holds the sources.
+TEST_F(DiscTest, FullWorkingDriveRecordsOnTheFly) {
+  auto burn = Cli({"--virtual", DrivePath(), "burn", "d.cdx", "--temp-image"}, {"DWRIGHT_FREE_SPACE=1000"});
+  ASSERT_EQ(burn.exitCode, 0) << Describe(burn);
+  EXPECT_TRUE(Has(burn.out + burn.err, "Drive (" + dir_.path() +
+                                           ") of default working directory doesn't have enough disk space. "
+                                           "Will do writing without using temporary .ISO file."))
+      << Describe(burn);
+  EXPECT_TRUE(Has(burn.out, "Completed Successfully")) << Describe(burn);
+  EXPECT_FALSE(std::filesystem::exists(P("_TEMP$$$.ISO")));
+
+  auto copy = Drive({"copy", "1", "-o", P("back.iso")});
+  ASSERT_EQ(copy.exitCode, 0) << Describe(copy);
+  if (!dwtesting::HaveTool("osirrox")) GTEST_SKIP() << "osirrox not installed";
+  auto extract = dwtesting::RunCommand({"osirrox", "-indev", P("back.iso"), "-extract", "/", P("out")});
+  ASSERT_EQ(extract.exitCode, 0) << extract.err;
+  for (const char* file : {"src/readme.txt", "src/Documents and Settings/level2/level3/deep.bin"}) {
+    EXPECT_TRUE(dwtesting::ReadFile(P(std::string("out/") + file)) == dwtesting::ReadFile(P(file))) << file;
+  }
+}
+
 TEST_F(DiscTest, ClosedDiscIsNotWritable) {
   ASSERT_EQ(Drive({"burn", "d.cdx", "--close", "disc"}).exitCode, 0);
   auto again = Drive({"burn", "d.cdx"});

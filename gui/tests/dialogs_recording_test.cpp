@@ -2,7 +2,8 @@
 // Joliet layout composed by dropping a folder tree from disk on the tree pane, written after a
 // quick test, read back and loaded, extended and written as a
 // second session; the disc-mode rules of the dialog; refused starts; the space check boundary;
-// a failing write; missing sources; copies of data and audio tracks; play.
+// a failing write; a working directory on a full drive; missing sources; copies of data and
+// audio tracks; play.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include "dialogs/verify_source_dlg.h"
 #include "dialogs/write_cdr_dlg.h"
 #include "dialogs_support.h"
+#include "dwtesting/run_command.h"
 #include "drops.h"
 #include "frame/command_ids.h"
 #include "frame/main_frame.h"
@@ -112,6 +114,7 @@ class RecordingTest : public QObject {
   void spaceCheckBoundary_data();
   void spaceCheckBoundary();
   void failingWriteShowsCode();
+  void fullWorkingDriveRecordsOnTheFly();
   void missingSourcesKeepWriteClosed();
   void verifyFromToolsMenuStaysOpen();
   void copyTracks_data();
@@ -321,6 +324,58 @@ void RecordingTest::failingWriteShowsCode() {
   QVERIFY(dwemu::InjectFault(*dialogtest::Recorder(), "fail:2A:5:3/0C"));
   const WriteRun run = WriteCdr(p, CWriteCdrDlg::kWrite, -1);
   QCOMPARE(run.status, QStringLiteral("Application Error [Code  3: 12]"));
+}
+
+// No room for the temporary image in the working directory: the message about its drive, then
+// the recording builds the image on the fly, and the disc reads back whole.
+void RecordingTest::fullWorkingDriveRecordsOnTheFly() {
+  Program p;
+  JolietLayout(p, {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+  int seen = 0;
+  WriteRun run;
+  {
+    // The drive of the working directory reports 1000 bytes free while the dialog runs.
+    struct FullDrive {
+      FullDrive() { qputenv("DWRIGHT_FREE_SPACE", "1000"); }
+      ~FullDrive() { qunsetenv("DWRIGHT_FREE_SPACE"); }
+    } full;
+    bool tempTicked = false;
+    run = WriteCdr(p, CWriteCdrDlg::kWrite, CWriteCdrDlg::kCloseSession,
+                   [&](CWriteCdrDlg& write) { tempTicked = write.TempBox()->isChecked() && write.TempBox()->isEnabled(); });
+    QVERIFY(tempTicked);
+  }
+  QVERIFY(run.tempPath.startsWith(p.workingDir.path()));
+  const QString expected = QStringLiteral(
+      "Drive (%1) of default working directory doesn't have enough disk space. Will do writing without using "
+      "temporary .ISO file.").arg(QFileInfo(run.tempPath).absolutePath());
+  const QStringList messages = dialogtest::TakeMessages(*p.host, seen);
+  QVERIFY2(messages.contains(expected), qPrintable(messages.join(QLatin1Char('|'))));
+  QCOMPARE(run.status, QStringLiteral("Completed Successfully"));
+  QCOMPARE(run.recordings, 1);
+  QVERIFY(!QFile::exists(run.tempPath));
+
+  dwemu::LoadMedium(*dialogtest::Recorder());
+  const QString out = QDir(p.work.path()).filePath(QStringLiteral("TRACK1.ISO"));
+  QString status;
+  ReadCdr(p, [&](CReadCdrDlg& read) {
+    QTreeWidgetItem* item = read.FindItem(1, 1);
+    if (item == nullptr) return int(QDialog::Rejected);
+    read.Tree()->setCurrentItem(item);
+    p.host->Expect(QStringLiteral("copyTrackDialog"), ScriptedModalHost::File(out));
+    read.CopyButton()->click();
+    status = read.Status();
+    return int(QDialog::Rejected);
+  });
+  QCOMPARE(status, QStringLiteral("Completed Successfully"));
+  if (!dwtesting::HaveTool("osirrox")) QSKIP("osirrox not installed");
+  const QString extracted = QDir(p.work.path()).filePath(QStringLiteral("out"));
+  auto extract = dwtesting::RunCommand({"osirrox", "-indev", out.toStdString(), "-extract", "/", extracted.toStdString()});
+  QVERIFY2(extract.exitCode == 0, extract.err.c_str());
+  for (const QString name : {QStringLiteral("a.txt"), QStringLiteral("b.txt")}) {
+    QFile copied(QDir(extracted).filePath(name)), source(QDir(p.work.path()).filePath(name));
+    QVERIFY(copied.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
+    QVERIFY2(copied.readAll() == source.readAll(), qPrintable(name));
+  }
 }
 
 void RecordingTest::missingSourcesKeepWriteClosed() {

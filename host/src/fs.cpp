@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -138,6 +140,13 @@ DriveType GetDriveType(const std::string& path) {
 }
 
 std::optional<std::uint64_t> FreeSpace(const std::string& path) {
+  // DWRIGHT_FREE_SPACE stands in for the file system's answer, so tests can fill the drive.
+  if (const char* given = std::getenv("DWRIGHT_FREE_SPACE"); given != nullptr && *given) {
+    std::uint64_t bytes = 0;
+    const char* end = given + std::strlen(given);
+    auto [stop, error] = std::from_chars(given, end, bytes);
+    if (error == std::errc() && stop == end) return bytes;
+  }
   std::string resolved = ResolveExisting(path);
   if (resolved.empty()) return std::nullopt;
   struct statvfs facts {};

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "dwtesting/temp_dir.h"
 
 namespace {
@@ -62,6 +64,22 @@ TEST(Fs, FreeSpaceAndFileFacts) {
   EXPECT_FALSE(dwhost::FindFile(dir.Path("a/missing")));
   EXPECT_EQ(dwhost::ListDirectory(dir.Path("a")), std::vector<std::string>{"b.bin"});
   EXPECT_EQ(dwhost::ShortAlias(file), "");
+}
+
+// DWRIGHT_FREE_SPACE stands in for every path's free space; a malformed value is ignored.
+TEST(Fs, FreeSpaceOverride) {
+  dwtesting::TempDir dir;
+  ASSERT_EQ(setenv("DWRIGHT_FREE_SPACE", "4096", 1), 0);
+  EXPECT_EQ(dwhost::FreeSpace(dir.path()), std::optional<std::uint64_t>(4096));
+  EXPECT_EQ(dwhost::FreeSpace(dir.Path("not/there")), std::optional<std::uint64_t>(4096));
+  ASSERT_EQ(setenv("DWRIGHT_FREE_SPACE", "0", 1), 0);
+  EXPECT_EQ(dwhost::FreeSpace(dir.path()), std::optional<std::uint64_t>(0));
+  ASSERT_EQ(setenv("DWRIGHT_FREE_SPACE", "12k", 1), 0);
+  auto live = dwhost::FreeSpace(dir.path());  // the file system's own answer
+  unsetenv("DWRIGHT_FREE_SPACE");
+  ASSERT_TRUE(live);
+  EXPECT_NE(*live, 12u);
+  EXPECT_NE(*live, 12u * 1024);
 }
 
 TEST(Fs, CurrentDirectoryAndPaths) {

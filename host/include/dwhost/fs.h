@@ -35,6 +35,8 @@ DWHOST_API DriveType DriveTypeInMountTable(const std::string& path, const std::s
 DWHOST_API DriveType DriveTypeOfFileSystem(const std::string& fsType);
 
 // Bytes available to the user on the file system holding path (nearest existing parent).
+// DWRIGHT_FREE_SPACE=<bytes> (decimal) is reported instead for every path, so tests can put a
+// path on a full drive; a value that is not a whole number is ignored.
 DWHOST_API std::optional<std::uint64_t> FreeSpace(const std::string& path);
 
 struct FileFacts {
