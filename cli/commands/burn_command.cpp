@@ -214,10 +214,12 @@ int RunBurn(Context& context, const ParsedArgs& args) {
   if (medium.bNotCdr) return Failure(text::kNoCdInserted, 102);
   if (medium.bAppendable == 0) return Failure(text::kNotWritable, 109);
 
-  char tempPath[512] = "";
-  zezGetTempImagePath(tempPath, sizeof tempPath);
+  // A working directory too long for the buffer gives no path: then the image is built on the
+  // fly, as the dialog does, instead of trying to open an empty file name.
+  char tempPath[4096] = "";
+  const bool haveTempPath = zezGetTempImagePath(tempPath, sizeof tempPath) > 0 && tempPath[0] != '\0';
   bool tempWritten = false;
-  if (plan.tempImage && plan.tree >= 0) tempWritten = WriteTemporaryImage(plan.tree, tempPath);
+  if (plan.tempImage && plan.tree >= 0 && haveTempPath) tempWritten = WriteTemporaryImage(plan.tree, tempPath);
   // The finished temporary image is removed at the end, and by a Ctrl-C outside the recordings.
   std::optional<FileRemovedOnInterrupt> tempGuard;
   if (tempWritten) tempGuard.emplace(tempPath);

@@ -371,7 +371,7 @@ void RecordingTest::fullWorkingDriveRecordsOnTheFly() {
   const QString extracted = QDir(p.work.path()).filePath(QStringLiteral("out"));
   auto extract = dwtesting::RunCommand({"osirrox", "-indev", out.toStdString(), "-extract", "/", extracted.toStdString()});
   QVERIFY2(extract.exitCode == 0, extract.err.c_str());
-  for (const QString name : {QStringLiteral("a.txt"), QStringLiteral("b.txt")}) {
+  for (const QString& name : {QStringLiteral("a.txt"), QStringLiteral("b.txt")}) {
     QFile copied(QDir(extracted).filePath(name)), source(QDir(p.work.path()).filePath(name));
     QVERIFY(copied.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
     QVERIFY2(copied.readAll() == source.readAll(), qPrintable(name));
