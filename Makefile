@@ -3,7 +3,7 @@ PRESET ?= default
 JOBS ?= $(shell nproc)
 FUZZ_RUNS ?= 3000
 
-.PHONY: deps configure build check test fuzz-smoke asan tsan bench demo clean
+.PHONY: deps configure build check test format-check fuzz-smoke asan tsan bench demo clean
 
 deps:
 	scripts/install-deps
@@ -19,8 +19,13 @@ test:
 
 # Build once, run every test, then the short fuzz smoke runs; any failure fails the target.
 check: build
+	$(MAKE) --no-print-directory format-check
 	$(MAKE) --no-print-directory test PRESET=$(PRESET)
 	$(MAKE) --no-print-directory fuzz-smoke
+
+# Every C and C++ file of the tree in the house layout (.clang-format, clang-format 14).
+format-check: deps
+	scripts/format-check
 
 fuzz-smoke: deps
 	cmake --preset fuzz >/dev/null

@@ -95,8 +95,9 @@ int main() {
   const double copy = MemcpyRate(source);
   const double bridge = BridgeRate(source);
   std::printf("memory copy          %10.1f MB/s\n", copy);
-  std::printf("bridge 16-block write %9.1f MB/s  (%.2f of memory copy, %.1fx the goal of %.0f MB/s)\n",
-              bridge, bridge / copy, bridge / kGoalMBps, kGoalMBps);
+  std::printf(
+      "bridge 16-block write %9.1f MB/s  (%.2f of memory copy, %.1fx the goal of %.0f MB/s)\n",
+      bridge, bridge / copy, bridge / kGoalMBps, kGoalMBps);
   dwbridge::Reconfigure();
   return bridge >= kGoalMBps ? 0 : 1;
 }

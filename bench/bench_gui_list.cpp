@@ -28,15 +28,19 @@ void UseScratchSurroundings(const QString& scratch) {
   qputenv("DWRIGHT_SG", "off");
   qputenv("DWRIGHT_PLATFORM", "win95");
   qputenv("DWRIGHT_BINARY_DIR", DWRIGHT_BENCH_BINARY_DIR);
-  for (const char* name : {"DWRIGHT_CONFIG_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+  for (const char* name :
+       {"DWRIGHT_CONFIG_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
     const QString folder = scratch + QLatin1Char('/') + QLatin1String(name);
     QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv(name, folder.toLocal8Bit());
   }
 }
 
-QString FileName(int i) { return QStringLiteral("file number %1.dat").arg(i, 7, 10, QLatin1Char('0')); }
+QString FileName(int i) {
+  return QStringLiteral("file number %1.dat").arg(i, 7, 10, QLatin1Char('0'));
+}
 
 // Adds `count` files under \Big in an order that is not the sorted one.
 void BuildBigFolder(int count, const QByteArray& source) {
@@ -73,7 +77,8 @@ double PeerSeconds(int count, const QSize& size) {
     const int i = static_cast<int>((static_cast<long long>(k) * 7919) % count);
     QList<QStandardItem*> row;
     row << new QStandardItem(FileName(i)) << new QStandardItem(QStringLiteral("1"))
-        << new QStandardItem(QStringLiteral("File")) << new QStandardItem(QStringLiteral("12/18/26 12:30 PM"))
+        << new QStandardItem(QStringLiteral("File"))
+        << new QStandardItem(QStringLiteral("12/18/26 12:30 PM"))
         << new QStandardItem(QString::number(20 + k));
     model.appendRow(row);
   }
@@ -135,7 +140,9 @@ int main(int argc, char** argv) {
   program.Frame().show();
   QCoreApplication::processEvents();
 
-  std::printf("Selecting a folder of N files (list pane fill + sort + paint) against a plain model and view\n");
+  std::printf(
+      "Selecting a folder of N files (list pane fill + sort + paint) against a plain model and "
+      "view\n");
   std::printf("%-8s %8s %14s %14s %14s %8s\n", "entries", "rows", "tree us/entry", "list us/entry",
               "peer us/entry", "ratio");
   std::vector<double> ourPerEntry, peerPerEntry;
@@ -156,8 +163,8 @@ int main(int argc, char** argv) {
     const double peerEach = peer * 1e6 / count;
     ourPerEntry.push_back(list);
     peerPerEntry.push_back(peerEach);
-    std::printf("%-8d %8d %14.2f %14.2f %14.2f %8.2f\n", count, ours.rows, ours.tree * 1e6 / count, list,
-                peerEach, list / peerEach);
+    std::printf("%-8d %8d %14.2f %14.2f %14.2f %8.2f\n", count, ours.rows, ours.tree * 1e6 / count,
+                list, peerEach, list / peerEach);
     std::fflush(stdout);
   }
   // Per-entry time that grows with the folder is quadratic behaviour; a fixed cost spread over
@@ -167,10 +174,11 @@ int main(int argc, char** argv) {
     for (size_t i = 1; i < v.size(); ++i) worst = std::max(worst, v[i] / v[0]);
     return worst;
   };
-  std::printf("per-entry growth from 1,000 to 50,000 (worst of the larger sizes over the smallest): "
-              "ours %.2fx (%s), peer %.2fx (%s)\n",
-              growth(ourPerEntry), growth(ourPerEntry) <= 2.0 ? "flat within 2x" : "NOT flat",
-              growth(peerPerEntry), growth(peerPerEntry) <= 2.0 ? "flat within 2x" : "NOT flat");
+  std::printf(
+      "per-entry growth from 1,000 to 50,000 (worst of the larger sizes over the smallest): "
+      "ours %.2fx (%s), peer %.2fx (%s)\n",
+      growth(ourPerEntry), growth(ourPerEntry) <= 2.0 ? "flat within 2x" : "NOT flat",
+      growth(peerPerEntry), growth(peerPerEntry) <= 2.0 ? "flat within 2x" : "NOT flat");
   program.Stop();
   return 0;
 }

@@ -29,14 +29,17 @@ void PrintUsage(std::FILE* to) {
       to);
   for (const CommandInfo& command : AllCommands())
     std::fprintf(to, "  %-16s %s\n", command.name.c_str(), command.summary.c_str());
-  std::fprintf(to, "  %-16s %s\n", "cdda", "read or record audio tracks through the audio libraries");
-  std::fputs("\nWithout a terminal, questions take --yes/--no or else the default button; both the\n"
-             "question and the answer are printed. Exit status: 0 success, 1 failure, 2 usage error.\n",
-             to);
+  std::fprintf(to, "  %-16s %s\n", "cdda",
+               "read or record audio tracks through the audio libraries");
+  std::fputs(
+      "\nWithout a terminal, questions take --yes/--no or else the default button; both the\n"
+      "question and the answer are printed. Exit status: 0 success, 1 failure, 2 usage error.\n",
+      to);
 }
 
 void PrintCommandHelp(const CommandInfo& command) {
-  std::printf("usage: dwcli %s %s\n%s\n", command.name.c_str(), command.synopsis.c_str(), command.summary.c_str());
+  std::printf("usage: dwcli %s %s\n%s\n", command.name.c_str(), command.synopsis.c_str(),
+              command.summary.c_str());
   if (!command.options.empty()) {
     std::printf("\nOptions:\n");
     for (const OptionSpec& option : command.options) {
@@ -69,10 +72,12 @@ const CommandInfo* FindCommand(std::vector<std::string>& args) {
 // `cdda` drives the audio libraries, which bring their own progress box and argument forms.
 int RunCddaCommand(Context& context, std::vector<std::string>& args) {
   if (context.global.help) {
-    std::printf("usage: dwcli cdda read --from LETTER|HOST:TARGET:LUN --track N -o OUT.wav\n"
-                "       dwcli cdda record --to HOST:TARGET:LUN [--test 0|1|2]\n"
-                "             (--wav FILE | --from LETTER|HOST:TARGET:LUN --track N [--mode 0|1|2] [--temp DIR])\n"
-                "Audio tracks copied through the hard disk with the audio libraries.\n");
+    std::printf(
+        "usage: dwcli cdda read --from LETTER|HOST:TARGET:LUN --track N -o OUT.wav\n"
+        "       dwcli cdda record --to HOST:TARGET:LUN [--test 0|1|2]\n"
+        "             (--wav FILE | --from LETTER|HOST:TARGET:LUN --track N [--mode 0|1|2] [--temp "
+        "DIR])\n"
+        "Audio tracks copied through the hard disk with the audio libraries.\n");
     return kExitOk;
   }
   UseVirtualRecorderIfAsked(context.global);

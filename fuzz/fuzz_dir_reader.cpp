@@ -7,16 +7,15 @@
 #include "fuzz_support.h"
 #include "layout/dir_reader.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    fuzz_support::InstallQuietUi();
-    if (size < 1) return 0;
-    const bool indexMode = (data[0] & 1) != 0;
-    const std::string& path = fuzz_support::ScratchPath("/tmp/fuzz_dir_reader-XXXXXX");
-    fuzz_support::WriteScratch(path, data + 1, size - 1);
-    zezNew(DM_CDROM, 1);
-    LoadTreeFromBlockFile(0, path, indexMode ? 1 : 16, indexMode);
-    // Lay the loaded tree out and save nothing: positions of whatever was read must compute.
-    zezRefreshPosition();
-    return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz_support::InstallQuietUi();
+  if (size < 1) return 0;
+  const bool indexMode = (data[0] & 1) != 0;
+  const std::string& path = fuzz_support::ScratchPath("/tmp/fuzz_dir_reader-XXXXXX");
+  fuzz_support::WriteScratch(path, data + 1, size - 1);
+  zezNew(DM_CDROM, 1);
+  LoadTreeFromBlockFile(0, path, indexMode ? 1 : 16, indexMode);
+  // Lay the loaded tree out and save nothing: positions of whatever was read must compute.
+  zezRefreshPosition();
+  return 0;
 }

@@ -48,17 +48,20 @@ class FuzzedDrive : public dwemu::Device {
     }
     if (choice >= 200) {
       result.targetStatus = dwemu::kStatusCheckCondition;
-      result.sense = provider_->ConsumeBytes<std::uint8_t>(provider_->ConsumeIntegralInRange<std::size_t>(0, 40));
+      result.sense = provider_->ConsumeBytes<std::uint8_t>(
+          provider_->ConsumeIntegralInRange<std::size_t>(0, 40));
       return result;
     }
     if (command.direction == dwemu::Direction::FromTarget && command.data != nullptr) {
-      const std::size_t want = provider_->ConsumeIntegralInRange<std::size_t>(0, command.dataLength);
+      const std::size_t want =
+          provider_->ConsumeIntegralInRange<std::size_t>(0, command.dataLength);
       const std::vector<std::uint8_t> bytes = provider_->ConsumeBytes<std::uint8_t>(want);
       if (!bytes.empty()) std::memcpy(command.data, bytes.data(), bytes.size());
       // The count reported may differ from what was written.
-      result.transferred = provider_->ConsumeBool()
-                               ? bytes.size()
-                               : provider_->ConsumeIntegralInRange<std::size_t>(0, command.dataLength);
+      result.transferred =
+          provider_->ConsumeBool()
+              ? bytes.size()
+              : provider_->ConsumeIntegralInRange<std::size_t>(0, command.dataLength);
     }
     return result;
   }

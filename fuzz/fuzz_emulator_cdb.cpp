@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (at + cdbLength + 2 > size) break;
     std::vector<std::uint8_t> cdb(bytes + at, bytes + at + cdbLength);
     at += cdbLength;
-    const std::size_t dataLength = (std::size_t{bytes[at]} << 8 | bytes[at + 1]) * (toTarget ? 1 : 4);
+    const std::size_t dataLength =
+        (std::size_t{bytes[at]} << 8 | bytes[at + 1]) * (toTarget ? 1 : 4);
     at += 2;
     buffer.assign(dataLength, 0);
     if (toTarget) {
@@ -71,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     command.direction = toTarget ? dwemu::Direction::ToTarget : dwemu::Direction::FromTarget;
     const dwemu::ScsiResult result = device->Execute(command);
     if (result.transferred > command.dataLength) std::abort();
-    if (result.targetStatus == dwemu::kStatusCheckCondition && result.sense.size() < 14) std::abort();
+    if (result.targetStatus == dwemu::kStatusCheckCondition && result.sense.size() < 14)
+      std::abort();
   }
   return 0;
 }

@@ -6,11 +6,10 @@
 #include "dwlayout.h"
 #include "fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    fuzz_support::InstallQuietUi();
-    const std::string& path = fuzz_support::ScratchPath("/tmp/fuzz_index_file-XXXXXX");
-    fuzz_support::WriteScratch(path, data, size);
-    zezOpen(path.c_str(), nullptr);
-    return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz_support::InstallQuietUi();
+  const std::string& path = fuzz_support::ScratchPath("/tmp/fuzz_index_file-XXXXXX");
+  fuzz_support::WriteScratch(path, data, size);
+  zezOpen(path.c_str(), nullptr);
+  return 0;
 }

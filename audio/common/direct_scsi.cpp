@@ -13,7 +13,7 @@ namespace dwaudio_common {
 namespace {
 
 // Command blocks, with the fields filled per call marked in the comments.
-constexpr std::uint8_t kSeek10[10] = {0x2B, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // LBA in 2-5
+constexpr std::uint8_t kSeek10[10] = {0x2B, 0, 0, 0, 0, 0, 0, 0, 0, 0};         // LBA in 2-5
 constexpr std::uint8_t kReadToc[10] = {0x43, 0, 0, 0, 0, 0, 0, 0x03, 0x24, 0};  // 804 bytes
 constexpr std::uint8_t kReadCapacity[10] = {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 constexpr std::uint8_t kRead10[10] = {0x28, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // LBA 2-5, count 7-8
@@ -21,9 +21,10 @@ constexpr std::uint8_t kTestUnitReady[6] = {0x00, 0, 0, 0, 0, 0};
 constexpr std::uint8_t kModeSelect[6] = {0x15, 0x10, 0, 0, 0x14, 0};
 // Parameter list of the MODE SELECT: header, block descriptor of density 4 with 2352-byte
 // blocks, error recovery page with a read retry count of 5.
-constexpr std::uint8_t kAudioModeParameters[20] = {0x00, 0x00, 0x00, 0x08,                          //
-                                                   0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x09, 0x30,  //
-                                                   0x01, 0x06, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00};
+constexpr std::uint8_t kAudioModeParameters[20] = {
+    0x00, 0x00, 0x00, 0x08,                          //
+    0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x09, 0x30,  //
+    0x01, 0x06, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00};
 
 constexpr std::size_t kCapacityAnswer = 8;  // last block address and block length
 
@@ -43,7 +44,8 @@ CommandOutcome Execute(const ScsiAddress& address, const std::uint8_t* cdb, std:
                        void* data, std::uint32_t length) {
   CommandOutcome outcome;
   // The bridge waits on the block's first word: keep it 8-byte aligned.
-  std::unique_ptr<std::uint64_t[]> storage(new (std::nothrow) std::uint64_t[sizeof(SRB_ExecSCSICmd) / 8]);
+  std::unique_ptr<std::uint64_t[]> storage(new (std::nothrow)
+                                               std::uint64_t[sizeof(SRB_ExecSCSICmd) / 8]);
   if (!storage) return outcome;
   std::memset(storage.get(), 0, sizeof(SRB_ExecSCSICmd));
   auto* srb = reinterpret_cast<SRB_ExecSCSICmd*>(storage.get());

@@ -22,8 +22,8 @@ struct ScsiAddress {
 ScsiAddress AddressFromId(std::uint32_t id);
 
 struct CommandOutcome {
-  bool sent = false;            // the request block and buffer could be allocated
-  std::uint8_t status = 0;      // request status (1 completed without error)
+  bool sent = false;        // the request block and buffer could be allocated
+  std::uint8_t status = 0;  // request status (1 completed without error)
   std::uint8_t targetStatus = 0;
   bool Good() const { return sent && status == 1 && targetStatus == 0; }
 };

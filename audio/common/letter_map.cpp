@@ -81,7 +81,8 @@ bool ScsiManagerReady() { return ((GetASPI32SupportInfo() >> 8) & 0xFF) == SS_CO
 std::optional<std::uint32_t> KnownAddress(int letterIndex) {
   auto entry = Lookup(letterIndex);
   if (!entry || entry->adapter < 0 || entry->target < 0 || entry->lun < 0) return std::nullopt;
-  return (static_cast<std::uint32_t>(entry->adapter) << 24) | (static_cast<std::uint32_t>(entry->target) << 16) |
+  return (static_cast<std::uint32_t>(entry->adapter) << 24) |
+         (static_cast<std::uint32_t>(entry->target) << 16) |
          (static_cast<std::uint32_t>(entry->lun) << 8) | 0xFFu;
 }
 
@@ -116,7 +117,8 @@ void AllCdromAddresses(std::int32_t* out) {
   CdromDevices(&devices);
   for (std::size_t i = 0; i < letters.size() && i < devices.size(); ++i) {
     const std::uint32_t device = KnownAddress(letters[i]).value_or(devices[i]);
-    out[i] = static_cast<std::int32_t>((device & 0xFFFFFF00u) | static_cast<std::uint32_t>(letters[i]));
+    out[i] =
+        static_cast<std::int32_t>((device & 0xFFFFFF00u) | static_cast<std::uint32_t>(letters[i]));
   }
 }
 

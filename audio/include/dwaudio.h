@@ -35,30 +35,30 @@ extern "C" {
 
 /* Result codes of dwaudio; the text drawn into the box is given beside each. */
 enum {
-  CDDA_OK = 0,                 /* "WAV File Recording OK" / "CDR Track Recording OK" */
-  CDDA_NO_RECORD = 225,        /* "Record not found" (no job gives it) */
-  CDDA_NO_DATABASE = 226,      /* "DataBase not found" (no job gives it) */
-  CDDA_NO_HARD_DISK = 227,     /* "Hard disk not found" (no job gives it) */
-  CDDA_CD_DRIVE = 228,         /* "Error in CD drive": not a CD-ROM drive, no start address */
-  CDDA_CDR_DRIVE = 229,        /* "Error in CD-R drive": no recorder, selection, not ready */
-  CDDA_NO_AUDIO_TRACK = 230,   /* "Audio track not found" */
-  CDDA_NO_WAV = 231,           /* ".WAV file not found" */
-  CDDA_NO_MIDI = 232,          /* ".MIDI file not found" */
-  CDDA_ASPI = 233,             /* "Error in ASPI Manager": drive access layer unusable */
-  CDDA_DISK_SPACE = 241,       /* "Disk space not enough" */
-  CDDA_MEMORY = 242,           /* "System memory not enough" */
-  CDDA_BAD_COMMAND = 243,      /* "Invalid command option" */
-  CDDA_BAD_FORMAT = 244,       /* "Invalid file format" */
-  CDDA_MEDIUM = 245,           /* "Error in CD-R medium": test mode or write parameters refused */
-  CDDA_RECORDING = 246,        /* "Error during recording [%d:%d]" with sense key and ASC */
-  CDDA_SERVO = 247,            /* "Servo error": track following error while writing */
-  CDDA_UNDERRUN = 248,         /* "Buffer under run" */
-  CDDA_DRIVE_MEMORY = 249,     /* "System memory not enough": the module ran out of memory */
-  CDDA_TOO_SHORT = 250,        /* "Audio track too short": fewer than 300 blocks */
-  CDDA_SOURCE_DISC = 251,      /* "Error reading source disc" */
-  CDDA_SOURCE_DRIVE = 252,     /* "Error reading source drive" */
-  CDDA_ABORT = 254,            /* "User Abort" */
-  CDDA_NOT_SUPPORTED = 255     /* "Command not support" (no job gives it) */
+  CDDA_OK = 0,               /* "WAV File Recording OK" / "CDR Track Recording OK" */
+  CDDA_NO_RECORD = 225,      /* "Record not found" (no job gives it) */
+  CDDA_NO_DATABASE = 226,    /* "DataBase not found" (no job gives it) */
+  CDDA_NO_HARD_DISK = 227,   /* "Hard disk not found" (no job gives it) */
+  CDDA_CD_DRIVE = 228,       /* "Error in CD drive": not a CD-ROM drive, no start address */
+  CDDA_CDR_DRIVE = 229,      /* "Error in CD-R drive": no recorder, selection, not ready */
+  CDDA_NO_AUDIO_TRACK = 230, /* "Audio track not found" */
+  CDDA_NO_WAV = 231,         /* ".WAV file not found" */
+  CDDA_NO_MIDI = 232,        /* ".MIDI file not found" */
+  CDDA_ASPI = 233,           /* "Error in ASPI Manager": drive access layer unusable */
+  CDDA_DISK_SPACE = 241,     /* "Disk space not enough" */
+  CDDA_MEMORY = 242,         /* "System memory not enough" */
+  CDDA_BAD_COMMAND = 243,    /* "Invalid command option" */
+  CDDA_BAD_FORMAT = 244,     /* "Invalid file format" */
+  CDDA_MEDIUM = 245,         /* "Error in CD-R medium": test mode or write parameters refused */
+  CDDA_RECORDING = 246,      /* "Error during recording [%d:%d]" with sense key and ASC */
+  CDDA_SERVO = 247,          /* "Servo error": track following error while writing */
+  CDDA_UNDERRUN = 248,       /* "Buffer under run" */
+  CDDA_DRIVE_MEMORY = 249,   /* "System memory not enough": the module ran out of memory */
+  CDDA_TOO_SHORT = 250,      /* "Audio track too short": fewer than 300 blocks */
+  CDDA_SOURCE_DISC = 251,    /* "Error reading source disc" */
+  CDDA_SOURCE_DRIVE = 252,   /* "Error reading source drive" */
+  CDDA_ABORT = 254,          /* "User Abort" */
+  CDDA_NOT_SUPPORTED = 255   /* "Command not support" (no job gives it) */
 };
 
 /* Sources of CDDAMasterTrk besides the drive letters 0-25. */

@@ -26,40 +26,40 @@ extern "C" {
 
 /* Result codes of dwrecsvc. */
 enum {
-  RB_OK = 0,                 /* success */
-  RB_NOT_FIXED_DISK = 227,   /* the drive given is not a fixed disk */
-  RB_CDROM_ERROR = 228,      /* drive not found, not a CD-ROM drive, or its table of contents
-                                could not be read */
-  RB_DRIVE_LAYER = 229,      /* drive access layer error (initialisation, selection, drive
-                                command) or drive not ready in time */
-  RB_NO_DISC = 230,          /* no disc, or the disc does not respond */
-  RB_BAD_TRACK = 231,        /* track number out of range */
-  RB_WRONG_STATE = 234,      /* the library is not in a state that allows the call, or no SCSI
-                                manager */
-  RB_DISK_SPACE = 241,       /* not enough free space on the hard disk */
-  RB_NO_MEMORY = 242,        /* memory could not be allocated */
-  RB_MEDIUM_STATE = 244,     /* medium in a state the library does not handle */
-  RB_NOT_READY = 245,        /* drive not ready */
-  RB_CLOSE_SESSION = 246,    /* session could not be closed */
-  RB_AUDIO = 253,            /* audio command failed, or library not ready */
-  RB_OTHER = 255             /* other failure (no template, disc not checked, speed not accepted,
-                                more than 99 tracks) */
+  RB_OK = 0,               /* success */
+  RB_NOT_FIXED_DISK = 227, /* the drive given is not a fixed disk */
+  RB_CDROM_ERROR = 228,    /* drive not found, not a CD-ROM drive, or its table of contents
+                              could not be read */
+  RB_DRIVE_LAYER = 229,    /* drive access layer error (initialisation, selection, drive
+                              command) or drive not ready in time */
+  RB_NO_DISC = 230,        /* no disc, or the disc does not respond */
+  RB_BAD_TRACK = 231,      /* track number out of range */
+  RB_WRONG_STATE = 234,    /* the library is not in a state that allows the call, or no SCSI
+                              manager */
+  RB_DISK_SPACE = 241,     /* not enough free space on the hard disk */
+  RB_NO_MEMORY = 242,      /* memory could not be allocated */
+  RB_MEDIUM_STATE = 244,   /* medium in a state the library does not handle */
+  RB_NOT_READY = 245,      /* drive not ready */
+  RB_CLOSE_SESSION = 246,  /* session could not be closed */
+  RB_AUDIO = 253,          /* audio command failed, or library not ready */
+  RB_OTHER = 255           /* other failure (no template, disc not checked, speed not accepted,
+                              more than 99 tracks) */
 };
 
 #pragma pack(push, 1)
 
 /* One track of the recording template. Texts are zero-terminated within their length. */
 typedef struct rbTemplateTrack {
-  uint8_t bFlags;        /* track flag byte */
+  uint8_t bFlags; /* track flag byte */
   char strText1[32];
   char strText2[32];
-  uint8_t bLength[4];    /* 0, minutes, seconds, frames (75 frames a second) */
-  char strPath[128];     /* text field 3, a path */
+  uint8_t bLength[4]; /* 0, minutes, seconds, frames (75 frames a second) */
+  char strPath[128];  /* text field 3, a path */
 } rbTemplateTrack;
 
 /* The recording template: up to 99 tracks. The library reads only N and the track lengths. */
 typedef struct rbTemplate {
-  uint8_t bTracks;       /* number of tracks N, 0 to 99 */
+  uint8_t bTracks; /* number of tracks N, 0 to 99 */
   char strText1[32];
   char strText2[32];
   rbTemplateTrack tracks[99];
@@ -67,20 +67,20 @@ typedef struct rbTemplate {
 
 /* One track of the inspected disc. */
 typedef struct rbTrackInfo {
-  uint8_t bAudio;        /* 1 audio track, 0 data track */
-  char strText1[32];     /* always empty */
-  char strText2[32];     /* always empty */
-  uint32_t dwStart;      /* start block, host order */
-  uint8_t bLength[4];    /* 0, minutes, seconds, frames */
+  uint8_t bAudio;     /* 1 audio track, 0 data track */
+  char strText1[32];  /* always empty */
+  char strText2[32];  /* always empty */
+  uint32_t dwStart;   /* start block, host order */
+  uint8_t bLength[4]; /* 0, minutes, seconds, frames */
 } rbTrackInfo;
 
 /* Summary of the inspected disc. */
 typedef struct rbCDFormat {
-  uint8_t bFlags;        /* RB_FORMAT_* bits; 0xFF when read straight from a CD-ROM drive */
-  uint8_t bTracks;       /* number of tracks */
-  uint32_t dwValue;      /* tracks 1 and 2 and the capacity (see rbDiscChkCD), or 0 */
-  uint8_t bLongest[4];   /* longest track: 0, minutes, seconds, frames */
-  uint8_t bFree[4];      /* free space on the medium: 0, minutes, seconds, frames */
+  uint8_t bFlags;      /* RB_FORMAT_* bits; 0xFF when read straight from a CD-ROM drive */
+  uint8_t bTracks;     /* number of tracks */
+  uint32_t dwValue;    /* tracks 1 and 2 and the capacity (see rbDiscChkCD), or 0 */
+  uint8_t bLongest[4]; /* longest track: 0, minutes, seconds, frames */
+  uint8_t bFree[4];    /* free space on the medium: 0, minutes, seconds, frames */
 } rbCDFormat;
 
 #pragma pack(pop)

@@ -72,25 +72,28 @@ int CDDAInit(HWND client, int left, int top, int right, int bottom) {
 int CDDADrawBox(void) {
   const State& s = Lib();
   // The frame in the window's pen (black) around the interior in its brush (white).
-  dwhost::FillRect(s.client, s.left - 1, s.top - 1, s.right + 1, s.bottom + 1, dwhost::Rgb(0, 0, 0));
+  dwhost::FillRect(s.client, s.left - 1, s.top - 1, s.right + 1, s.bottom + 1,
+                   dwhost::Rgb(0, 0, 0));
   dwhost::FillRect(s.client, s.left, s.top, s.right, s.bottom, dwhost::Rgb(255, 255, 255));
   return 0;
 }
 
 int CDDAReadWav(int testMode, int source, int track, int pos1, int pos2, int pos3, int destAdapter,
                 int destTarget, int destLun, int command, const char* path, uint32_t pumping) {
-  JobCall call{CDDA_COMMAND_READ, testMode, source, track, pos1, pos2, pos3, destAdapter, destTarget,
-               destLun, command, path, pumping, nullptr, 0};
+  JobCall call{CDDA_COMMAND_READ, testMode, source,  track, pos1,    pos2,    pos3, destAdapter,
+               destTarget,        destLun,  command, path,  pumping, nullptr, 0};
   return RunJob(call, ReadWavJob, kReadSuccessText);
 }
 
-int CDDAMasterTrk(int testMode, int source, int track, int pos1, int pos2, int pos3, int destAdapter,
-                  int destTarget, int destLun, int command, const char* path, uint32_t pumping,
-                  char* resultText, unsigned short mode) {
-  JobCall call{CDDA_COMMAND_MASTER, testMode, source, track, pos1, pos2, pos3, destAdapter, destTarget,
-               destLun, command, path, pumping, resultText, mode};
-  return RunJob(call, [mode] { return MasterTrackJob(mode); },
-                mode == CDDA_MODE_READ_AND_RECORD ? kMasterSuccessText : nullptr);
+int CDDAMasterTrk(int testMode, int source, int track, int pos1, int pos2, int pos3,
+                  int destAdapter, int destTarget, int destLun, int command, const char* path,
+                  uint32_t pumping, char* resultText, unsigned short mode) {
+  JobCall call{
+      CDDA_COMMAND_MASTER, testMode, source,  track, pos1,    pos2,       pos3, destAdapter,
+      destTarget,          destLun,  command, path,  pumping, resultText, mode};
+  return RunJob(
+      call, [mode] { return MasterTrackJob(mode); },
+      mode == CDDA_MODE_READ_AND_RECORD ? kMasterSuccessText : nullptr);
 }
 
 void CDDAAbort(void) { Lib().abortFlag.store(1); }

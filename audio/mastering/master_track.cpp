@@ -28,9 +28,13 @@ int RecordWav(const WavPlan& plan) {
   int result = CDDA_OK;
   switch (plan.code) {
     case 0:
-    case kNetworkSource + 0: result = ExpandSampleRate(4, plan.tempPath, source, plan.facts); break;
+    case kNetworkSource + 0:
+      result = ExpandSampleRate(4, plan.tempPath, source, plan.facts);
+      break;
     case 1:
-    case kNetworkSource + 1: result = ExpandSampleRate(2, plan.tempPath, source, plan.facts); break;
+    case kNetworkSource + 1:
+      result = ExpandSampleRate(2, plan.tempPath, source, plan.facts);
+      break;
     default:
       // 44.1 kHz: copied as it is when it holds CD audio, else converted to 16-bit stereo.
       result = plan.facts.CdLayout() ? CopyWavToTemp(source, plan.tempPath)
@@ -109,11 +113,15 @@ int MasterWithLayer(int mode) {
   if (ctrlSelDrive(DriveId(job.dest), nullptr) != CDR_OK) return CDDA_CDR_DRIVE;
 
   switch (job.source) {
-    case CDDA_SOURCE_WAV: return RecordWav(plan);
-    case CDDA_SOURCE_MIDI: return CDDA_OK;  // no conversion of MIDI files is made
-    case CDDA_SOURCE_RECORDER: return RecordFromRecorder(mode, track, sameRecorder);
+    case CDDA_SOURCE_WAV:
+      return RecordWav(plan);
+    case CDDA_SOURCE_MIDI:
+      return CDDA_OK;  // no conversion of MIDI files is made
+    case CDDA_SOURCE_RECORDER:
+      return RecordFromRecorder(mode, track, sameRecorder);
     default: {
-      const std::uint32_t length = (std::uint32_t{job.pos[0]} * 60u + job.pos[1]) * 75u + job.pos[2];
+      const std::uint32_t length =
+          (std::uint32_t{job.pos[0]} * 60u + job.pos[1]) * 75u + job.pos[2];
       int result = ReadTrackFromCdrom(s.sourcePath, cdromDevice, cdromStart, length, false);
       if (result != CDDA_OK) return result;
       result = WriteAudioTrack(s.tempPath, 0);

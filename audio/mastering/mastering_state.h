@@ -18,8 +18,8 @@ struct JobParameters {
   std::uint8_t testMode = 1;
   std::uint8_t source = 0;
   std::uint8_t track = 0;
-  std::uint8_t pos[3] = {};    // recorder address, or the track length m:s:f
-  std::uint8_t dest[3] = {};   // recording recorder's address
+  std::uint8_t pos[3] = {};   // recorder address, or the track length m:s:f
+  std::uint8_t dest[3] = {};  // recording recorder's address
   std::uint8_t command = 0;
   std::uint16_t mode = 0;
 };
@@ -29,7 +29,7 @@ struct State {
   int left = 0, top = 0, right = 0, bottom = 0;
   JobParameters job;
   std::string sourcePath;
-  std::string tempPath;        // the last temporary file made; kept between calls
+  std::string tempPath;  // the last temporary file made; kept between calls
   std::atomic<int> abortFlag{0};
   std::atomic<int> pumpSwitch{1};
   bool callPumping = false;

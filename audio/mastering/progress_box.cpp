@@ -29,7 +29,8 @@ void OpenBox() {
 void CloseBox() {
   FillBoxWhite();
   State& s = Lib();
-  if (dwhost::Window* w = Client(); w && g_barShown) w->ShowProgress(s.left, s.top, s.right, s.bottom, false);
+  if (dwhost::Window* w = Client(); w && g_barShown)
+    w->ShowProgress(s.left, s.top, s.right, s.bottom, false);
   g_barShown = false;
 }
 

@@ -62,7 +62,9 @@ struct OutputFile {
     file = std::fopen(path.c_str(), "w+b");
     return file != nullptr;
   }
-  bool Write(const void* data, std::size_t bytes) { return std::fwrite(data, 1, bytes, file) == bytes; }
+  bool Write(const void* data, std::size_t bytes) {
+    return std::fwrite(data, 1, bytes, file) == bytes;
+  }
   bool Close() {
     const bool ok = std::fclose(file) == 0;
     file = nullptr;
@@ -171,8 +173,9 @@ int ReadTrackFromCdr(const std::string& path, const _cdrTrackInfo_t& track, bool
       if (!out.Write(buffers.merge.get(), remaining * kAudioBlock)) return CDDA_DISK_SPACE;
       next += remaining;
       done += remaining;
-    } else if (cdrReadCDDA(next + std::min<std::uint32_t>(shift, remaining - static_cast<std::uint32_t>(kRunBlocks)), kRunBlocks, buffers.read.get()) !=
-               CDR_OK) {
+    } else if (cdrReadCDDA(next + std::min<std::uint32_t>(
+                                      shift, remaining - static_cast<std::uint32_t>(kRunBlocks)),
+                           kRunBlocks, buffers.read.get()) != CDR_OK) {
       if (++failures >= kMaxFailedReads) return CDDA_SOURCE_DISC;
       shift = std::min(shift + 1, kMaxRetryShift);
       continue;
@@ -209,7 +212,8 @@ int ReadTrackFromCdrom(const std::string& path, std::uint32_t letterAddress, std
   if (length == 0) return out.Close() ? CDDA_OK : CDDA_DISK_SPACE;
   const std::uint32_t end = start + length - 1;
   ReportProgress(0, length);
-  if (!common::ReadAudioBlocks(address, start, kRunBlocks, buffers.merge.get()).Good()) return CDDA_SOURCE_DISC;
+  if (!common::ReadAudioBlocks(address, start, kRunBlocks, buffers.merge.get()).Good())
+    return CDDA_SOURCE_DISC;
   if (!out.Write(buffers.merge.get(), kStrideBytes)) return CDDA_DISK_SPACE;
   std::uint64_t done = kStrideBlocks;
   ReportProgress(done, length);
@@ -230,7 +234,9 @@ int ReadTrackFromCdrom(const std::string& path, std::uint32_t letterAddress, std
       done += kStrideBlocks;
       next += kStrideBlocks;
     } else {
-      if (!common::ReadAudioBlocks(address, next, static_cast<std::uint16_t>(remaining), buffers.merge.get()).Good()) {
+      if (!common::ReadAudioBlocks(address, next, static_cast<std::uint16_t>(remaining),
+                                   buffers.merge.get())
+               .Good()) {
         return CDDA_SOURCE_DISC;
       }
       if (!out.Write(buffers.merge.get(), remaining * kAudioBlock)) return CDDA_DISK_SPACE;
@@ -251,7 +257,8 @@ int CheckCdromSource(int letter, int track, std::uint32_t* deviceId, std::uint32
   std::unique_ptr<std::uint8_t[]> toc(new (std::nothrow) std::uint8_t[common::kTocAnswerBytes]);
   if (!block || !toc) return CDDA_CD_DRIVE;
   common::TocView view;
-  if (!common::ReadToc(address, toc.get()).Good() || !common::ParseToc(toc.get(), &view)) return CDDA_CD_DRIVE;
+  if (!common::ReadToc(address, toc.get()).Good() || !common::ParseToc(toc.get(), &view))
+    return CDDA_CD_DRIVE;
   // Only the tracks the table of contents lists have a start address.
   if (track < view.first || track > view.last) return CDDA_CD_DRIVE;
   *start = view.Start(track);

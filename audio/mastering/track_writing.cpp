@@ -34,10 +34,10 @@ _cdrWritePara_t AudioWriteParameters() {
   _cdrWritePara_t para;
   std::memset(&para, 0, sizeof para);
   para.bFormat = 0;
-  para.bTrack = 0;             // the next track of the disc
-  para.bType = 4;              // audio
+  para.bTrack = 0;  // the next track of the disc
+  para.bType = 4;   // audio
   para.dwBlockLength = kAudioBlock;
-  para.bCopyProhibited = 0;    // copy permitted
+  para.bCopyProhibited = 0;  // copy permitted
   para.bPreEmphasis = 1;
   para.bEngine[0] = 1;
   para.bEngine[1] = 1;
@@ -47,10 +47,14 @@ _cdrWritePara_t AudioWriteParameters() {
 // A failed write's drive result as the job's result.
 int WriteFailure(std::uint32_t driveResult) {
   switch (driveResult) {
-    case CDR_TRACK_FOLLOWING: return CDDA_SERVO;
-    case CDR_VENDOR_MEDIUM_FAULT: return CDDA_UNDERRUN;
-    case CDR_OUT_OF_MEMORY: return CDDA_DRIVE_MEMORY;
-    default: return CDDA_RECORDING;
+    case CDR_TRACK_FOLLOWING:
+      return CDDA_SERVO;
+    case CDR_VENDOR_MEDIUM_FAULT:
+      return CDDA_UNDERRUN;
+    case CDR_OUT_OF_MEMORY:
+      return CDDA_DRIVE_MEMORY;
+    default:
+      return CDDA_RECORDING;
   }
 }
 
@@ -91,7 +95,8 @@ int WriteChunks(std::FILE* file, std::uint64_t length, bool quickTest, std::uint
   std::size_t got = ReadChunk(file, chunks.buffer[0].get());
   std::uint32_t blocks = static_cast<std::uint32_t>(BlocksIn(got));
   BlankWavHeader(chunks.buffer[0].get());
-  if (std::uint32_t r = cdrWriteTrack(4, 1, track, blocks, chunks.buffer[0].get())) return WriteFailure(r);
+  if (std::uint32_t r = cdrWriteTrack(4, 1, track, blocks, chunks.buffer[0].get()))
+    return WriteFailure(r);
   address += blocks;
   std::uint64_t done = blocks;
   std::uint64_t total = length;
@@ -101,7 +106,8 @@ int WriteChunks(std::FILE* file, std::uint64_t length, bool quickTest, std::uint
   if (quickTest) {
     std::uint16_t freeBlocks = 0;
     cdrChkEmptyBuf(&freeBlocks);
-    if (std::uint64_t{blocks} * kQuickTestChunks < length) total = std::uint64_t{blocks} * kQuickTestChunks;
+    if (std::uint64_t{blocks} * kQuickTestChunks < length)
+      total = std::uint64_t{blocks} * kQuickTestChunks;
   }
   int which = 0;  // the first round takes the first buffer again, then they alternate
   for (;;) {

@@ -26,8 +26,8 @@
 namespace dwaudio {
 namespace {
 
-constexpr std::size_t kHeaderScan = 4096;       // where the fmt and data chunks must begin
-constexpr std::size_t kOutputRoundBytes = 40960; // one write of the expansion
+constexpr std::size_t kHeaderScan = 4096;         // where the fmt and data chunks must begin
+constexpr std::size_t kOutputRoundBytes = 40960;  // one write of the expansion
 constexpr std::size_t kCopyChunk = 37632;
 
 std::uint32_t Le32(const std::uint8_t* p) {
@@ -45,10 +45,14 @@ struct File {
 
 int RateClass(std::uint32_t rate) {
   switch (rate) {
-    case 11025: return 0;
-    case 22050: return 1;
-    case 44100: return 2;
-    default: return -1;
+    case 11025:
+      return 0;
+    case 22050:
+      return 1;
+    case 44100:
+      return 2;
+    default:
+      return -1;
   }
 }
 
@@ -95,7 +99,8 @@ int ReadWavFacts(const std::string& path, WavFacts* facts) {
     } else if (std::memcmp(head + at, "data", 4) == 0) {
       if (!haveFormat) return CDDA_BAD_FORMAT;
       facts->dataOffset = at + 8;
-      const std::uint64_t available = facts->fileSize > facts->dataOffset ? facts->fileSize - facts->dataOffset : 0;
+      const std::uint64_t available =
+          facts->fileSize > facts->dataOffset ? facts->fileSize - facts->dataOffset : 0;
       facts->dataBytes = std::min<std::uint64_t>(size, available);
       facts->rateClass = RateClass(rate);
       const bool pcm = format == 1 && (facts->channels == 1 || facts->channels == 2) &&
@@ -116,8 +121,10 @@ int PrepareWavSource(const std::string& path, WavPlan* plan) {
   plan->needsTemp = network || plan->facts.rateClass != 2 || !plan->facts.CdLayout();
   if (!plan->needsTemp) return CDDA_OK;
   static constexpr int kFactor[] = {4, 2, 1};
-  const std::uint64_t bytes = kWavHeaderBytes + plan->facts.Frames() * kFactor[plan->facts.rateClass] * 4u;
-  const int disk = FindTempDisk(std::max<std::uint64_t>(plan->facts.fileSize, bytes) / kAudioBlock + 1);
+  const std::uint64_t bytes =
+      kWavHeaderBytes + plan->facts.Frames() * kFactor[plan->facts.rateClass] * 4u;
+  const int disk =
+      FindTempDisk(std::max<std::uint64_t>(plan->facts.fileSize, bytes) / kAudioBlock + 1);
   if (disk == 255) return CDDA_DISK_SPACE;
   plan->tempPath = dwaudio_common::FileOnLetter(disk, kTempFileName);
   return CDDA_OK;
@@ -127,7 +134,8 @@ int ExpandSampleRate(int factor, const std::string& tempPath, const std::string&
                      const WavFacts& facts) {
   const std::uint32_t frameBytes = facts.FrameBytes();
   const std::size_t roundFrames = kOutputRoundBytes / 4 / static_cast<std::size_t>(factor);
-  std::unique_ptr<std::uint8_t[]> input(new (std::nothrow) std::uint8_t[roundFrames * frameBytes]());
+  std::unique_ptr<std::uint8_t[]> input(new (std::nothrow)
+                                            std::uint8_t[roundFrames * frameBytes]());
   std::vector<std::uint8_t> output;
   try {
     output.reserve(kOutputRoundBytes + 8);
@@ -143,9 +151,11 @@ int ExpandSampleRate(int factor, const std::string& tempPath, const std::string&
 
   const std::uint64_t frames = facts.Frames();
   std::uint8_t header[kWavHeaderBytes];
-  MakeWavHeader(header, static_cast<std::uint32_t>(frames * static_cast<std::uint64_t>(factor) * 4u));
+  MakeWavHeader(header,
+                static_cast<std::uint32_t>(frames * static_cast<std::uint64_t>(factor) * 4u));
   if (std::fwrite(header, 1, sizeof header, temp.f) != sizeof header) return CDDA_DISK_SPACE;
-  if (std::fseek(source.f, static_cast<long>(facts.dataOffset), SEEK_SET) != 0) return CDDA_BAD_FORMAT;
+  if (std::fseek(source.f, static_cast<long>(facts.dataOffset), SEEK_SET) != 0)
+    return CDDA_BAD_FORMAT;
 
   const std::uint64_t totalBlocks = (facts.dataBytes + kAudioBlock - 1) / kAudioBlock;
   std::uint64_t framesDone = 0;
@@ -161,7 +171,8 @@ int ExpandSampleRate(int factor, const std::string& tempPath, const std::string&
     }
   };
   while (framesDone < frames) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(roundFrames, frames - framesDone));
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(roundFrames, frames - framesDone));
     const std::size_t got = std::fread(input.get(), frameBytes, want, source.f);
     output.clear();
     for (std::size_t i = 0; i < got; ++i) {

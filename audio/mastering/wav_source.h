@@ -24,7 +24,7 @@ struct WavFacts {
 inline constexpr int kNetworkSource = 16;
 
 struct WavPlan {
-  int code = 0;            // 0, 1, 2, 16, 17, 18
+  int code = 0;  // 0, 1, 2, 16, 17, 18
   WavFacts facts;
   bool needsTemp = false;  // false: the file itself is recorded
   std::string tempPath;

@@ -92,7 +92,8 @@ int ReadRecorder(std::uint32_t id) {
     for (int t = first; t <= last; ++t) {
       const std::uint32_t start = Be32(toc[t - 1].bStart);
       const std::uint32_t end = t < last ? Be32(toc[t].bStart) : capacity + 1;
-      SetTrack(disc, t, (toc[t - 1].bControl & kDataControlBit) == 0, start, end > start ? end - start : 0);
+      SetTrack(disc, t, (toc[t - 1].bControl & kDataControlBit) == 0, start,
+               end > start ? end - start : 0);
     }
     SetLongest(disc, true);
   } else {
@@ -141,7 +142,8 @@ int ReadCdrom(int letter) {
   for (int t = toc.first; t <= toc.last; ++t) {
     const std::uint32_t start = toc.Start(t);
     const std::uint32_t end = t < toc.last ? toc.Start(t + 1) : lastLba;
-    SetTrack(disc, t, (toc.Control(t) & kDataControlBit) == 0, start, end > start ? end - start : 0);
+    SetTrack(disc, t, (toc.Control(t) & kDataControlBit) == 0, start,
+             end > start ? end - start : 0);
   }
   disc.flags = 0xFF;
   std::memset(disc.free, 0, sizeof disc.free);

@@ -98,8 +98,10 @@ int rbSetMediumLoadState(int32_t drive, uint16_t action) {
 int rbSetMediumLockState(int32_t recorder, uint16_t action) {
   if (action > 1) return RB_OTHER;
   if (ctrlSelDrive(static_cast<uint32_t>(recorder), nullptr) != CDR_OK) return RB_OTHER;
-  if (action == 0) cdrLockUnit();
-  else cdrUnlockUnit();
+  if (action == 0)
+    cdrLockUnit();
+  else
+    cdrUnlockUnit();
   return RB_OK;
 }
 

@@ -231,7 +231,8 @@ int rbConGetCDRID(int32_t recorder, char* product) {
   _cdrUnitInfo_t info;
   if (cdrGetUnitInfo(&info) != CDR_OK) return RB_DRIVE_LAYER;
   std::size_t n = 0;
-  while (n < sizeof info.strProductId && info.strProductId[n] != ' ' && info.strProductId[n] != '\0') {
+  while (n < sizeof info.strProductId && info.strProductId[n] != ' ' &&
+         info.strProductId[n] != '\0') {
     product[n] = info.strProductId[n];
     ++n;
   }

@@ -69,7 +69,8 @@ int rbReChkHDSpNeed(uint32_t* kilobytes) {
   if (int r = TemplateReady()) return r;
   const rbTemplate& stored = *Lib().tmpl;
   std::uint32_t longest = 0;
-  for (int i = 0; i < stored.bTracks; ++i) longest = std::max(longest, MsfToBlocks(stored.tracks[i].bLength));
+  for (int i = 0; i < stored.bTracks; ++i)
+    longest = std::max(longest, MsfToBlocks(stored.tracks[i].bLength));
   *kilobytes = static_cast<uint32_t>(longest * kAudioBlock / 1024u + 1u);
   return RB_OK;
 }

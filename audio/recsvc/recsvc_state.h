@@ -18,22 +18,22 @@ inline constexpr std::uint8_t kUnknownLetter = 0xFF;
 
 struct Recorder {
   std::uint32_t id = 0;
-  char product[16] = {};     // INQUIRY product identification, space padded
+  char product[16] = {};  // INQUIRY product identification, space padded
   std::uint8_t letter = kUnknownLetter;
 };
 
 // The disc table filled by rbDiscChkCD.
 struct DiscTable {
   bool valid = false;
-  bool throughBridge = false;     // read straight from a CD-ROM drive
-  std::uint32_t cdromAddress = 0; // that drive, when throughBridge
+  bool throughBridge = false;      // read straight from a CD-ROM drive
+  std::uint32_t cdromAddress = 0;  // that drive, when throughBridge
   std::uint8_t flags = 0;
   std::uint8_t tracks = 0;
   std::uint32_t value = 0;
   std::uint8_t longest[4] = {};
   std::uint8_t free[4] = {};
   rbTrackInfo track[99] = {};
-  int current = 0;                // first/next iteration, 0 = none
+  int current = 0;  // first/next iteration, 0 = none
 };
 
 struct State {

@@ -23,7 +23,8 @@ long MeasureRead(const std::string& path, const unsigned char* buffer, unsigned 
   std::FILE* out = std::fopen(path.c_str(), "w+b");
   if (!out) return -1;
   bool ok = true;
-  for (int i = 0; i < kTestBlocks && ok; ++i) ok = std::fwrite(buffer, 1, kTestBlock, out) == kTestBlock;
+  for (int i = 0; i < kTestBlocks && ok; ++i)
+    ok = std::fwrite(buffer, 1, kTestBlock, out) == kTestBlock;
   ok = std::fclose(out) == 0 && ok;
   if (!ok) {
     std::remove(path.c_str());
@@ -35,7 +36,8 @@ long MeasureRead(const std::string& path, const unsigned char* buffer, unsigned 
     std::remove(path.c_str());
     return -1;
   }
-  for (int i = 0; i < kTestBlocks && ok; ++i) ok = std::fread(readBack, 1, kTestBlock, in) == kTestBlock;
+  for (int i = 0; i < kTestBlocks && ok; ++i)
+    ok = std::fread(readBack, 1, kTestBlock, in) == kTestBlock;
   std::fclose(in);
   std::remove(path.c_str());
   const std::uint32_t end = dwhost::TickCount();
@@ -53,12 +55,14 @@ extern "C" int rbTestSysSpeed(uint8_t letter, uint8_t* factor, uint32_t* rate) {
   if (!buffer || !readBack) return RB_NO_MEMORY;
   if (dwaudio_common::LetterKind(letter) != dwhost::DriveType::Fixed) return RB_NOT_FIXED_DISK;
   if (dwaudio_common::LetterFreeBytes(letter) / 1024u <= kMinimumFreeKb) return RB_DISK_SPACE;
-  const long ms = MeasureRead(dwaudio_common::FileOnLetter(letter, kTestFileName), buffer.get(), readBack.get());
+  const long ms = MeasureRead(dwaudio_common::FileOnLetter(letter, kTestFileName), buffer.get(),
+                              readBack.get());
   if (ms < 0) return RB_DISK_SPACE;
   // Rated from the milliseconds (a read under a second would otherwise divide by zero) and
   // kept within the 16 bits of the answer.
   const std::uint64_t kbPerSecond = 1024u * 1000u / static_cast<std::uint64_t>(std::max(ms, 1L));
-  const std::uint32_t kept = static_cast<std::uint32_t>(std::min<std::uint64_t>(kbPerSecond, 0xFFFF));
+  const std::uint32_t kept =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(kbPerSecond, 0xFFFF));
   *rate = kept;
   *factor = static_cast<uint8_t>(kept > 200 ? std::min<std::uint32_t>(kept / 150, 255) : 1);
   return RB_OK;

@@ -89,8 +89,10 @@ inline bool MakeWrittenCdr(const std::string& dir, const std::vector<std::uint32
   info.sessions.push_back(s);
   info.finalized = finalized;
   auto source = [](const dwemu::TrackRecord& track, std::uint32_t index, std::uint8_t* out) {
-    if (track.IsAudio()) NoiseBlock(track.number, index, out);
-    else std::memset(out, static_cast<int>(index & 0xFF), track.blockSize);
+    if (track.IsAudio())
+      NoiseBlock(track.number, index, out);
+    else
+      std::memset(out, static_cast<int>(index & 0xFF), track.blockSize);
     return true;
   };
   std::string error;
@@ -107,7 +109,8 @@ inline Bytes RecordedTrack(const std::string& mediumDir, int number) {
   if (!t) return {};
   Bytes audio(static_cast<std::size_t>(t->length) * kBlock);
   for (std::uint32_t i = 0; i < t->length; ++i) {
-    if (!medium->ReadUserBlock(t->start + static_cast<std::int32_t>(i), audio.data() + i * kBlock, kBlock)) {
+    if (!medium->ReadUserBlock(t->start + static_cast<std::int32_t>(i), audio.data() + i * kBlock,
+                               kBlock)) {
       return {};
     }
   }
@@ -124,7 +127,8 @@ inline void PutLe(Bytes& out, std::uint32_t value, int bytes) {
 }
 
 // A PCM WAV file of the given layout around the sample bytes.
-inline Bytes WavFile(std::uint32_t rate, std::uint16_t channels, std::uint16_t bits, const Bytes& samples) {
+inline Bytes WavFile(std::uint32_t rate, std::uint16_t channels, std::uint16_t bits,
+                     const Bytes& samples) {
   Bytes wav = {'R', 'I', 'F', 'F'};
   PutLe(wav, 36 + static_cast<std::uint32_t>(samples.size()), 4);
   for (char c : std::string("WAVEfmt ")) wav.push_back(static_cast<std::uint8_t>(c));
@@ -146,8 +150,14 @@ inline Bytes SineFrames(std::uint32_t rate, std::uint32_t frames) {
   Bytes out;
   for (std::uint32_t i = 0; i < frames; ++i) {
     const double phase = 2.0 * M_PI * 441.0 * i / rate;
-    PutLe(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(12000.0 * std::sin(phase)))), 2);
-    PutLe(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(12000.0 * std::cos(phase)))), 2);
+    PutLe(out,
+          static_cast<std::uint16_t>(
+              static_cast<std::int16_t>(std::lround(12000.0 * std::sin(phase)))),
+          2);
+    PutLe(out,
+          static_cast<std::uint16_t>(
+              static_cast<std::int16_t>(std::lround(12000.0 * std::cos(phase)))),
+          2);
   }
   return out;
 }
@@ -178,7 +188,8 @@ inline std::vector<TraceLine> ReadTrace(const std::string& path) {
 }
 
 inline int CdbByte(const std::string& cdb, int index) {
-  return static_cast<int>(std::strtol(cdb.substr(static_cast<std::size_t>(index) * 3, 2).c_str(), nullptr, 16));
+  return static_cast<int>(
+      std::strtol(cdb.substr(static_cast<std::size_t>(index) * 3, 2).c_str(), nullptr, 16));
 }
 
 // A bus in a temporary folder. Recorders hold a fresh blank 74-minute disc in <drive>/disc.
@@ -213,7 +224,8 @@ class AudioBus : public ::testing::Test {
     std::ostringstream text;
     text << "real-devices = off\n[adapter]\n";
     for (const Spec& d : devices) {
-      text << "[device " << d.target << ":0]\nkind = " << d.kind << "\nmedium = " << DriveDir(d.target) << "\n";
+      text << "[device " << d.target << ":0]\nkind = " << d.kind
+           << "\nmedium = " << DriveDir(d.target) << "\n";
       if (d.letter) text << "letter = " << d.letter << "\n";
       if (!d.faults.empty()) text << "fault = " << d.faults << "\n";
     }
@@ -222,7 +234,9 @@ class AudioBus : public ::testing::Test {
   }
   std::string DriveDir(int target) const { return dir_.Path("drive" + std::to_string(target)); }
   std::string DiscDir(int target) const { return DriveDir(target) + "/disc"; }
-  std::shared_ptr<dwemu::Device> Device(int target) const { return dwbridge::DeviceAt(0, target, 0); }
+  std::shared_ptr<dwemu::Device> Device(int target) const {
+    return dwbridge::DeviceAt(0, target, 0);
+  }
 
   // Puts a medium into a drive and lets the drive report the change.
   void Insert(int target, const std::string& mediumDir) {
@@ -265,7 +279,9 @@ class AudioBus : public ::testing::Test {
     }
     return n;
   }
-  std::string WriteBytes(const std::string& rel, const Bytes& bytes) { return dir_.WriteFile(rel, AsString(bytes)); }
+  std::string WriteBytes(const std::string& rel, const Bytes& bytes) {
+    return dir_.WriteFile(rel, AsString(bytes));
+  }
 
   dwtesting::TempDir dir_;
   dwhost::ManualClock clock_;

@@ -16,11 +16,15 @@ struct BoxWindow {
   BoxWindow() {
     dwWindowCallbacks callbacks{};
     callbacks.context = this;
-    callbacks.fill_rect = [](void* c, int, int, int, int, uint32_t) { ++static_cast<BoxWindow*>(c)->fills; };
+    callbacks.fill_rect = [](void* c, int, int, int, int, uint32_t) {
+      ++static_cast<BoxWindow*>(c)->fills;
+    };
     callbacks.draw_text_centred = [](void* c, int, int, int, int, const char* t) {
       static_cast<BoxWindow*>(c)->text = t;
     };
-    callbacks.set_progress = [](void* c, int, int, int pos) { static_cast<BoxWindow*>(c)->lastPosition = pos; };
+    callbacks.set_progress = [](void* c, int, int, int pos) {
+      static_cast<BoxWindow*>(c)->lastPosition = pos;
+    };
     handle = dwMakeWindow(&callbacks);
   }
   ~BoxWindow() { dwReleaseWindow(handle); }
@@ -34,7 +38,8 @@ class Reading : public AudioBus {
     ASSERT_TRUE(MakeWrittenCdr(dir_.Path("cdr"), {600, 700}));
     Insert(4, dir_.Path("cdr"));
     std::string error;
-    ASSERT_TRUE(dwemu::CreatePressedAudioMedium(dir_.Path("cd"), {600, 700}, NoiseBlock, &error)) << error;
+    ASSERT_TRUE(dwemu::CreatePressedAudioMedium(dir_.Path("cd"), {600, 700}, NoiseBlock, &error))
+        << error;
     Insert(3, dir_.Path("cd"));
     CDDAInit(box_.handle, 10, 10, 210, 40);
   }
@@ -82,8 +87,8 @@ TEST_F(Reading, FromTheReaderWithJitterBothWays) {
   // Every read stays inside the track: none reaches the next track's first block.
   for (const TraceLine& line : Trace()) {
     if (line.address != "0:3:0" || line.cdb.rfind("28", 0) != 0) continue;
-    const int lba = (CdbByte(line.cdb, 2) << 24) | (CdbByte(line.cdb, 3) << 16) | (CdbByte(line.cdb, 4) << 8) |
-                    CdbByte(line.cdb, 5);
+    const int lba = (CdbByte(line.cdb, 2) << 24) | (CdbByte(line.cdb, 3) << 16) |
+                    (CdbByte(line.cdb, 4) << 8) | CdbByte(line.cdb, 5);
     const int count = CdbByte(line.cdb, 7) * 256 + CdbByte(line.cdb, 8);
     EXPECT_LE(lba + count, 1300) << line.cdb;
   }
@@ -99,12 +104,18 @@ TEST_F(Reading, LastRunsMeetTheTrackEnd) {
     ASSERT_TRUE(MakeWrittenCdr(dir_.Path("cdr" + tag), {600, length}));
     Insert(4, dir_.Path("cdr" + tag));
     std::string error;
-    ASSERT_TRUE(dwemu::CreatePressedAudioMedium(dir_.Path("cd" + tag), {600, length}, NoiseBlock, &error)) << error;
+    ASSERT_TRUE(
+        dwemu::CreatePressedAudioMedium(dir_.Path("cd" + tag), {600, length}, NoiseBlock, &error))
+        << error;
     Insert(3, dir_.Path("cd" + tag));
-    const std::string recorderWav = dir_.Path("rec" + tag + ".wav"), readerWav = dir_.Path("cd" + tag + ".wav");
+    const std::string recorderWav = dir_.Path("rec" + tag + ".wav"),
+                      readerWav = dir_.Path("cd" + tag + ".wav");
     ASSERT_EQ(FromRecorder(recorderWav), 0);
-    const auto seconds = static_cast<std::uint8_t>(length / 75), frames = static_cast<std::uint8_t>(length % 75);
-    ASSERT_EQ(CDDAReadWav(0, 4, 2, 0, seconds, frames, 0, 0, 0, CDDA_COMMAND_READ, readerWav.c_str(), 0), 0);
+    const auto seconds = static_cast<std::uint8_t>(length / 75),
+               frames = static_cast<std::uint8_t>(length % 75);
+    ASSERT_EQ(
+        CDDAReadWav(0, 4, 2, 0, seconds, frames, 0, 0, 0, CDDA_COMMAND_READ, readerWav.c_str(), 0),
+        0);
     for (const std::string& wav : {recorderWav, readerWav}) {
       const std::string bytes = dwtesting::ReadFile(wav);
       ASSERT_EQ(bytes.size(), 44u + length * kBlock) << wav;
@@ -123,12 +134,14 @@ TEST_F(Reading, LastRunsMeetTheTrackEnd) {
 TEST_F(Reading, FailuresAndTheirCodes) {
   const std::string wav = dir_.Path("x.wav");
   EXPECT_EQ(CDDAReadWav(0, 243, 2, 0, 4, 0, 0, 0, 0, 1, wav.c_str(), 0), CDDA_BAD_COMMAND);
-  EXPECT_EQ(box_.fills, 0);  // the box is left untouched
+  EXPECT_EQ(box_.fills, 0);                      // the box is left untouched
   EXPECT_EQ(FromReader(wav, 5), CDDA_CD_DRIVE);  // no such track in the table of contents
   EXPECT_EQ(box_.text, "Error in CD drive");
-  EXPECT_EQ(CDDAReadWav(0, 2, 1, 0, 9, 25, 0, 0, 0, CDDA_COMMAND_READ, wav.c_str(), 0), CDDA_CD_DRIVE);
+  EXPECT_EQ(CDDAReadWav(0, 2, 1, 0, 9, 25, 0, 0, 0, CDDA_COMMAND_READ, wav.c_str(), 0),
+            CDDA_CD_DRIVE);
   EXPECT_EQ(FromRecorder(wav, 7), CDDA_NO_AUDIO_TRACK);
-  EXPECT_EQ(CDDAReadWav(0, 243, 2, 0, 6, 0, 0, 0, 0, CDDA_COMMAND_READ, wav.c_str(), 0), CDDA_CDR_DRIVE);
+  EXPECT_EQ(CDDAReadWav(0, 243, 2, 0, 6, 0, 0, 0, 0, CDDA_COMMAND_READ, wav.c_str(), 0),
+            CDDA_CDR_DRIVE);
   Fault(4, "fail:D4:2+:3/11");
   EXPECT_EQ(FromRecorder(wav), CDDA_SOURCE_DISC);  // six failed runs
   EXPECT_EQ(box_.text, "Error reading source disc");

@@ -26,8 +26,9 @@ class Recording : public AudioBus {
   int Master(int testMode, int source, const std::string& path, int mode = 2, int track = 0,
              std::array<int, 3> pos = {0, 0, 0}, std::uint32_t pumping = 0) {
     text_[0] = '\0';
-    return CDDAMasterTrk(testMode, source, track, pos[0], pos[1], pos[2], 0, kDest, 0, CDDA_COMMAND_MASTER,
-                         path.c_str(), pumping, text_, static_cast<unsigned short>(mode));
+    return CDDAMasterTrk(testMode, source, track, pos[0], pos[1], pos[2], 0, kDest, 0,
+                         CDDA_COMMAND_MASTER, path.c_str(), pumping, text_,
+                         static_cast<unsigned short>(mode));
   }
   Bytes Recorded(int number = 1) { return RecordedTrack(DiscDir(kDest), number); }
   // The recorded audio starts with the source file's bytes, its header recorded as zeros.
@@ -84,8 +85,10 @@ TEST_P(Resampling, TheRecordedTrackResamplesBackToTheSource) {
     for (std::uint32_t i = 0; i < frames; ++i) {
       for (int ch = 0; ch < c.channels; ++ch) {
         const int v = Sample(samples, i, ch);
-        if (c.bits == 8) narrow.push_back(static_cast<std::uint8_t>((v >> 8) + 128));
-        else PutLe(narrow, static_cast<std::uint16_t>(v), 2);
+        if (c.bits == 8)
+          narrow.push_back(static_cast<std::uint8_t>((v >> 8) + 128));
+        else
+          PutLe(narrow, static_cast<std::uint16_t>(v), 2);
       }
     }
     samples = narrow;
@@ -95,14 +98,17 @@ TEST_P(Resampling, TheRecordedTrackResamplesBackToTheSource) {
   EXPECT_FALSE(dwhost::FindFile(disk_ + "/TEMPWAV._$_"));  // the temporary file is gone
   const Bytes recorded = Recorded();
   ASSERT_GE(recorded.size(), 44 + std::size_t{frames} * c.factor * 4);
-  const Bytes audio(recorded.begin() + 44, recorded.begin() + 44 + std::size_t{frames} * c.factor * 4);
+  const Bytes audio(recorded.begin() + 44,
+                    recorded.begin() + 44 + std::size_t{frames} * c.factor * 4);
   // Every factor-th frame is a source frame, on both channels.
   for (std::uint32_t i = 0; i < frames; i += 97) {
     for (int ch = 0; ch < 2; ++ch) {
       const int sourceChannel = c.channels == 1 ? 0 : ch;
-      const int expected = c.bits == 8 ? (samples[i * c.channels + sourceChannel] - 128) * 256
-                                       : static_cast<std::int16_t>(samples[(i * c.channels + sourceChannel) * 2] |
-                                                                   (samples[(i * c.channels + sourceChannel) * 2 + 1] << 8));
+      const int expected =
+          c.bits == 8
+              ? (samples[i * c.channels + sourceChannel] - 128) * 256
+              : static_cast<std::int16_t>(samples[(i * c.channels + sourceChannel) * 2] |
+                                          (samples[(i * c.channels + sourceChannel) * 2 + 1] << 8));
       ASSERT_EQ(Sample(audio, std::size_t{i} * c.factor, ch), expected) << "frame " << i;
     }
   }
@@ -110,8 +116,8 @@ TEST_P(Resampling, TheRecordedTrackResamplesBackToTheSource) {
   // sox brings the recording back to the source rate; it follows the source within rounding.
   const std::string recordedWav = WriteBytes("recorded.wav", WavFile(44100, 2, 16, audio));
   const std::string back = dir_.Path("back.raw");
-  auto run = dwtesting::RunCommand({"sox", recordedWav, "-t", "raw", "-e", "signed", "-b", "16", "-c", "2",
-                                    back, "rate", "-v", std::to_string(c.rate)});
+  auto run = dwtesting::RunCommand({"sox", recordedWav, "-t", "raw", "-e", "signed", "-b", "16",
+                                    "-c", "2", back, "rate", "-v", std::to_string(c.rate)});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const Bytes resampled = AsBytes(dwtesting::ReadFile(back));
   const Bytes wide = SineFrames(c.rate, frames);
@@ -160,7 +166,8 @@ TEST_F(Recording, RecorderSourceInModesZeroOneAndTwo) {
 
 TEST_F(Recording, CdromSourceIsReadAndRecorded) {
   std::string error;
-  ASSERT_TRUE(dwemu::CreatePressedAudioMedium(dir_.Path("cd"), {400, 330}, NoiseBlock, &error)) << error;
+  ASSERT_TRUE(dwemu::CreatePressedAudioMedium(dir_.Path("cd"), {400, 330}, NoiseBlock, &error))
+      << error;
   Insert(3, dir_.Path("cd"));
   ASSERT_EQ(Master(0, 4, "", 2, 2, {0, 4, 30}), 0);
   EXPECT_TRUE(Recorded(1) == TrackAudio(2, 330));
@@ -178,7 +185,8 @@ TEST_F(Recording, SameRecorderWaitsForTheDiscExchange) {
 }
 
 TEST_F(Recording, QuickTestOfALongFileWrites16016Blocks) {
-  const std::string path = WriteBytes("long.wav", WavFile(44100, 2, 16, Bytes(20000 * kBlock, 0x11)));
+  const std::string path =
+      WriteBytes("long.wav", WavFile(44100, 2, 16, Bytes(20000 * kBlock, 0x11)));
   ASSERT_EQ(Master(2, CDDA_SOURCE_WAV, path), 0);
   EXPECT_EQ(WrittenBlocks(kDest), 16016u);
   EXPECT_EQ(TrackCount(DiscDir(kDest)), 0);  // a test recording leaves the disc blank
@@ -199,7 +207,8 @@ TEST_F(Recording, UnderRunRecoversTheNewTrack) {
   EXPECT_STREQ(text_, "Buffer under run");
   bool recovered = false;
   for (const TraceLine& line : Trace()) {
-    if (line.address == "0:4:0" && line.cdb.rfind("5F", 0) == 0) recovered = CdbByte(line.cdb, 5) == 1;
+    if (line.address == "0:4:0" && line.cdb.rfind("5F", 0) == 0)
+      recovered = CdbByte(line.cdb, 5) == 1;
   }
   EXPECT_TRUE(recovered);
 }
@@ -240,7 +249,8 @@ TEST_F(Recording, RefusedSources) {
       {dir_.Path("missing.wav"), CDDA_SOURCE_WAV, CDDA_NO_WAV},
       {"relative/song.wav", CDDA_SOURCE_WAV, CDDA_NO_WAV},
       // Files that exist, named relative to the current directory.
-      {std::filesystem::relative(WriteBytes("good.wav", WavFile(44100, 2, 16, TrackAudio(1, 400)))).string(),
+      {std::filesystem::relative(WriteBytes("good.wav", WavFile(44100, 2, 16, TrackAudio(1, 400))))
+           .string(),
        CDDA_SOURCE_WAV, CDDA_NO_WAV},
       {std::filesystem::relative(notWav).string(), CDDA_SOURCE_WAV, CDDA_NO_WAV},
       {dir_.Path("missing.mid"), CDDA_SOURCE_MIDI, CDDA_NO_MIDI},
@@ -250,7 +260,8 @@ TEST_F(Recording, RefusedSources) {
   for (const Case& c : cases) {
     EXPECT_EQ(Master(0, c.source, c.path), c.expected) << c.path;
   }
-  EXPECT_EQ(CDDAMasterTrk(0, 241, 0, 0, 0, 0, 0, 4, 0, 2, at48k.c_str(), 0, text_, 2), CDDA_BAD_COMMAND);
+  EXPECT_EQ(CDDAMasterTrk(0, 241, 0, 0, 0, 0, 0, 4, 0, 2, at48k.c_str(), 0, text_, 2),
+            CDDA_BAD_COMMAND);
   EXPECT_EQ(WrittenBlocks(kDest), 0u);
 }
 

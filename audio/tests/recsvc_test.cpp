@@ -221,7 +221,8 @@ TEST_F(RecSvc, InspectsRecordersAndReaderDiscs) {
   EXPECT_EQ(format.bTracks, 3);
   ASSERT_EQ(rbDiscGetFirstTrk(&track, &info), 0);
   EXPECT_EQ(track, 2);
-  EXPECT_GE(info.bLength[1] * 4500 + info.bLength[2] * 75 + info.bLength[3], 500);  // its gap follows
+  EXPECT_GE(info.bLength[1] * 4500 + info.bLength[2] * 75 + info.bLength[3],
+            500);  // its gap follows
   ASSERT_EQ(rbDiscGetTrk(3, &info), 0);
   // The last track ends at the last block READ CAPACITY reports.
   EXPECT_EQ(info.bLength[1] * 4500 + info.bLength[2] * 75 + info.bLength[3], 699);

@@ -20,43 +20,49 @@
 #include <cstdint>
 
 // Command codes (offset 0 of every block).
-inline constexpr std::uint8_t SC_HA_INQUIRY = 0x00;    // host adapter inquiry
-inline constexpr std::uint8_t SC_GET_DEV_TYPE = 0x01;  // get device type
-inline constexpr std::uint8_t SC_EXEC_SCSI_CMD = 0x02; // execute SCSI command
-inline constexpr std::uint8_t SC_ABORT_SRB = 0x03;     // abort a pending request
-inline constexpr std::uint8_t SC_RESET_DEV = 0x04;     // reset a device
+inline constexpr std::uint8_t SC_HA_INQUIRY = 0x00;     // host adapter inquiry
+inline constexpr std::uint8_t SC_GET_DEV_TYPE = 0x01;   // get device type
+inline constexpr std::uint8_t SC_EXEC_SCSI_CMD = 0x02;  // execute SCSI command
+inline constexpr std::uint8_t SC_ABORT_SRB = 0x03;      // abort a pending request
+inline constexpr std::uint8_t SC_RESET_DEV = 0x04;      // reset a device
 
 // Request status (offset 1; also the value of SendASPI32Command).
-inline constexpr std::uint8_t SS_PENDING = 0x00;       // still in progress
-inline constexpr std::uint8_t SS_COMP = 0x01;          // completed without error
-inline constexpr std::uint8_t SS_ABORTED = 0x02;       // aborted by an abort request
-inline constexpr std::uint8_t SS_ABORT_FAIL = 0x03;    // the request to abort was not found or already running
-inline constexpr std::uint8_t SS_ERR = 0x04;           // completed with an error (see host adapter and target status)
-inline constexpr std::uint8_t SS_INVALID_CMD = 0x80;   // command code above 4
-inline constexpr std::uint8_t SS_INVALID_HA = 0x81;    // no such host adapter
-inline constexpr std::uint8_t SS_NO_DEVICE = 0x82;     // no device at that target and logical unit
-inline constexpr std::uint8_t SS_INVALID_SRB = 0xE0;   // malformed block (CDB length, buffer address)
-inline constexpr std::uint8_t SS_BUFFER_TO_BIG = 0xE6; // data length beyond what the adapter can move
-inline constexpr std::uint8_t SS_NO_ADAPTERS = 0xE8;   // second byte of GetASPI32SupportInfo: no adapters at all
+inline constexpr std::uint8_t SS_PENDING = 0x00;  // still in progress
+inline constexpr std::uint8_t SS_COMP = 0x01;     // completed without error
+inline constexpr std::uint8_t SS_ABORTED = 0x02;  // aborted by an abort request
+inline constexpr std::uint8_t SS_ABORT_FAIL =
+    0x03;  // the request to abort was not found or already running
+inline constexpr std::uint8_t SS_ERR =
+    0x04;  // completed with an error (see host adapter and target status)
+inline constexpr std::uint8_t SS_INVALID_CMD = 0x80;  // command code above 4
+inline constexpr std::uint8_t SS_INVALID_HA = 0x81;   // no such host adapter
+inline constexpr std::uint8_t SS_NO_DEVICE = 0x82;    // no device at that target and logical unit
+inline constexpr std::uint8_t SS_INVALID_SRB =
+    0xE0;  // malformed block (CDB length, buffer address)
+inline constexpr std::uint8_t SS_BUFFER_TO_BIG =
+    0xE6;  // data length beyond what the adapter can move
+inline constexpr std::uint8_t SS_NO_ADAPTERS =
+    0xE8;  // second byte of GetASPI32SupportInfo: no adapters at all
 
 // Request flags (offset 3).
-inline constexpr std::uint8_t SRB_POSTING = 0x01;              // never set by the suite; ignored
+inline constexpr std::uint8_t SRB_POSTING = 0x01;  // never set by the suite; ignored
 inline constexpr std::uint8_t SRB_ENABLE_RESIDUAL_COUNT = 0x04;
-inline constexpr std::uint8_t SRB_DIR_SCSI = 0x00;             // direction decided by the operation code
-inline constexpr std::uint8_t SRB_DIR_IN = 0x08;               // data from the target
-inline constexpr std::uint8_t SRB_DIR_OUT = 0x10;              // data to the target
-inline constexpr std::uint8_t SRB_EVENT_NOTIFY = 0x40;         // never set by the suite; ignored
+inline constexpr std::uint8_t SRB_DIR_SCSI = 0x00;      // direction decided by the operation code
+inline constexpr std::uint8_t SRB_DIR_IN = 0x08;        // data from the target
+inline constexpr std::uint8_t SRB_DIR_OUT = 0x10;       // data to the target
+inline constexpr std::uint8_t SRB_EVENT_NOTIFY = 0x40;  // never set by the suite; ignored
 
 // Host adapter status (offset 22 of the execute and reset blocks).
 inline constexpr std::uint8_t HASTAT_OK = 0x00;
-inline constexpr std::uint8_t HASTAT_TIMEOUT = 0x09;         // the request timed out on the adapter
-inline constexpr std::uint8_t HASTAT_COMMAND_TIMEOUT = 0x0B; // the command itself timed out
-inline constexpr std::uint8_t HASTAT_BUS_RESET = 0x0E;       // the bus was reset during the request
-inline constexpr std::uint8_t HASTAT_PARITY_ERROR = 0x0F;    // bus parity error
-inline constexpr std::uint8_t HASTAT_SEL_TO = 0x11;          // selection time-out: the target did not answer
-inline constexpr std::uint8_t HASTAT_DO_DU = 0x12;           // data overrun
-inline constexpr std::uint8_t HASTAT_BUS_FREE = 0x13;        // unexpected bus free / transport failure
-inline constexpr std::uint8_t HASTAT_PHASE_ERR = 0x14;       // target bus phase sequence failure
+inline constexpr std::uint8_t HASTAT_TIMEOUT = 0x09;  // the request timed out on the adapter
+inline constexpr std::uint8_t HASTAT_COMMAND_TIMEOUT = 0x0B;  // the command itself timed out
+inline constexpr std::uint8_t HASTAT_BUS_RESET = 0x0E;     // the bus was reset during the request
+inline constexpr std::uint8_t HASTAT_PARITY_ERROR = 0x0F;  // bus parity error
+inline constexpr std::uint8_t HASTAT_SEL_TO =
+    0x11;                                           // selection time-out: the target did not answer
+inline constexpr std::uint8_t HASTAT_DO_DU = 0x12;  // data overrun
+inline constexpr std::uint8_t HASTAT_BUS_FREE = 0x13;   // unexpected bus free / transport failure
+inline constexpr std::uint8_t HASTAT_PHASE_ERR = 0x14;  // target bus phase sequence failure
 
 // Target status (offset 23).
 inline constexpr std::uint8_t STATUS_GOOD = 0x00;
@@ -79,17 +85,17 @@ struct SRB_Header {
 static_assert(sizeof(SRB_Header) == 8);
 
 struct SRB_HAInquiry {
-  std::uint8_t SRB_Cmd;          // 0  SC_HA_INQUIRY
-  std::uint8_t SRB_Status;       // 1
-  std::uint8_t SRB_HaId;         // 2
-  std::uint8_t SRB_Flags;        // 3
-  std::uint32_t SRB_Hdr_Rsvd;    // 4
-  std::uint8_t HA_Count;         // 8  number of host adapters (returned)
-  std::uint8_t HA_SCSI_ID;       // 9  SCSI id of the adapter itself
-  std::uint8_t HA_ManagerId[16]; // 10 manager text, space padded, not NUL-terminated
-  std::uint8_t HA_Identifier[16];// 26 adapter text, space padded, not NUL-terminated
-  std::uint8_t HA_Unique[16];    // 42 adapter-unique parameters
-  std::uint16_t HA_Rsvd1;        // 58
+  std::uint8_t SRB_Cmd;            // 0  SC_HA_INQUIRY
+  std::uint8_t SRB_Status;         // 1
+  std::uint8_t SRB_HaId;           // 2
+  std::uint8_t SRB_Flags;          // 3
+  std::uint32_t SRB_Hdr_Rsvd;      // 4
+  std::uint8_t HA_Count;           // 8  number of host adapters (returned)
+  std::uint8_t HA_SCSI_ID;         // 9  SCSI id of the adapter itself
+  std::uint8_t HA_ManagerId[16];   // 10 manager text, space padded, not NUL-terminated
+  std::uint8_t HA_Identifier[16];  // 26 adapter text, space padded, not NUL-terminated
+  std::uint8_t HA_Unique[16];      // 42 adapter-unique parameters
+  std::uint16_t HA_Rsvd1;          // 58
 };
 static_assert(sizeof(SRB_HAInquiry) == 60);
 static_assert(offsetof(SRB_HAInquiry, HA_Count) == 8);
@@ -100,15 +106,15 @@ static_assert(offsetof(SRB_HAInquiry, HA_Unique) == 42);
 static_assert(offsetof(SRB_HAInquiry, HA_Rsvd1) == 58);
 
 struct SRB_GDEVBlock {
-  std::uint8_t SRB_Cmd;        // 0  SC_GET_DEV_TYPE
-  std::uint8_t SRB_Status;     // 1
-  std::uint8_t SRB_HaId;       // 2
-  std::uint8_t SRB_Flags;      // 3
-  std::uint32_t SRB_Hdr_Rsvd;  // 4
-  std::uint8_t SRB_Target;     // 8
-  std::uint8_t SRB_Lun;        // 9
-  std::uint8_t SRB_DeviceType; // 10 peripheral device type (returned): 4 write-once, 5 CD-ROM
-  std::uint8_t SRB_Rsvd1;      // 11
+  std::uint8_t SRB_Cmd;         // 0  SC_GET_DEV_TYPE
+  std::uint8_t SRB_Status;      // 1
+  std::uint8_t SRB_HaId;        // 2
+  std::uint8_t SRB_Flags;       // 3
+  std::uint32_t SRB_Hdr_Rsvd;   // 4
+  std::uint8_t SRB_Target;      // 8
+  std::uint8_t SRB_Lun;         // 9
+  std::uint8_t SRB_DeviceType;  // 10 peripheral device type (returned): 4 write-once, 5 CD-ROM
+  std::uint8_t SRB_Rsvd1;       // 11
 };
 static_assert(sizeof(SRB_GDEVBlock) == 12);
 static_assert(offsetof(SRB_GDEVBlock, SRB_Target) == 8);
@@ -116,25 +122,25 @@ static_assert(offsetof(SRB_GDEVBlock, SRB_Lun) == 9);
 static_assert(offsetof(SRB_GDEVBlock, SRB_DeviceType) == 10);
 
 struct SRB_ExecSCSICmd {
-  std::uint8_t SRB_Cmd;             // 0  SC_EXEC_SCSI_CMD
-  std::uint8_t SRB_Status;          // 1
-  std::uint8_t SRB_HaId;            // 2
-  std::uint8_t SRB_Flags;           // 3
-  std::uint32_t SRB_Hdr_Rsvd;       // 4
-  std::uint8_t SRB_Target;          // 8
-  std::uint8_t SRB_Lun;             // 9
-  std::uint16_t SRB_Rsvd1;          // 10
-  std::uint32_t SRB_BufLen;         // 12 data length; updated to the bytes transferred
-  std::uint32_t SRB_BufPointer;     // 16 low 32 bits of the buffer address (SrbSetBuffer)
-  std::uint8_t SRB_SenseLen;        // 20 sense allocation length (14, or 0 for none)
-  std::uint8_t SRB_CDBLen;          // 21 6, 10 or 12
-  std::uint8_t SRB_HaStat;          // 22 host adapter status (returned)
-  std::uint8_t SRB_TargStat;        // 23 target status (returned)
-  std::uint32_t SRB_PostProc;       // 24 completion routine, always 0
-  std::uint8_t SRB_Rsvd2[12];       // 28
-  std::uint64_t SRB_BufPointer64;   // 40 full buffer address (SrbSetBuffer)
-  std::uint8_t CDBByte[16];         // 48
-  std::uint8_t SenseArea[SRB_SENSE_AREA]; // 64 sense data when the target reports CHECK CONDITION
+  std::uint8_t SRB_Cmd;                    // 0  SC_EXEC_SCSI_CMD
+  std::uint8_t SRB_Status;                 // 1
+  std::uint8_t SRB_HaId;                   // 2
+  std::uint8_t SRB_Flags;                  // 3
+  std::uint32_t SRB_Hdr_Rsvd;              // 4
+  std::uint8_t SRB_Target;                 // 8
+  std::uint8_t SRB_Lun;                    // 9
+  std::uint16_t SRB_Rsvd1;                 // 10
+  std::uint32_t SRB_BufLen;                // 12 data length; updated to the bytes transferred
+  std::uint32_t SRB_BufPointer;            // 16 low 32 bits of the buffer address (SrbSetBuffer)
+  std::uint8_t SRB_SenseLen;               // 20 sense allocation length (14, or 0 for none)
+  std::uint8_t SRB_CDBLen;                 // 21 6, 10 or 12
+  std::uint8_t SRB_HaStat;                 // 22 host adapter status (returned)
+  std::uint8_t SRB_TargStat;               // 23 target status (returned)
+  std::uint32_t SRB_PostProc;              // 24 completion routine, always 0
+  std::uint8_t SRB_Rsvd2[12];              // 28
+  std::uint64_t SRB_BufPointer64;          // 40 full buffer address (SrbSetBuffer)
+  std::uint8_t CDBByte[16];                // 48
+  std::uint8_t SenseArea[SRB_SENSE_AREA];  // 64 sense data when the target reports CHECK CONDITION
 };
 static_assert(sizeof(SRB_ExecSCSICmd) == 96);
 static_assert(offsetof(SRB_ExecSCSICmd, SRB_Target) == 8);

@@ -44,8 +44,8 @@ bool AdapterWorker::Abort(const void* srb) {
   Queued aborted{};
   {
     std::lock_guard lock(mutex_);
-    auto it = std::find_if(queue_.begin(), queue_.end(),
-                           [srb](const Queued& q) { return q.srb == srb; });
+    auto it =
+        std::find_if(queue_.begin(), queue_.end(), [srb](const Queued& q) { return q.srb == srb; });
     if (it == queue_.end()) return false;
     aborted = *it;
     queue_.erase(it);

@@ -33,7 +33,8 @@ std::uint8_t HostAdapterInquiry(BridgeState& state, SRB_HAInquiry& srb) {
   std::memset(srb.HA_Unique, 0, sizeof srb.HA_Unique);
   srb.HA_Unique[2] = 0x02;  // residual byte count supported
   srb.HA_Unique[3] = 8;     // targets per bus
-  for (int i = 0; i < 4; ++i) srb.HA_Unique[4 + i] = static_cast<std::uint8_t>(kMaxTransfer >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    srb.HA_Unique[4 + i] = static_cast<std::uint8_t>(kMaxTransfer >> (8 * i));
   return Finish(&srb, SS_COMP);
 }
 

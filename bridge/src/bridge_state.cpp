@@ -114,7 +114,8 @@ void BridgeState::Configure(const DevicesConfig& config) {
     Adapter& real = workers_[static_cast<std::size_t>(a)]->Target();
     for (int t = 0; t < kMaxTargets; ++t) {
       for (int l = 0; l < kMaxLuns; ++l) {
-        const auto type = real.DeviceType(static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(l));
+        const auto type =
+            real.DeviceType(static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(l));
         if (type && (*type == 4 || *type == 5)) cdDevices.push_back({a, t, l, 0, &real});
       }
     }

@@ -43,7 +43,8 @@ extern "C" DWBRIDGE_API int dwWaitForSrb(void* srb) {
   auto word = dwbridge::FirstWord(srb);
   for (;;) {
     const std::uint32_t value = word.load(std::memory_order_acquire);
-    const auto status = static_cast<std::uint8_t>((value & dwbridge::kStatusMask) >> dwbridge::kStatusShift);
+    const auto status =
+        static_cast<std::uint8_t>((value & dwbridge::kStatusMask) >> dwbridge::kStatusShift);
     if (status != SS_PENDING) return status;
     word.wait(value, std::memory_order_acquire);
   }

@@ -172,10 +172,10 @@ class Parser {
     if (!inDevice_) return;
     auto& adapter = config_.adapters.back();
     if (device_.spec.mediumDir.empty()) {
-      device_.spec.mediumDir = Resolve("device-" + std::to_string(config_.adapters.size() - 1) +
-                                           "-" + std::to_string(device_.target) + "-" +
-                                           std::to_string(device_.lun),
-                                       baseDir_.empty() ? "." : baseDir_);
+      device_.spec.mediumDir =
+          Resolve("device-" + std::to_string(config_.adapters.size() - 1) + "-" +
+                      std::to_string(device_.target) + "-" + std::to_string(device_.lun),
+                  baseDir_.empty() ? "." : baseDir_);
     }
     adapter.devices.push_back(std::move(device_));
     inDevice_ = false;

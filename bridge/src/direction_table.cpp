@@ -47,7 +47,8 @@ constexpr std::array kDirections{
     OpcodeDirection{0xAA, Direction::ToTarget},    // WRITE(12)
     OpcodeDirection{0xBE, Direction::FromTarget},  // READ CD
     OpcodeDirection{0xD4, Direction::FromTarget},  // model 1: read CD-DA
-    OpcodeDirection{0xE2, Direction::ToTarget},    // model 1: track set-up (no data as the suite sends it)
+    OpcodeDirection{0xE2,
+                    Direction::ToTarget},  // model 1: track set-up (no data as the suite sends it)
     OpcodeDirection{0xE6, Direction::ToTarget},    // model 1: disc-at-once cue sheet
     OpcodeDirection{0xE9, Direction::FromTarget},  // model 1: track, disc and PMA information
     OpcodeDirection{0xEA, Direction::FromTarget},  // model 1: free drive buffer count

@@ -21,8 +21,9 @@ class Trace {
 
   // Formats the line of a finished request. dataOut holds the first bytes sent to the target
   // (empty when none went out).
-  static std::string FormatLine(int adapter, const SRB_ExecSCSICmd& srb, const std::uint8_t* dataOut,
-                                std::size_t dataOutLength, std::uint8_t status);
+  static std::string FormatLine(int adapter, const SRB_ExecSCSICmd& srb,
+                                const std::uint8_t* dataOut, std::size_t dataOutLength,
+                                std::uint8_t status);
 
   void Write(const std::string& line);
 

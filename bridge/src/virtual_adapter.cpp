@@ -17,7 +17,8 @@ bool InRange(int target, int lun) {
 
 VirtualAdapter::VirtualAdapter(std::string identifier) : identifier_(std::move(identifier)) {}
 
-std::optional<std::uint8_t> VirtualAdapter::DeviceType(std::uint8_t target, std::uint8_t lun) const {
+std::optional<std::uint8_t> VirtualAdapter::DeviceType(std::uint8_t target,
+                                                       std::uint8_t lun) const {
   auto device = At(target, lun);
   if (!device) return std::nullopt;
   return device->PeripheralType();
@@ -67,8 +68,8 @@ std::uint8_t VirtualAdapter::Execute(SRB_ExecSCSICmd& srb, const PreparedRequest
     return ApplyDeviceResult(srb, device->Execute(command), command.dataLength);
   } catch (const std::exception& error) {
     // A device that throws has failed like a target that drops off the bus.
-    std::fprintf(stderr, "dwbridge: virtual device %u:%u failed: %s\n", srb.SRB_Target,
-                 srb.SRB_Lun, error.what());
+    std::fprintf(stderr, "dwbridge: virtual device %u:%u failed: %s\n", srb.SRB_Target, srb.SRB_Lun,
+                 error.what());
   } catch (...) {
     std::fprintf(stderr, "dwbridge: virtual device %u:%u failed\n", srb.SRB_Target, srb.SRB_Lun);
   }

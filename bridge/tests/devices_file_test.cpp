@@ -24,9 +24,10 @@ class FactoryTest : public BridgeTest {
       std::lock_guard lock(mutex_);
       specs_.push_back(spec);
       const std::uint8_t type = spec.kind == dwemu::DeviceKind::Recorder ? spec.deviceType : 5;
-      return std::make_shared<ScriptedDevice>(
-          type, spec.kind == dwemu::DeviceKind::Recorder ? IdentityHandler(type, "KESTROVA", "KXR7100")
-                                                         : IdentityHandler(5, "OTHERCO", "CD-ROM 4X"));
+      return std::make_shared<ScriptedDevice>(type,
+                                              spec.kind == dwemu::DeviceKind::Recorder
+                                                  ? IdentityHandler(type, "KESTROVA", "KXR7100")
+                                                  : IdentityHandler(5, "OTHERCO", "CD-ROM 4X"));
     });
     BridgeTest::SetUp();
     specs_.clear();
@@ -135,7 +136,8 @@ TEST_F(FactoryTest, EmptyFileMeansNoAdapters) {
 
 TEST_F(FactoryTest, UnreadableOrBrokenFileOffersNothing) {
   dwtesting::TempDir dir;
-  for (const std::string& path : {dir.Path("missing.conf"), dir.WriteFile("bad.conf", "[device 9:9]\n")}) {
+  for (const std::string& path :
+       {dir.Path("missing.conf"), dir.WriteFile("bad.conf", "[device 9:9]\n")}) {
     dwtesting::ScopedEnv devices("DWRIGHT_DEVICES", path);
     dwbridge::Reconfigure();
     EXPECT_EQ(GetASPI32SupportInfo(), 0xE800u) << path;
@@ -145,7 +147,8 @@ TEST_F(FactoryTest, UnreadableOrBrokenFileOffersNothing) {
 TEST_F(FactoryTest, AdapterWithoutRecorder) {
   dwtesting::TempDir dir;
   dwtesting::ScopedEnv devices(
-      "DWRIGHT_DEVICES", dir.WriteFile("devices.conf", "[adapter]\n[device 3:0]\nkind = cdrom\nmedium = reader\n"));
+      "DWRIGHT_DEVICES",
+      dir.WriteFile("devices.conf", "[adapter]\n[device 3:0]\nkind = cdrom\nmedium = reader\n"));
   dwbridge::Reconfigure();
   EXPECT_EQ(GetASPI32SupportInfo(), 0x0101u);
   ASSERT_EQ(specs_.size(), 1u);
@@ -191,7 +194,8 @@ TEST_F(FactoryTest, UsersDevicesFileWinsOverTheDefault) {
 
 TEST_F(FactoryTest, SingleVirtualRecorderReplacesTheConfiguration) {
   dwtesting::TempDir dir;
-  dwtesting::ScopedEnv devices("DWRIGHT_DEVICES", dir.WriteFile("devices.conf", "[adapter]\n[adapter]\n"));
+  dwtesting::ScopedEnv devices("DWRIGHT_DEVICES",
+                               dir.WriteFile("devices.conf", "[adapter]\n[adapter]\n"));
   dwbridge::UseSingleVirtualRecorder(dir.Path("disc"));
   EXPECT_EQ(GetASPI32SupportInfo(), 0x0101u);
   ASSERT_EQ(specs_.size(), 1u);

@@ -47,10 +47,10 @@ TEST_F(BridgeTest, DeviceTypeOfPresentAbsentAndMissingAdapter) {
     std::uint8_t adapter, target, lun, status, type;
   };
   const Case cases[] = {
-      {0, 4, 0, SS_COMP, 4},       // the device
-      {0, 3, 0, SS_NO_DEVICE, 0},  // empty target
-      {0, 4, 1, SS_NO_DEVICE, 0},  // empty LUN
-      {1, 4, 0, SS_INVALID_HA, 0}, // no such adapter
+      {0, 4, 0, SS_COMP, 4},        // the device
+      {0, 3, 0, SS_NO_DEVICE, 0},   // empty target
+      {0, 4, 1, SS_NO_DEVICE, 0},   // empty LUN
+      {1, 4, 0, SS_INVALID_HA, 0},  // no such adapter
   };
   for (const auto& c : cases) {
     alignas(8) SRB_GDEVBlock srb = MakeDevTypeQuery(c.adapter, c.target, c.lun);
@@ -111,8 +111,8 @@ TEST_P(ExecuteResult, FillsStatusSenseAndLength) {
   const ResultCase& c = GetParam();
   Attach(0, 4, 0, [&c](const ScsiCommand&) { return c.result; });
   std::vector<std::uint8_t> data(64);
-  alignas(8) SRB_ExecSCSICmd srb =
-      MakeExec(0, 4, 0, SRB_DIR_IN, {0x28, 0, 0, 0, 0, 0, 0, 0, 1, 0}, data.data(), 64, c.senseLength);
+  alignas(8) SRB_ExecSCSICmd srb = MakeExec(0, 4, 0, SRB_DIR_IN, {0x28, 0, 0, 0, 0, 0, 0, 0, 1, 0},
+                                            data.data(), 64, c.senseLength);
   EXPECT_EQ(SendAndWait(&srb), c.status);
   EXPECT_EQ(srb.SRB_TargStat, c.targetStatus);
   EXPECT_EQ(srb.SRB_HaStat, HASTAT_OK);
@@ -120,7 +120,8 @@ TEST_P(ExecuteResult, FillsStatusSenseAndLength) {
   EXPECT_EQ(std::vector<std::uint8_t>(srb.SenseArea, srb.SenseArea + 16), c.senseArea);
 }
 
-ScsiResult Result(std::uint8_t status, std::size_t transferred, std::vector<std::uint8_t> sense = {}) {
+ScsiResult Result(std::uint8_t status, std::size_t transferred,
+                  std::vector<std::uint8_t> sense = {}) {
   ScsiResult r;
   r.targetStatus = status;
   r.transferred = transferred;
@@ -132,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ExecuteResult,
     ::testing::Values(
         ResultCase{"Good", Result(0, 64), 14, SS_COMP, 0, 64, std::vector<std::uint8_t>(16, 0)},
-        ResultCase{"ShortRead", Result(0, 20), 14, SS_COMP, 0, 20, std::vector<std::uint8_t>(16, 0)},
+        ResultCase{"ShortRead", Result(0, 20), 14, SS_COMP, 0, 20,
+                   std::vector<std::uint8_t>(16, 0)},
         ResultCase{"DeviceClaimsTooMuch", Result(0, 5000), 14, SS_COMP, 0, 64,
                    std::vector<std::uint8_t>(16, 0)},
         ResultCase{"NoMedium", Result(2, 0, Sense(2, 0x3A)), 14, SS_ERR, 2, 0, Area(2, 0x3A, 14)},
@@ -150,9 +152,9 @@ TEST_F(BridgeTest, RequestsCompleteInOrderSent) {
   std::vector<std::uint8_t> buffers(kCount * 4);
   std::vector<std::unique_ptr<SRB_ExecSCSICmd>> blocks;
   for (int i = 0; i < kCount; ++i) {
-    blocks.push_back(std::make_unique<SRB_ExecSCSICmd>(MakeExec(
-        0, 4, 0, SRB_DIR_OUT, {0x2A, 0, 0, 0, 0, static_cast<std::uint8_t>(i), 0, 0, 1, 0},
-        &buffers[static_cast<std::size_t>(i) * 4], 4)));
+    blocks.push_back(std::make_unique<SRB_ExecSCSICmd>(
+        MakeExec(0, 4, 0, SRB_DIR_OUT, {0x2A, 0, 0, 0, 0, static_cast<std::uint8_t>(i), 0, 0, 1, 0},
+                 &buffers[static_cast<std::size_t>(i) * 4], 4)));
     EXPECT_EQ(SendASPI32Command(blocks.back().get()), SS_PENDING);
   }
   device->Release();
@@ -167,7 +169,8 @@ TEST_F(BridgeTest, AbortTakesAQueuedRequestBack) {
   device->Hold();
   std::uint8_t data[4] = {};
   alignas(8) SRB_ExecSCSICmd first = MakeExec(0, 4, 0, 0, {0x00, 0, 0, 0, 0, 0}, nullptr, 0);
-  alignas(8) SRB_ExecSCSICmd second = MakeExec(0, 4, 0, SRB_DIR_IN, {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, data, 4);
+  alignas(8) SRB_ExecSCSICmd second =
+      MakeExec(0, 4, 0, SRB_DIR_IN, {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, data, 4);
   ASSERT_EQ(SendASPI32Command(&first), SS_PENDING);
   device->WaitForEntered(1);  // the first is running and cannot be aborted
   ASSERT_EQ(SendASPI32Command(&second), SS_PENDING);
@@ -197,7 +200,8 @@ TEST_F(BridgeTest, InvalidRequestsFailAtOnce) {
     std::uint8_t status;
   };
   std::vector<Case> cases;
-  cases.push_back({"NoAdapter", MakeExec(3, 4, 0, 0, {0, 0, 0, 0, 0, 0}, nullptr, 0), SS_INVALID_HA});
+  cases.push_back(
+      {"NoAdapter", MakeExec(3, 4, 0, 0, {0, 0, 0, 0, 0, 0}, nullptr, 0), SS_INVALID_HA});
   cases.push_back({"NoDevice", MakeExec(0, 1, 0, 0, {0x44, 0, 0, 0, 0, 0}, data, 4), SS_NO_DEVICE});
   cases.push_back({"NoCdb", MakeExec(0, 4, 0, 0, {}, nullptr, 0), SS_INVALID_SRB});
   cases.push_back({"NullBuffer", MakeExec(0, 4, 0, SRB_DIR_IN, {0x12, 0, 0, 0, 8, 0}, nullptr, 8),
@@ -246,7 +250,8 @@ TEST_F(BridgeTest, DeviceGetsTheCommandGroupLength) {
   }
   const auto commands = device->Commands();
   ASSERT_EQ(commands.size(), std::size(cases));
-  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(commands[i].cdb.size(), cases[i].expected);
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(commands[i].cdb.size(), cases[i].expected);
 }
 
 TEST_F(BridgeTest, ManyThreadsOnTwoAdapters) {
@@ -256,8 +261,8 @@ TEST_F(BridgeTest, ManyThreadsOnTwoAdapters) {
     std::vector<std::uint8_t> data(2048 * 16);
     for (int i = 0; i < 200; ++i) {
       alignas(8) SRB_ExecSCSICmd srb =
-          MakeExec(adapter, target, 0, SRB_DIR_OUT, {0x2A, 0, 0, 0, 0, 0, 0, 0, 16, 0},
-                   data.data(), static_cast<std::uint32_t>(data.size()));
+          MakeExec(adapter, target, 0, SRB_DIR_OUT, {0x2A, 0, 0, 0, 0, 0, 0, 0, 16, 0}, data.data(),
+                   static_cast<std::uint32_t>(data.size()));
       ASSERT_EQ(SendAndWait(&srb), SS_COMP);
       ASSERT_EQ(+srb.SRB_BufLen, data.size());
     }

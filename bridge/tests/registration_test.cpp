@@ -16,8 +16,8 @@ class Registration : public BridgeTest {
     dwhost::RegClear();
     dwbridge::UseDeviceFactory([](const dwemu::DeviceSpec& spec) {
       if (spec.kind == dwemu::DeviceKind::Recorder) {
-        return std::make_shared<ScriptedDevice>(spec.deviceType,
-                                                IdentityHandler(spec.deviceType, "KESTROVA", "KXR7100"));
+        return std::make_shared<ScriptedDevice>(
+            spec.deviceType, IdentityHandler(spec.deviceType, "KESTROVA", "KXR7100"));
       }
       return std::make_shared<ScriptedDevice>(5, IdentityHandler(5, "OTHERCO", "CD-ROM 4X"));
     });

@@ -51,7 +51,8 @@ std::vector<RecordedCommand> ScriptedDevice::Commands() const {
   return commands_;
 }
 
-std::vector<std::uint8_t> InquiryAnswer(std::uint8_t type, const char* vendor, const char* product) {
+std::vector<std::uint8_t> InquiryAnswer(std::uint8_t type, const char* vendor,
+                                        const char* product) {
   std::vector<std::uint8_t> answer(36, ' ');
   answer[0] = type;
   answer[1] = 0x80;  // removable medium
@@ -65,7 +66,8 @@ std::vector<std::uint8_t> InquiryAnswer(std::uint8_t type, const char* vendor, c
   return answer;
 }
 
-ScriptedDevice::Handler IdentityHandler(std::uint8_t type, const char* vendor, const char* product) {
+ScriptedDevice::Handler IdentityHandler(std::uint8_t type, const char* vendor,
+                                        const char* product) {
   const auto answer = InquiryAnswer(type, vendor, product);
   return [answer](const dwemu::ScsiCommand& command) {
     dwemu::ScsiResult result;

@@ -48,16 +48,19 @@ TEST_F(BridgeTest, TraceHasOneLinePerRequest) {
 
   const auto lines = Lines(path);
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0],
-            "0:4:0 cdb=12 00 00 00 32 00 flags=0x00 out= status=1 hastat=0x00 target=0 sense= len=36");
-  EXPECT_EQ(lines[1],
-            "0:4:0 cdb=15 10 00 00 0C 00 flags=0x00 out=00 00 00 08 82 00 00 00 00 00 09 30 status=1 "
-            "hastat=0x00 target=0 sense= len=12");
+  EXPECT_EQ(
+      lines[0],
+      "0:4:0 cdb=12 00 00 00 32 00 flags=0x00 out= status=1 hastat=0x00 target=0 sense= len=36");
+  EXPECT_EQ(
+      lines[1],
+      "0:4:0 cdb=15 10 00 00 0C 00 flags=0x00 out=00 00 00 08 82 00 00 00 00 00 09 30 status=1 "
+      "hastat=0x00 target=0 sense= len=12");
   EXPECT_EQ(lines[2],
             "0:4:0 cdb=00 00 00 00 00 00 flags=0x08 out= status=4 hastat=0x00 target=2 "
             "sense=70 00 02 00 00 00 00 0A 00 00 00 00 3A 00 len=0");
-  EXPECT_EQ(lines[3],
-            "0:1:0 cdb=44 00 00 00 00 00 flags=0x00 out= status=130 hastat=0x11 target=0 sense= len=0");
+  EXPECT_EQ(
+      lines[3],
+      "0:1:0 cdb=44 00 00 00 00 00 flags=0x00 out= status=130 hastat=0x11 target=0 sense= len=0");
 }
 
 TEST_F(BridgeTest, TraceShowsAtMost32BytesOut) {
@@ -66,8 +69,9 @@ TEST_F(BridgeTest, TraceShowsAtMost32BytesOut) {
   dwbridge::UseConfiguration("");
   Attach(0, 4, 0);
   std::vector<std::uint8_t> data(2048 * 16, 0xAB);
-  alignas(8) SRB_ExecSCSICmd srb = MakeExec(0, 4, 0, SRB_DIR_OUT, {0x2A, 0, 0, 0, 0, 0, 0, 0, 16, 0},
-                                            data.data(), static_cast<std::uint32_t>(data.size()));
+  alignas(8) SRB_ExecSCSICmd srb =
+      MakeExec(0, 4, 0, SRB_DIR_OUT, {0x2A, 0, 0, 0, 0, 0, 0, 0, 16, 0}, data.data(),
+               static_cast<std::uint32_t>(data.size()));
   ASSERT_EQ(SendAndWait(&srb), SS_COMP);
   const auto lines = Lines(dir.Path("t"));
   ASSERT_EQ(lines.size(), 1u);

@@ -17,7 +17,8 @@ std::uint8_t AddressPart(const std::string& text, const std::string& whole) {
 DriveAddress ParseDriveAddress(const std::string& text) {
   std::size_t a = text.find(':');
   std::size_t b = a == std::string::npos ? a : text.find(':', a + 1);
-  if (a == std::string::npos || b == std::string::npos) throw UsageError("--drive takes HOST:TARGET:LUN, not " + text);
+  if (a == std::string::npos || b == std::string::npos)
+    throw UsageError("--drive takes HOST:TARGET:LUN, not " + text);
   DriveAddress address;
   address.host = AddressPart(text.substr(0, a), text);
   address.target = AddressPart(text.substr(a + 1, b - a - 1), text);
@@ -90,8 +91,8 @@ long ParsedArgs::Number(const std::string& name, long def, long min, long max) c
   char* end = nullptr;
   long value = std::strtol(text.c_str(), &end, 10);
   if (text.empty() || *end || value < min || value > max)
-    throw UsageError(name + " takes a number from " + std::to_string(min) + " to " + std::to_string(max) +
-                     ", not " + text);
+    throw UsageError(name + " takes a number from " + std::to_string(min) + " to " +
+                     std::to_string(max) + ", not " + text);
   return value;
 }
 

@@ -40,8 +40,8 @@ struct GlobalOptions {
 GlobalOptions TakeGlobalOptions(std::vector<std::string>& args);
 
 struct OptionSpec {
-  std::string name;     // "--to"
-  std::string value;    // name of the value ("TREE-PATH"), empty for a switch
+  std::string name;   // "--to"
+  std::string value;  // name of the value ("TREE-PATH"), empty for a switch
   std::string help;
   bool repeatable = false;
 };

@@ -27,7 +27,7 @@ struct CommandInfo {
   std::string summary;   // one line
   std::vector<OptionSpec> options;
   CommandHandler run = nullptr;
-  std::string details;   // further lines of help, may be empty
+  std::string details;  // further lines of help, may be empty
 };
 
 // Every command of the program, in the order the help lists them.
@@ -39,6 +39,7 @@ int Failure(const std::string& message, int code);
 int Failure(const std::string& message);
 
 // Operand count check; UsageError otherwise.
-void NeedOperands(const ParsedArgs& args, std::size_t min, std::size_t max, const std::string& what);
+void NeedOperands(const ParsedArgs& args, std::size_t min, std::size_t max,
+                  const std::string& what);
 
 }  // namespace dwcli

@@ -13,12 +13,15 @@
 namespace dwcli {
 namespace {
 
-const char* const kKindNames[] = {"Blank Disc", "CD-Digital Audio", "CD-ROM", "Mixed-Mode",
-                                  "CD-ROM/XA", "CD-I", "Hybrid CD", "CD-Extra"};
-const char* const kSizeNames[] = {"63 min. (80 mm)", "74 min. (80 mm)", "63 min. (120 mm)", "74 min. (120 mm)"};
+const char* const kKindNames[] = {"Blank Disc", "CD-Digital Audio", "CD-ROM",
+                                  "Mixed-Mode", "CD-ROM/XA",        "CD-I",
+                                  "Hybrid CD",  "CD-Extra"};
+const char* const kSizeNames[] = {"63 min. (80 mm)", "74 min. (80 mm)", "63 min. (120 mm)",
+                                  "74 min. (120 mm)"};
 
 const char* TrackModeName(std::uint8_t mode) {
-  static const char* const kNames[] = {"Mode 2", "Mode 1", "Mode 2 Form 1", "Mode 2 Form 2", "Audio"};
+  static const char* const kNames[] = {"Mode 2", "Mode 1", "Mode 2 Form 1", "Mode 2 Form 2",
+                                       "Audio"};
   return mode <= 4 ? kNames[mode] : "Unknown";
 }
 
@@ -39,10 +42,18 @@ const DiscTrack* DiscReport::Track(int number) const {
 int CheckDrive(std::string* status) {
   const int ready = vcdrTestUnitReady();
   switch (ready) {
-    case 0: *status = text::kDriveReady; break;
-    case 100: *status = text::kDriveNotReady; break;
-    case 102: *status = text::kNoCdInserted; break;
-    default: status->clear(); break;
+    case 0:
+      *status = text::kDriveReady;
+      break;
+    case 100:
+      *status = text::kDriveNotReady;
+      break;
+    case 102:
+      *status = text::kNoCdInserted;
+      break;
+    default:
+      status->clear();
+      break;
   }
   return ready;
 }
@@ -56,12 +67,18 @@ DiscReport ReadDisc() {
     zezEnableBkground(0);
     return report;
   }
-  if (medium.bDataKind == 0 && medium.bAudioKind == 0) report.kind = 0;
-  else if (medium.bAudioKind == 1) report.kind = 3;
-  else if (medium.bAudioKind == 2) report.kind = 1;
-  else if (medium.bDataKind == 1) report.kind = 2;
-  else if (medium.bDataKind == 2) report.kind = 4;
-  else report.kind = 5;
+  if (medium.bDataKind == 0 && medium.bAudioKind == 0)
+    report.kind = 0;
+  else if (medium.bAudioKind == 1)
+    report.kind = 3;
+  else if (medium.bAudioKind == 2)
+    report.kind = 1;
+  else if (medium.bDataKind == 1)
+    report.kind = 2;
+  else if (medium.bDataKind == 2)
+    report.kind = 4;
+  else
+    report.kind = 5;
   report.appendable = medium.bAppendable == 1;
   report.multiSession = medium.bMultiSession == 1;
 
@@ -69,8 +86,10 @@ DiscReport ReadDisc() {
   cdrGetCapacity(&capacity, &second);
   const std::uint32_t c = capacity > 0 ? capacity - 1 : 0;
   const std::uint32_t minutes = c / 4500;
-  if (medium.bDiscSize != 0) report.size = minutes < 70 ? 2 : 3;
-  else report.size = minutes < 70 ? 0 : 1;
+  if (medium.bDiscSize != 0)
+    report.size = minutes < 70 ? 2 : 3;
+  else
+    report.size = minutes < 70 ? 0 : 1;
 
   // Sessions and their first tracks.
   std::uint8_t lastSession = 0, sessionCount = 0, firstTrack = 0, start[4] = {};
@@ -120,7 +139,8 @@ DiscReport ReadDisc() {
     track.kind = (entry.bControl & 0x08) != 0 ? 0xFF : 0;
     track.start = vcdrConvertAddress(entry.bStart);
     // A pressed disc's capacity is its last block: the last track ends one block behind it.
-    const std::uint32_t end = i < tocLast ? vcdrConvertAddress(toc[static_cast<std::size_t>(i)].bStart) : capacity + 1;
+    const std::uint32_t end =
+        i < tocLast ? vcdrConvertAddress(toc[static_cast<std::size_t>(i)].bStart) : capacity + 1;
     track.length = end > track.start ? end - track.start : 0;
   };
   report.tracks = info.bTrackCount < 1 ? 1 : info.bTrackCount;
@@ -129,7 +149,8 @@ DiscReport ReadDisc() {
   for (int k = 1; k <= loops; ++k) {
     DiscSession session;
     session.number = k;
-    session.firstTrack = k - 1 < static_cast<int>(firsts.size()) ? firsts[k - 1] : report.tracks + 1;
+    session.firstTrack =
+        k - 1 < static_cast<int>(firsts.size()) ? firsts[k - 1] : report.tracks + 1;
     int last = k < static_cast<int>(firsts.size()) ? firsts[k] - 1 : report.tracks;
     if (k == loops) last = report.tracks;
     if (!report.appendable && last < session.firstTrack) last = session.firstTrack;
@@ -137,7 +158,8 @@ DiscReport ReadDisc() {
       session.count = 0;
       // The open session after the last track starts where the next track would.
       _cdrTrackInfo_t next{};
-      if (report.appendable && TrackInformation(session.firstTrack, &next)) session.start = vcdrConvertAddress(next.bStart);
+      if (report.appendable && TrackInformation(session.firstTrack, &next))
+        session.start = vcdrConvertAddress(next.bStart);
       if (report.openSession || report.appendable) report.sessionList.push_back(session);
       break;
     }
@@ -153,7 +175,8 @@ DiscReport ReadDisc() {
           continue;
         }
         _cdrTrackInfo_t t{};
-        if (i == 1) t = info;
+        if (i == 1)
+          t = info;
         else if (!TrackInformation(i, &t)) {
           report.readError = true;
           break;
@@ -196,13 +219,15 @@ DiscReport ReadDisc() {
   } else {
     std::uint8_t address[4] = {};
     std::uint32_t next = c;
-    if (report.appendable && cdrGetFirstWritableAddr(0, 0, 1, address) == 0) next = vcdrConvertAddress(address);
+    if (report.appendable && cdrGetFirstWritableAddr(0, 0, 1, address) == 0)
+      next = vcdrConvertAddress(address);
     report.used = report.appendable ? next : c;
     report.freeBlocks = c > report.used ? c - report.used : 0;
     for (std::size_t i = 0; i < report.sessionList.size(); ++i) {
       DiscSession& s = report.sessionList[i];
       if (s.count == 0) continue;
-      const bool lastWithTracks = i + 1 >= report.sessionList.size() || report.sessionList[i + 1].count == 0;
+      const bool lastWithTracks =
+          i + 1 >= report.sessionList.size() || report.sessionList[i + 1].count == 0;
       const std::uint32_t end = lastWithTracks ? report.used : report.sessionList[i + 1].start;
       s.length = end > s.start ? end - s.start : 0;
     }
@@ -221,17 +246,19 @@ std::string DiscText(const DiscReport& r) {
   std::string out = Substitute("Type: %1\r\nSize: %2\r\n", kKindNames[r.kind], kSizeNames[r.size]);
   out += r.multiSession ? "Multi Session CD" : "Single Session CD";
   out += "\r\n";
-  out += Substitute("Total Number of Session(s): %1\r\nTotal Number of Track(s): %2\r\n", std::to_string(r.sessions),
-                    std::to_string(trackCount));
-  out += Substitute("Used space: %1\r\nFree space: %2\r\n", FormatPosition(r.used, false, true, false),
-                    FormatPosition(r.freeBlocks, false, true, true));
-  out += Substitute("Additional Write? %1\r\nLast Session Closed? %2\r\n", r.appendable ? "Yes" : "No",
-                    r.openSession ? "No" : "Yes");
+  out += Substitute("Total Number of Session(s): %1\r\nTotal Number of Track(s): %2\r\n",
+                    std::to_string(r.sessions), std::to_string(trackCount));
+  out +=
+      Substitute("Used space: %1\r\nFree space: %2\r\n", FormatPosition(r.used, false, true, false),
+                 FormatPosition(r.freeBlocks, false, true, true));
+  out += Substitute("Additional Write? %1\r\nLast Session Closed? %2\r\n",
+                    r.appendable ? "Yes" : "No", r.openSession ? "No" : "Yes");
   return out;
 }
 
 std::string SessionText(const DiscSession& s) {
-  return Substitute("Start Address: %1\r\nLength: %2\r\n", FormatPosition(s.start, false, true, false),
+  return Substitute("Start Address: %1\r\nLength: %2\r\n",
+                    FormatPosition(s.start, false, true, false),
                     FormatPosition(s.length, false, true, true)) +
          Substitute("Number of Tracks: %1\r\n", std::to_string(s.count));
 }

@@ -10,8 +10,8 @@ namespace dwcli {
 
 struct DiscTrack {
   int number = 0;
-  std::uint8_t mode = 0;       // data mode (track information byte 13)
-  std::uint8_t kind = 0;       // track kind byte (byte 11)
+  std::uint8_t mode = 0;  // data mode (track information byte 13)
+  std::uint8_t kind = 0;  // track kind byte (byte 11)
   std::uint32_t start = 0;
   std::uint32_t length = 0;
   bool IsAudio() const { return mode == 4; }

@@ -86,8 +86,9 @@ std::shared_ptr<dwemu::Device> DriveSession::EmulatedDevice() const {
 
 std::string SelectLine(const _cdrDriveEntry_t& entry) {
   char line[128];
-  std::snprintf(line, sizeof line, "%s %s : %s %u, %s %u, %s %u", text::kMaker, ProductWord(entry.strProductId).c_str(),
-                text::kHost, static_cast<unsigned>(entry.dwDriveId >> 24 & 0xFF), text::kTarget,
+  std::snprintf(line, sizeof line, "%s %s : %s %u, %s %u, %s %u", text::kMaker,
+                ProductWord(entry.strProductId).c_str(), text::kHost,
+                static_cast<unsigned>(entry.dwDriveId >> 24 & 0xFF), text::kTarget,
                 static_cast<unsigned>(entry.dwDriveId >> 16 & 0xFF), text::kLun,
                 static_cast<unsigned>(entry.dwDriveId >> 8 & 0xFF));
   return line;
@@ -95,11 +96,13 @@ std::string SelectLine(const _cdrDriveEntry_t& entry) {
 
 int PrepareDrive(Context& context, DriveSession& drive, bool needReady) {
   std::string message;
-  if (std::uint32_t result = drive.Open(context.global, &message)) return Failure(message, static_cast<int>(result));
+  if (std::uint32_t result = drive.Open(context.global, &message))
+    return Failure(message, static_cast<int>(result));
   drive.CloseTray();
   if (!needReady) return 0;
   std::string status;
-  if (int ready = CheckDrive(&status)) return Failure(status.empty() ? text::kDriveNotReady : status, ready);
+  if (int ready = CheckDrive(&status))
+    return Failure(status.empty() ? text::kDriveNotReady : status, ready);
   return 0;
 }
 

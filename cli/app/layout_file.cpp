@@ -20,7 +20,8 @@ bool HasExtension(const std::string& path, const std::string& extension) {
   std::string ext = name.substr(dot + 1);
   if (ext.size() != extension.size()) return false;
   for (std::size_t i = 0; i < ext.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(ext[i])) != std::tolower(static_cast<unsigned char>(extension[i])))
+    if (std::tolower(static_cast<unsigned char>(ext[i])) !=
+        std::tolower(static_cast<unsigned char>(extension[i])))
       return false;
   return true;
 }
@@ -49,10 +50,14 @@ int SaveLayoutFile(const std::string& path) {
   if (!HasCdxExtension(path)) return Failure(text::kNotIndexFileSave);
   const int result = zezSave(path.c_str());
   switch (result) {
-    case 0: return 0;
-    case 9: return Failure(path + ": " + text::kCannotOpenForWriting, result);
-    case 10: return Failure(path + ": " + text::kDiskSpaceNotEnough, result);
-    default: return Failure(path + ": " + EngineResultMeaning(result), result);
+    case 0:
+      return 0;
+    case 9:
+      return Failure(path + ": " + text::kCannotOpenForWriting, result);
+    case 10:
+      return Failure(path + ": " + text::kDiskSpaceNotEnough, result);
+    default:
+      return Failure(path + ": " + EngineResultMeaning(result), result);
   }
 }
 
@@ -73,7 +78,8 @@ std::string AbsolutePath(const std::string& path) {
   return absolute.lexically_normal().string();
 }
 
-std::string FormatPosition(std::uint32_t position, bool withMegabytes, bool withUnits, bool absolute) {
+std::string FormatPosition(std::uint32_t position, bool withMegabytes, bool withUnits,
+                           bool absolute) {
   const int form = dwhost::AppProfile().GetInt("View", "CDPosition", 1048);
   char text[64] = "";
   if (form == 1048) {
@@ -90,8 +96,10 @@ std::string FormatPosition(std::uint32_t position, bool withMegabytes, bool with
   if (withUnits) {
     out += std::string(" ") + text::kMsf;
     if (withMegabytes) {
-      std::snprintf(text, sizeof text, " / %03d",
-                    static_cast<int>((static_cast<std::uint64_t>(minutes * 60 + seconds) * 75 * 2048) / 1048576));
+      std::snprintf(
+          text, sizeof text, " / %03d",
+          static_cast<int>((static_cast<std::uint64_t>(minutes * 60 + seconds) * 75 * 2048) /
+                           1048576));
       out += std::string(text) + " " + text::kMb;
     }
   }
@@ -102,19 +110,23 @@ std::string DiscKindText() {
   _zezSessionProp_t session{};
   if (zezGetSessionProp(0, &session) != 0) return "Unknown";
   _zezTrackProp_t first{};
-  const bool hasTrack = session.bLastTrack > session.bFirstTrack && zezGetTrackProp(0, &first, 0) == 0;
+  const bool hasTrack =
+      session.bLastTrack > session.bFirstTrack && zezGetTrackProp(0, &first, 0) == 0;
   switch (session.eMode) {
-    case DM_AUDIO: return "Audio CD";
+    case DM_AUDIO:
+      return "Audio CD";
     case DM_CDROM:
       if (hasTrack && first.eSource == TS_TREE)
         return session.eNaming == NS_JOLIET ? "CD-ROM [Mode 1] Joliet" : "CD-ROM [Mode 1] ISO9660";
       return "CD-ROM [Mode 1]";
-    case DM_MIXED: return "Mixed-Mode CD";
+    case DM_MIXED:
+      return "Mixed-Mode CD";
     case DM_XA:
       if (!hasTrack || first.eSource == TS_IMG_M2) return "CD-ROM/XA [Mode 2]";
       if (first.eSource == TS_IMG_M2F1) return "CD-ROM/XA [Mode 2 Form 1]";
       return "CD-ROM/XA [Mode 2 Form 2]";
-    default: return "Unknown";
+    default:
+      return "Unknown";
   }
 }
 
@@ -144,22 +156,38 @@ std::string ModeAndBlockSize(unsigned mode, std::uint32_t blockSize) {
 
 std::string EngineResultMeaning(int code) {
   switch (code) {
-    case 1: return "no such track or session, or the track has no directory tree";
-    case 2: return "file or directory not found";
-    case 3: return "name not acceptable";
-    case 4: return "an entry of that name already exists";
-    case 5: return "the root directory cannot be removed";
-    case 6: return "directory not empty";
-    case 7: return text::kTrackTooShort;
-    case 8: return text::kTooManyTracks;
-    case 9: return "file cannot be opened";
-    case 10: return text::kDiskSpaceNotEnough;
-    case 11: return text::kSpaceNotEnough;
-    case 32: return "Directory cannot be more than 8 level.";
-    case 103: return "not an ISO 9660 volume, or index file damaged";
-    case 199: return text::kGeneralError;
-    case 201: return text::kCancelled;
-    default: return text::kApplicationError;
+    case 1:
+      return "no such track or session, or the track has no directory tree";
+    case 2:
+      return "file or directory not found";
+    case 3:
+      return "name not acceptable";
+    case 4:
+      return "an entry of that name already exists";
+    case 5:
+      return "the root directory cannot be removed";
+    case 6:
+      return "directory not empty";
+    case 7:
+      return text::kTrackTooShort;
+    case 8:
+      return text::kTooManyTracks;
+    case 9:
+      return "file cannot be opened";
+    case 10:
+      return text::kDiskSpaceNotEnough;
+    case 11:
+      return text::kSpaceNotEnough;
+    case 32:
+      return "Directory cannot be more than 8 level.";
+    case 103:
+      return "not an ISO 9660 volume, or index file damaged";
+    case 199:
+      return text::kGeneralError;
+    case 201:
+      return text::kCancelled;
+    default:
+      return text::kApplicationError;
   }
 }
 

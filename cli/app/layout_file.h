@@ -27,7 +27,8 @@ std::string AbsolutePath(const std::string& path);
 
 // A CD position as the GUI's FormatPosition renders it in the user's chosen form ("View",
 // "CDPosition": 1048 blocks, 1049 minutes:seconds:frames).
-std::string FormatPosition(std::uint32_t position, bool withMegabytes, bool withUnits, bool absolute);
+std::string FormatPosition(std::uint32_t position, bool withMegabytes, bool withUnits,
+                           bool absolute);
 
 // Status bar pane 1 (kind of disc) and pane 2 (tracks and space); *full is set when no block
 // is free.

@@ -12,25 +12,30 @@ inline constexpr const char* kNotIndexFileOpen =
 inline constexpr const char* kNotIndexFileSave =
     "This is not an index file. \rPlease save file with 'cdx' extension.\n\t\t";
 inline constexpr const char* kCannotOpenForWriting = "Cannot be opened for writing";
-inline constexpr const char* kDiskSpaceNotEnough = "Disk space not enough or medium selected not writable ";
+inline constexpr const char* kDiskSpaceNotEnough =
+    "Disk space not enough or medium selected not writable ";
 inline constexpr const char* kErrorCode = "error code %d";
 
 // Adding files and tracks.
 inline constexpr const char* kAddTrackError = "Add Track Error";
-inline constexpr const char* kTrackTooShort = "A track must be at least 4 seconds (600 Kbytes) long";
+inline constexpr const char* kTrackTooShort =
+    "A track must be at least 4 seconds (600 Kbytes) long";
 inline constexpr const char* kTooManyTracks = "CD can hold a maximum of 99 tracks only";
 inline constexpr const char* kSpaceNotEnough = "Space of CD-R medium is not enough";
 inline constexpr const char* kMixedOneData = "Mixed-Mode CD can contain \r\nonly one data track";
 inline constexpr const char* kFirstMustBeData = "First track must be a Data track";
 inline constexpr const char* kWavNot44k =
-    ".WAV file is not in 44.1Khz format.\r\nPlease convert it to 44.1Khz format first and try again.";
+    ".WAV file is not in 44.1Khz format.\r\nPlease convert it to 44.1Khz format first and try "
+    "again.";
 inline constexpr const char* kMustBeWav = "File added must be in .WAV extension";
 inline constexpr const char* kMustBeIso = "File added must be in .ISO extension";
 inline constexpr const char* kMustBeIsoOrWav = "File added must be in .ISO or .WAV extension";
 inline constexpr const char* kIsoNotMode1 = ".ISO file is not in Mode 1 format";
-inline constexpr const char* kIsoNotMode2 = ".ISO file is not in Mode 2 Form 1, Mode 2 Form 2 or Mode 2 format";
+inline constexpr const char* kIsoNotMode2 =
+    ".ISO file is not in Mode 2 Form 1, Mode 2 Form 2 or Mode 2 format";
 inline constexpr const char* kOneIsoPerSession = "Only one .ISO track is allowed in each session";
-inline constexpr const char* kIsoNotMode1Form1 = ".ISO file is not in Mode 1 or Mode 2 Form 1 format";
+inline constexpr const char* kIsoNotMode1Form1 =
+    ".ISO file is not in Mode 1 or Mode 2 Form 1 format";
 inline constexpr const char* kApplicationError = "Application Error";
 inline constexpr const char* kPathTooLong =
     "Full path exceeded 240 characters. Folders and files with full path length greater than 240 "
@@ -40,7 +45,8 @@ inline constexpr const char* kAddingDirectory = "Adding directory %1 ...";
 // Tree editing.
 inline constexpr const char* kConfirmDelete = "Confirm Delete";
 inline constexpr const char* kDeleteItem = "Are you sure you want to delete %1?";
-inline constexpr const char* kDeleteFolder = "Are you sure you want to delete %1 and all items in it?";
+inline constexpr const char* kDeleteFolder =
+    "Are you sure you want to delete %1 and all items in it?";
 inline constexpr const char* kErrorRenaming = "Error Renaming";
 inline constexpr const char* kRenameExists =
     "Cannot rename %1. The new name %2 already exists. Please specify a new name";
@@ -73,7 +79,8 @@ inline constexpr const char* kFileNotFound = "[File not found]";
 inline constexpr const char* kDriveReady = "CD-R Drive is Ready";
 inline constexpr const char* kDriveNotReady = "Drive not ready";
 inline constexpr const char* kNoCdInserted = "No CD inserted";
-inline constexpr const char* kNoCdInsertedRefresh = "No CD inserted. Insert one and click \"Refresh\" button";
+inline constexpr const char* kNoCdInsertedRefresh =
+    "No CD inserted. Insert one and click \"Refresh\" button";
 inline constexpr const char* kNoCdrMedium = "No CD-R medium inserted";
 inline constexpr const char* kCompleted = "Completed Successfully";
 inline constexpr const char* kFullTestCompleted = "Full Test completed successfully";
@@ -81,7 +88,8 @@ inline constexpr const char* kQuickTestCompleted = "Quick Test completed Success
 inline constexpr const char* kFailOpen = "Fail to open file";
 inline constexpr const char* kTooSlow1x =
     "System not fast enough. Please use a hard disk with higher data transfer rate.";
-inline constexpr const char* kTooSlow2x = "System not fast enough. Please change Speed to 1X and try again.";
+inline constexpr const char* kTooSlow2x =
+    "System not fast enough. Please change Speed to 1X and try again.";
 inline constexpr const char* kDaoNeedsBlank = "DAO can only be used with a blank CD-R medium";
 inline constexpr const char* kCloseFailed = "Failed to close session";
 inline constexpr const char* kWriteParaFailed = "Failed to set write parameters";
@@ -125,7 +133,8 @@ inline constexpr const char* kACharsOnly =
 inline constexpr const char* kSessionPrefix = "SESSION_";
 
 // Track modes and disc modes.
-inline constexpr const char* kModeNames[] = {"Mode 2", "Mode 1", "Mode 2 Form 1", "Mode 2 Form 2", "CDDA"};
+inline constexpr const char* kModeNames[] = {"Mode 2", "Mode 1", "Mode 2 Form 1", "Mode 2 Form 2",
+                                             "CDDA"};
 inline constexpr const char* kBytes = "Bytes";
 
 }  // namespace dwcli::text

@@ -18,13 +18,21 @@ class VerifyWindow : public dwhost::Window {
     const char* source = reinterpret_cast<const char*>(lparam);
     const std::string path = source ? source : "";
     switch (msg) {
-      case 0x401: Console::Get().Out(path); break;
-      case 0x402: Console::Get().Out(text::kCantAccess + path); break;
-      case 0x403: Console::Get().Out(text::kFileNotFound + path); break;
-      case 0x404:
-        if (Console::Get().drawsInPlace() && !Console::Get().quiet()) Console::Get().SetLiveLine("Verify: " + path);
+      case 0x401:
+        Console::Get().Out(path);
         break;
-      default: break;
+      case 0x402:
+        Console::Get().Out(text::kCantAccess + path);
+        break;
+      case 0x403:
+        Console::Get().Out(text::kFileNotFound + path);
+        break;
+      case 0x404:
+        if (Console::Get().drawsInPlace() && !Console::Get().quiet())
+          Console::Get().SetLiveLine("Verify: " + path);
+        break;
+      default:
+        break;
     }
     return 0;
   }

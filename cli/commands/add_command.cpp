@@ -28,21 +28,36 @@ namespace fs = std::filesystem;
 
 const char* AddTrackErrorText(int result, bool fromTyping) {
   switch (result) {
-    case 7: return text::kTrackTooShort;
-    case 8: return text::kTooManyTracks;
-    case 10: return text::kDiskSpaceNotEnough;
-    case 11: return fromTyping ? text::kApplicationError : text::kSpaceNotEnough;
-    case 13: return text::kMixedOneData;
-    case 14: return text::kFirstMustBeData;
-    case 15: return text::kWavNot44k;
-    case 17: return fromTyping ? text::kMustBeWav : text::kApplicationError;
-    case 18: return fromTyping ? text::kMustBeIso : text::kApplicationError;
-    case 19: return fromTyping ? text::kMustBeIsoOrWav : text::kApplicationError;
-    case 21: return fromTyping ? text::kIsoNotMode1 : text::kApplicationError;
-    case 22: return fromTyping ? text::kIsoNotMode2 : text::kApplicationError;
-    case 24: return fromTyping ? text::kOneIsoPerSession : text::kApplicationError;
-    case 25: return fromTyping ? text::kIsoNotMode1Form1 : text::kApplicationError;
-    default: return text::kApplicationError;
+    case 7:
+      return text::kTrackTooShort;
+    case 8:
+      return text::kTooManyTracks;
+    case 10:
+      return text::kDiskSpaceNotEnough;
+    case 11:
+      return fromTyping ? text::kApplicationError : text::kSpaceNotEnough;
+    case 13:
+      return text::kMixedOneData;
+    case 14:
+      return text::kFirstMustBeData;
+    case 15:
+      return text::kWavNot44k;
+    case 17:
+      return fromTyping ? text::kMustBeWav : text::kApplicationError;
+    case 18:
+      return fromTyping ? text::kMustBeIso : text::kApplicationError;
+    case 19:
+      return fromTyping ? text::kMustBeIsoOrWav : text::kApplicationError;
+    case 21:
+      return fromTyping ? text::kIsoNotMode1 : text::kApplicationError;
+    case 22:
+      return fromTyping ? text::kIsoNotMode2 : text::kApplicationError;
+    case 24:
+      return fromTyping ? text::kOneIsoPerSession : text::kApplicationError;
+    case 25:
+      return fromTyping ? text::kIsoNotMode1Form1 : text::kApplicationError;
+    default:
+      return text::kApplicationError;
   }
 }
 
@@ -251,7 +266,8 @@ void CountWork(const std::vector<std::string>& paths, int* files, std::uint64_t*
   for (const std::string& path : paths) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
-      for (auto it = fs::recursive_directory_iterator(path, fs::directory_options::skip_permission_denied, ec);
+      for (auto it = fs::recursive_directory_iterator(
+               path, fs::directory_options::skip_permission_denied, ec);
            !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (it->is_regular_file(ec)) {
           ++*files;
@@ -272,7 +288,8 @@ int RunAdd(Context& context, const ParsedArgs& args) {
   const std::vector<std::string> paths(args.operands.begin() + 1, args.operands.end());
   const int tree = TreeTrackIndex();
   const bool asTracks = args.Has("--as-track") || tree < 0;
-  if (asTracks && args.Has("--to")) throw UsageError("--to names a folder of the data track; tracks have none");
+  if (asTracks && args.Has("--to"))
+    throw UsageError("--to names a folder of the data track; tracks have none");
 
   int failure = 0;
   if (asTracks) {
@@ -299,13 +316,15 @@ int RunAdd(Context& context, const ParsedArgs& args) {
     }
     progress.Finish();
     failure = drop.failure();
-    Console::Get().Line(std::to_string(drop.filesAdded()) + " files and " + std::to_string(drop.foldersAdded()) +
-                        " folders added to " + target);
+    Console::Get().Line(std::to_string(drop.filesAdded()) + " files and " +
+                        std::to_string(drop.foldersAdded()) + " folders added to " + target);
   }
   zezRefreshPosition();
   bool full = false;
   const std::string space = SpaceText(&full);
-  if (full) dwhost::MessageBox(text::kSpaceNotEnough, text::kAppName, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+  if (full)
+    dwhost::MessageBox(text::kSpaceNotEnough, text::kAppName,
+                       MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
   if (int failed = SaveLayoutFile(file)) return failed;
   Console::Get().Out(space);
   return failure == 0 ? kExitOk : kExitFailure;
@@ -314,14 +333,17 @@ int RunAdd(Context& context, const ParsedArgs& args) {
 }  // namespace
 
 std::vector<CommandInfo> AddCommands() {
-  return {{"add", "FILE.cdx [--to TREE-PATH] [--as-track] PATH...",
-           "add files and folders to the data track, or image and WAV files as tracks",
-           {{"--to", "TREE-PATH", "folder of the data track to add into (default the root)"},
-            {"--as-track", "", "add the files as tracks of the session even when the layout has a data tree"}},
-           RunAdd,
-           "Folders are added with everything in them. Names are checked for the layout's naming\n"
-           "standard; the Invalid Name and replace questions take --yes (rename / replace) or --no\n"
-           "(skip / keep). Adding stops at the first file that does not fit on the medium."}};
+  return {
+      {"add",
+       "FILE.cdx [--to TREE-PATH] [--as-track] PATH...",
+       "add files and folders to the data track, or image and WAV files as tracks",
+       {{"--to", "TREE-PATH", "folder of the data track to add into (default the root)"},
+        {"--as-track", "",
+         "add the files as tracks of the session even when the layout has a data tree"}},
+       RunAdd,
+       "Folders are added with everything in them. Names are checked for the layout's naming\n"
+       "standard; the Invalid Name and replace questions take --yes (rename / replace) or --no\n"
+       "(skip / keep). Adding stops at the first file that does not fit on the medium."}};
 }
 
 }  // namespace dwcli

@@ -63,7 +63,8 @@ int Usage(const char* why) {
                "dwcli cdda: %s\n"
                "usage: dwcli cdda read --from LETTER|HOST:TARGET:LUN --track N -o OUT.wav\n"
                "       dwcli cdda record --to HOST:TARGET:LUN [--test 0|1|2]\n"
-               "                 (--wav FILE | --from LETTER|HOST:TARGET:LUN --track N [--mode 0|1|2] [--temp DIR])\n",
+               "                 (--wav FILE | --from LETTER|HOST:TARGET:LUN --track N [--mode "
+               "0|1|2] [--temp DIR])\n",
                why);
   return kUsage;
 }
@@ -99,7 +100,8 @@ volatile std::sig_atomic_t g_recording = 0;
 
 void OnInterrupt(int) {
   if (g_recording) {
-    static const char kRefused[] = "\ndwcli: a recording cannot be cancelled; wait until it has ended\n";
+    static const char kRefused[] =
+        "\ndwcli: a recording cannot be cancelled; wait until it has ended\n";
     ssize_t ignored = ::write(STDERR_FILENO, kRefused, sizeof kRefused - 1);
     (void)ignored;
     return;
@@ -137,20 +139,26 @@ int RunCdda(int argc, char** argv) {
     if (key.rfind("-", 0) != 0 || i + 1 >= argc) return Usage(("unexpected " + key).c_str());
     options[key] = argv[++i];
   }
-  auto option = [&](const char* name) { return options.count(name) ? options[name] : std::string(); };
+  auto option = [&](const char* name) {
+    return options.count(name) ? options[name] : std::string();
+  };
   // The libraries take absolute paths only; a terminal user names files from the current folder.
   for (const char* name : {"--wav", "-o", "--output", "--temp"})
     if (options.count(name) && !options[name].empty()) options[name] = AbsolutePath(options[name]);
 
   int track = 0, testMode = 0, mode = 2;
-  if (options.count("--track") && !ParseNumber(option("--track"), 1, 99, &track)) return Usage("--track is 1 to 99");
-  if (options.count("--test") && !ParseNumber(option("--test"), 0, 2, &testMode)) return Usage("--test is 0, 1 or 2");
-  if (options.count("--mode") && !ParseNumber(option("--mode"), 0, 2, &mode)) return Usage("--mode is 0, 1 or 2");
+  if (options.count("--track") && !ParseNumber(option("--track"), 1, 99, &track))
+    return Usage("--track is 1 to 99");
+  if (options.count("--test") && !ParseNumber(option("--test"), 0, 2, &testMode))
+    return Usage("--test is 0, 1 or 2");
+  if (options.count("--mode") && !ParseNumber(option("--mode"), 0, 2, &mode))
+    return Usage("--mode is 0, 1 or 2");
   Address recorder;
   int letter = -1;
   if (options.count("--from")) {
     letter = LetterIndex(option("--from"));
-    if (letter < 0 && !ParseAddress(option("--from"), &recorder)) return Usage("--from is a letter or HOST:TARGET:LUN");
+    if (letter < 0 && !ParseAddress(option("--from"), &recorder))
+      return Usage("--from is a letter or HOST:TARGET:LUN");
     if (track == 0) return Usage("--track is needed with --from");
   }
 
@@ -167,7 +175,8 @@ int RunCdda(int argc, char** argv) {
     if (!SourcePosition(letter, recorder, track, pos)) return Finish(CDDA_CD_DRIVE, box);
     const int source = letter >= 0 ? letter : CDDA_SOURCE_RECORDER;
     InstallInterrupt(false);
-    const int result = CDDAReadWav(0, source, track, pos[0], pos[1], pos[2], 0, 0, 0, CDDA_COMMAND_READ, out.c_str(), 0);
+    const int result = CDDAReadWav(0, source, track, pos[0], pos[1], pos[2], 0, 0, 0,
+                                   CDDA_COMMAND_READ, out.c_str(), 0);
     // A stopped read leaves a file shorter than its header says: it is of no use.
     std::error_code ec;
     if (result == CDDA_ABORT) std::filesystem::remove(out, ec);
@@ -194,11 +203,13 @@ int RunCdda(int argc, char** argv) {
     }
     char text[64] = {};
     InstallInterrupt(wav || mode != 0);
-    const int result = CDDAMasterTrk(testMode, source, track, pos[0], pos[1], pos[2], to.adapter, to.target, to.lun,
-                                     CDDA_COMMAND_MASTER, path.c_str(), 0, text, static_cast<unsigned short>(mode));
+    const int result = CDDAMasterTrk(testMode, source, track, pos[0], pos[1], pos[2], to.adapter,
+                                     to.target, to.lun, CDDA_COMMAND_MASTER, path.c_str(), 0, text,
+                                     static_cast<unsigned short>(mode));
     // Modes 0 and 1 draw nothing on success: say what happened.
     if (result == CDDA_OK && mode != 2 && !wav) {
-      std::fprintf(stderr, "%s\n", mode == 0 ? "Track read into the temporary file" : "Temporary file recorded");
+      std::fprintf(stderr, "%s\n",
+                   mode == 0 ? "Track read into the temporary file" : "Temporary file recorded");
     }
     return Finish(result, box);
   }

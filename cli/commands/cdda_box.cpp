@@ -33,9 +33,7 @@ void SetProgress(void* context, int lower, int upper, int pos) {
   std::fflush(stderr);
 }
 
-void DrawText(void*, int, int, int, int, const char* text) {
-  std::fprintf(stderr, "%s\n", text);
-}
+void DrawText(void*, int, int, int, int, const char* text) { std::fprintf(stderr, "%s\n", text); }
 
 }  // namespace
 

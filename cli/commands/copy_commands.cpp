@@ -18,19 +18,28 @@ namespace dwcli {
 namespace {
 
 std::string ErrorDetail(std::uint32_t error) {
-  return Substitute(text::kCodeDetail, std::to_string(error >> 8 & 0xFF), std::to_string(error & 0xFF));
+  return Substitute(text::kCodeDetail, std::to_string(error >> 8 & 0xFF),
+                    std::to_string(error & 0xFF));
 }
 
 const char* CopyResultText(int result) {
   switch (result) {
-    case 9: return text::kFileCannotBeOpened;
-    case 10: return text::kDiskSpaceNotEnough;
-    case 16: return text::kNoMemory;
-    case 108: return text::kFailSetReadPara;
-    case 110: return text::kFailReadCd;
-    case 199: return text::kGeneralError;
-    case 201: return text::kCancelled;
-    default: return text::kCompleted;
+    case 9:
+      return text::kFileCannotBeOpened;
+    case 10:
+      return text::kDiskSpaceNotEnough;
+    case 16:
+      return text::kNoMemory;
+    case 108:
+      return text::kFailSetReadPara;
+    case 110:
+      return text::kFailReadCd;
+    case 199:
+      return text::kGeneralError;
+    case 201:
+      return text::kCancelled;
+    default:
+      return text::kCompleted;
   }
 }
 
@@ -54,16 +63,16 @@ int RunCopy(Context& context, const ParsedArgs& args) {
     ScopedInterruptMode cancellable(InterruptMode::CancelsWork);
     if (track->IsAudio()) {
       progress.SetWorkBytes(static_cast<std::uint64_t>(track->length) * 2352);
-      result = vcdrCopyCDDA(&error, track->start, track->length, output.c_str(), HasExtension(output, "wav") ? 1 : 0,
-                            &progress);
+      result = vcdrCopyCDDA(&error, track->start, track->length, output.c_str(),
+                            HasExtension(output, "wav") ? 1 : 0, &progress);
     } else {
       // An ".iso" file gets the track's own format; any other extension the raw 2352-byte form.
       static const std::uint32_t kBlockSizes[] = {2336, 2048, 2056, 2332};
       const bool image = HasExtension(output, "iso");
       const std::uint32_t blockSize = image ? kBlockSizes[track->mode < 4 ? track->mode : 1] : 2352;
       progress.SetWorkBytes(static_cast<std::uint64_t>(track->length) * blockSize);
-      result = vcdrCopy(nullptr, nullptr, &error, track->start, track->length, blockSize, track->mode,
-                        output.c_str(), image ? 1 : 0, &progress);
+      result = vcdrCopy(nullptr, nullptr, &error, track->start, track->length, blockSize,
+                        track->mode, output.c_str(), image ? 1 : 0, &progress);
     }
   }
   progress.Finish();
@@ -92,7 +101,8 @@ int RunLoadSession(Context& context, const ParsedArgs& args) {
   }
   const DiscTrack* track = report.Track(number);
   if (!track) return Failure("the disc has no track " + std::to_string(number), 1);
-  if (track->mode != 1) return Failure("track " + std::to_string(number) + " is not a Mode 1 data track", 1);
+  if (track->mode != 1)
+    return Failure("track " + std::to_string(number) + " is not a Mode 1 data track", 1);
   if (!report.appendable) return Failure(text::kNotWritable, 109);
 
   zezNew(DM_CDROM, 1);
@@ -103,15 +113,22 @@ int RunLoadSession(Context& context, const ParsedArgs& args) {
     result = vfsLoadTrack(TreeTrackIndex(), static_cast<unsigned char>(number), &status);
   }
   switch (result) {
-    case 0: break;
-    case 103: return Failure(text::kNotIsoTrack, result);
-    case 108: return Failure(text::kFailSetReadPara, result);
-    case 110: return Failure(text::kFailReadCd, result);
-    case 199: return Failure(text::kGeneralError, result);
-    default: return Failure(EngineResultMeaning(result), result);
+    case 0:
+      break;
+    case 103:
+      return Failure(text::kNotIsoTrack, result);
+    case 108:
+      return Failure(text::kFailSetReadPara, result);
+    case 110:
+      return Failure(text::kFailReadCd, result);
+    case 199:
+      return Failure(text::kGeneralError, result);
+    default:
+      return Failure(EngineResultMeaning(result), result);
   }
   if (int failed = SaveLayoutFile(file)) return failed;
-  Console::Get().Out(file + ": session of track " + std::to_string(number) + " loaded; " + DiscKindText());
+  Console::Get().Out(file + ": session of track " + std::to_string(number) + " loaded; " +
+                     DiscKindText());
   Console::Get().Out(SpaceText(nullptr));
   return kExitOk;
 }
@@ -120,17 +137,25 @@ int RunLoadSession(Context& context, const ParsedArgs& args) {
 
 std::vector<CommandInfo> CopyCommands() {
   return {
-      {"copy", "TRACK -o OUT", "copy a track of the disc to a file: .iso image, .bin raw, .wav audio",
-       {{"-o", "OUT", "the file to write; its extension chooses the form"}}, RunCopy,
+      {"copy",
+       "TRACK -o OUT",
+       "copy a track of the disc to a file: .iso image, .bin raw, .wav audio",
+       {{"-o", "OUT", "the file to write; its extension chooses the form"}},
+       RunCopy,
        "A data track copied to OUT.iso keeps its own block size (2048 for Mode 1); any other\n"
-       "extension gives raw 2352-byte blocks. An audio track becomes a WAV file for .wav, else raw\n"
+       "extension gives raw 2352-byte blocks. An audio track becomes a WAV file for .wav, else "
+       "raw\n"
        "audio. Ctrl-C cancels the copy."},
-      {"load-session", "FILE.cdx [--track N]",
+      {"load-session",
+       "FILE.cdx [--track N]",
        "make a new layout holding the disc's last session, so that a new session extends it",
-       {{"--track", "N", "the data track to load (default: the last Mode 1 track)"}}, RunLoadSession,
+       {{"--track", "N", "the data track to load (default: the last Mode 1 track)"}},
+       RunLoadSession,
        "The layout keeps the loaded session's entries, so recording it later (also from another\n"
-       "dwcli run) continues that session. The engine's own memory of the load lasts only until the\n"
-       "layout is replaced: should it ask its last-session question (\"You have not loaded content\n"
+       "dwcli run) continues that session. The engine's own memory of the load lasts only until "
+       "the\n"
+       "layout is replaced: should it ask its last-session question (\"You have not loaded "
+       "content\n"
        "of last session\"), --yes answers it:\n"
        "  dwcli --virtual D load-session next.cdx && dwcli add next.cdx new/ &&\n"
        "  dwcli --virtual D --yes burn next.cdx"},

@@ -32,7 +32,8 @@ std::string Indent(const std::string& text, const std::string& by) {
 }
 
 std::string ErrorDetail(std::uint32_t error) {
-  return Substitute(text::kCodeDetail, std::to_string(error >> 8 & 0xFF), std::to_string(error & 0xFF));
+  return Substitute(text::kCodeDetail, std::to_string(error >> 8 & 0xFF),
+                    std::to_string(error & 0xFF));
 }
 
 // ---- drives ----
@@ -44,32 +45,41 @@ int RunDrives(Context& context, const ParsedArgs& args) {
   DriveSession drive;
   std::string message;
   if (!args.Has("--about")) {
-    if (std::uint32_t result = drive.Scan(context.global, &message)) return Failure(message, static_cast<int>(result));
+    if (std::uint32_t result = drive.Scan(context.global, &message))
+      return Failure(message, static_cast<int>(result));
     for (const _cdrDriveEntry_t& entry : drive.Recorders()) Console::Get().Out(SelectLine(entry));
     return kExitOk;
   }
-  if (std::uint32_t result = drive.Open(context.global, &message)) return Failure(message, static_cast<int>(result));
+  if (std::uint32_t result = drive.Open(context.global, &message))
+    return Failure(message, static_cast<int>(result));
   _cdrUnitInfo_t info{};
   const bool ok = cdrGetUnitInfo(&info) == 0;
   std::string type;
   if (ok) {
-    if (info.bDeviceType == 4) type = text::kWormDevice;
-    else if (info.bDeviceType == 5) type = text::kCdromDevice;
-    else type = std::to_string(info.bDeviceType);
+    if (info.bDeviceType == 4)
+      type = text::kWormDevice;
+    else if (info.bDeviceType == 5)
+      type = text::kCdromDevice;
+    else
+      type = std::to_string(info.bDeviceType);
   }
   const DriveAddress& at = drive.Selected();
   char position[64];
-  std::snprintf(position, sizeof position, "%s %d, %s %d, %s %d", text::kHost, at.host, text::kTarget, at.target,
-                text::kLun, at.lun);
+  std::snprintf(position, sizeof position, "%s %d, %s %d, %s %d", text::kHost, at.host,
+                text::kTarget, at.target, text::kLun, at.lun);
   const unsigned char* raw = reinterpret_cast<const unsigned char*>(&info);
   Console& out = Console::Get();
-  out.Out(std::string("Vendor ID: ") + (ok ? Fixed(reinterpret_cast<const char*>(raw + 3), 8) : ""));
-  out.Out(std::string("Product ID: ") + (ok ? Fixed(reinterpret_cast<const char*>(raw + 11), 16) : ""));
+  out.Out(std::string("Vendor ID: ") +
+          (ok ? Fixed(reinterpret_cast<const char*>(raw + 3), 8) : ""));
+  out.Out(std::string("Product ID: ") +
+          (ok ? Fixed(reinterpret_cast<const char*>(raw + 11), 16) : ""));
   out.Out("Device Type: " + type);
-  out.Out(std::string("SCSI Revision: ") + (ok ? Fixed(reinterpret_cast<const char*>(raw + 27), 4) : ""));
+  out.Out(std::string("SCSI Revision: ") +
+          (ok ? Fixed(reinterpret_cast<const char*>(raw + 27), 4) : ""));
   std::string driver;
   if (ok)
-    for (int i = 31; i < 45; ++i) driver += raw[i] >= 0x20 && raw[i] < 0x7F ? static_cast<char>(raw[i]) : ' ';
+    for (int i = 31; i < 45; ++i)
+      driver += raw[i] >= 0x20 && raw[i] < 0x7F ? static_cast<char>(raw[i]) : ' ';
   out.Out("Driver Revision: " + driver);
   out.Out(std::string("SCSI Configuration: ") + position);
   return kExitOk;
@@ -122,7 +132,8 @@ int RunClose(Context& context, const ParsedArgs& args) {
   const bool disc = args.Has("--disc");
   const std::uint32_t result = cdrCloseSession(disc ? 0 : 1, 1);
   if (result != 0)
-    return Failure(std::string(text::kCloseFailed) + ErrorDetail(GetCDRError()), static_cast<int>(result));
+    return Failure(std::string(text::kCloseFailed) + ErrorDetail(GetCDRError()),
+                   static_cast<int>(result));
   cdrUnloadDisc(0);
   Console::Get().Out(text::kCompleted);
   return kExitOk;
@@ -154,7 +165,8 @@ int RunStop(Context& context, const ParsedArgs& args) {
   NeedOperands(args, 0, 0, "nothing");
   DriveSession drive;
   if (int failed = PrepareDrive(context, drive, false)) return failed;
-  if (std::uint32_t result = cdrStopUnit(0)) return Failure("the recorder does not stop", static_cast<int>(result));
+  if (std::uint32_t result = cdrStopUnit(0))
+    return Failure("the recorder does not stop", static_cast<int>(result));
   return kExitOk;
 }
 
@@ -162,12 +174,24 @@ int RunStop(Context& context, const ParsedArgs& args) {
 
 std::vector<CommandInfo> DiscCommands() {
   return {
-      {"drives", "[--about]", "list the recorders found (Select CD-R), or describe the chosen one (About CD-R)",
-       {{"--about", "", "vendor, product, revision and bus position of the chosen recorder"}}, RunDrives, ""},
-      {"info", "", "what is on the disc: kind, size, sessions, tracks, used and free space (Read CD-R)", {}, RunInfo,
+      {"drives",
+       "[--about]",
+       "list the recorders found (Select CD-R), or describe the chosen one (About CD-R)",
+       {{"--about", "", "vendor, product, revision and bus position of the chosen recorder"}},
+       RunDrives,
        ""},
-      {"close", "[--disc]", "close the open session, or the session and the disc (Close CD-R)",
-       {{"--disc", "", "close the disc too: no further writing"}}, RunClose, ""},
+      {"info",
+       "",
+       "what is on the disc: kind, size, sessions, tracks, used and free space (Read CD-R)",
+       {},
+       RunInfo,
+       ""},
+      {"close",
+       "[--disc]",
+       "close the open session, or the session and the disc (Close CD-R)",
+       {{"--disc", "", "close the disc too: no further writing"}},
+       RunClose,
+       ""},
       {"play", "TRACK", "play an audio track through the recorder's audio output", {}, RunPlay, ""},
       {"stop", "", "stop playing", {}, RunStop, ""},
   };

@@ -21,7 +21,8 @@ int RunVerify(Context&, const ParsedArgs& args) {
   if (int failed = OpenLayoutFile(args.operands[0])) return failed;
   const int failed = VerifySources(true);
   if (failed == kVerifyCancelled) return Failure(text::kCancelled, 201);
-  if (failed > 0) return Failure(std::to_string(failed) + " source(s) missing or unreadable", failed);
+  if (failed > 0)
+    return Failure(std::to_string(failed) + " source(s) missing or unreadable", failed);
   return kExitOk;
 }
 
@@ -36,7 +37,8 @@ int RunMkiso(Context& context, const ParsedArgs& args) {
   // Write ISO Image first verifies the sources and stops when one is missing.
   const int missing = VerifySources(false);
   if (missing == kVerifyCancelled) return Failure(text::kCancelled, 201);
-  if (missing > 0) return Failure(std::to_string(missing) + " source(s) missing or unreadable", missing);
+  if (missing > 0)
+    return Failure(std::to_string(missing) + " source(s) missing or unreadable", missing);
 
   // Without --blank the engine may ask whether a blank medium is used; answering No reads the
   // first writable address of the disc in the recorder, so the recorder is opened for it.
@@ -60,16 +62,27 @@ int RunMkiso(Context& context, const ParsedArgs& args) {
   std::error_code ec;
   switch (result) {
     case 0:
-      Console::Get().Line(std::string(text::kWriteIsoCaption) + ": " + Substitute(text::kIsoCreated, output));
+      Console::Get().Line(std::string(text::kWriteIsoCaption) + ": " +
+                          Substitute(text::kIsoCreated, output));
       return kExitOk;
     case 20:
       std::filesystem::remove(output, ec);
       return Failure("no image written", result);
-    case 1: std::filesystem::remove(output, ec); return Failure(text::kInvalidParameter, result);
-    case 9: std::filesystem::remove(output, ec); return Failure(Substitute(text::kFailOpenFile, output), result);
-    case 10: std::filesystem::remove(output, ec); return Failure(text::kDiskSpaceNotEnough, result);
-    case 110: std::filesystem::remove(output, ec); return Failure(Substitute(text::kFailCreateFile, output), result);
-    default: std::filesystem::remove(output, ec); return Failure(EngineResultMeaning(result), result);
+    case 1:
+      std::filesystem::remove(output, ec);
+      return Failure(text::kInvalidParameter, result);
+    case 9:
+      std::filesystem::remove(output, ec);
+      return Failure(Substitute(text::kFailOpenFile, output), result);
+    case 10:
+      std::filesystem::remove(output, ec);
+      return Failure(text::kDiskSpaceNotEnough, result);
+    case 110:
+      std::filesystem::remove(output, ec);
+      return Failure(Substitute(text::kFailCreateFile, output), result);
+    default:
+      std::filesystem::remove(output, ec);
+      return Failure(EngineResultMeaning(result), result);
   }
 }
 
@@ -77,14 +90,24 @@ int RunMkiso(Context& context, const ParsedArgs& args) {
 
 std::vector<CommandInfo> ImageCommands() {
   return {
-      {"verify", "FILE.cdx", "check that every source file of the layout can still be read (Verify Source)", {},
-       RunVerify, "One line per problem: [File not found]PATH, [Can't access file]PATH, or the path of a track."},
-      {"mkiso", "FILE.cdx -o OUT.iso [--blank]", "write the data track as an ISO 9660 image (Write ISO Image)",
+      {"verify",
+       "FILE.cdx",
+       "check that every source file of the layout can still be read (Verify Source)",
+       {},
+       RunVerify,
+       "One line per problem: [File not found]PATH, [Can't access file]PATH, or the path of a "
+       "track."},
+      {"mkiso",
+       "FILE.cdx -o OUT.iso [--blank]",
+       "write the data track as an ISO 9660 image (Write ISO Image)",
        {{"-o", "OUT.iso", "the image file to write"},
-        {"--blank", "", "the image is for a blank CD-R: answers the blank-medium question with Yes"}},
+        {"--blank", "",
+         "the image is for a blank CD-R: answers the blank-medium question with Yes"}},
        RunMkiso,
-       "The image is only usable at the address where it will be recorded. For a blank disc answer\n"
-       "the question with Yes (--blank); to continue a multisession disc, answer No (--no) with the\n"
+       "The image is only usable at the address where it will be recorded. For a blank disc "
+       "answer\n"
+       "the question with Yes (--blank); to continue a multisession disc, answer No (--no) with "
+       "the\n"
        "disc in the recorder, and the image is placed at the disc's next writable address."},
   };
 }

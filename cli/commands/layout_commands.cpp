@@ -31,25 +31,35 @@ int RunNew(Context&, const ParsedArgs& args) {
   if (!HasCdxExtension(path)) return Failure(text::kNotIndexFileSave);
   const std::string mode = args.Value("--mode", "cdrom");
   eDiscMode discMode;
-  if (mode == "audio") discMode = DM_AUDIO;
-  else if (mode == "cdrom") discMode = DM_CDROM;
-  else if (mode == "mixed") discMode = DM_MIXED;
-  else if (mode == "xa") discMode = DM_XA;
-  else if (mode == "extra") discMode = DM_EXTRA;
-  else throw UsageError("--mode takes audio, cdrom, mixed, xa or extra");
+  if (mode == "audio")
+    discMode = DM_AUDIO;
+  else if (mode == "cdrom")
+    discMode = DM_CDROM;
+  else if (mode == "mixed")
+    discMode = DM_MIXED;
+  else if (mode == "xa")
+    discMode = DM_XA;
+  else if (mode == "extra")
+    discMode = DM_EXTRA;
+  else
+    throw UsageError("--mode takes audio, cdrom, mixed, xa or extra");
   const bool images = args.Has("--images");
   if (images && discMode != DM_CDROM) throw UsageError("--images is for CD-ROM layouts");
   const bool withTree = discMode == DM_CDROM && !images;
-  if (args.Has("--naming") && !withTree) throw UsageError("--naming is for layouts with a data track of folders and files");
+  if (args.Has("--naming") && !withTree)
+    throw UsageError("--naming is for layouts with a data track of folders and files");
 
   // The GUI's Create CD Image: zezNew with the chosen mode, then the naming standard of the
   // data track when the layout has one.
   zezNew(discMode, withTree ? 1 : 0);
   if (withTree && args.Has("--naming")) {
     const std::string naming = args.Value("--naming");
-    if (naming == "joliet") zezSetNamingStd(NS_JOLIET);
-    else if (naming == "iso9660") zezSetNamingStd(NS_ISO9660);
-    else throw UsageError("--naming takes joliet or iso9660");
+    if (naming == "joliet")
+      zezSetNamingStd(NS_JOLIET);
+    else if (naming == "iso9660")
+      zezSetNamingStd(NS_ISO9660);
+    else
+      throw UsageError("--naming takes joliet or iso9660");
   }
   if (int failed = SaveLayoutFile(path)) return failed;
   Console::Get().Out(path + ": " + DiscKindText());
@@ -69,8 +79,8 @@ std::string DateTimeText(std::int32_t seconds) {
   localtime_r(&t, &tm);
   int hour = tm.tm_hour % 12;
   if (hour == 0) hour = 12;
-  std::snprintf(text, sizeof text, "%d/%d/%02d %d:%.2d %s", tm.tm_mon + 1, tm.tm_mday, tm.tm_year % 100, hour, tm.tm_min,
-                tm.tm_hour < 12 ? "AM" : "PM");
+  std::snprintf(text, sizeof text, "%d/%d/%02d %d:%.2d %s", tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_year % 100, hour, tm.tm_min, tm.tm_hour < 12 ? "AM" : "PM");
   return text;
 }
 
@@ -102,15 +112,17 @@ void ListTracks() {
     track.lpszSource = source;
     if (zezGetTrackProp(i, &track, sizeof source) != 0) continue;
     out.Out(Pad(std::to_string(i + 1), 4) + Pad(TrackName(track, source), 28) +
-            Pad(FormatPosition(track.dwLength, false, true, true), 16) + Pad(ModeLabel(track.bMode), 15) +
+            Pad(FormatPosition(track.dwLength, false, true, true), 16) +
+            Pad(ModeLabel(track.bMode), 15) +
             FormatPosition(track.dwStartAddr, false, true, false));
   }
 }
 
 std::string EntryLine(const _vfsfinddata_t& data, bool showSource) {
   const bool folder = data.bFlags & 0x02;
-  std::string line = Pad(data.lpszName, 34) + Pad(std::to_string(data.dwSize), 12) + Pad(folder ? "Folder" : "File", 8) +
-                     Pad(DateTimeText(data.tmTime), 20) + FormatPosition(data.dwExtent, false, true, false);
+  std::string line = Pad(data.lpszName, 34) + Pad(std::to_string(data.dwSize), 12) +
+                     Pad(folder ? "Folder" : "File", 8) + Pad(DateTimeText(data.tmTime), 20) +
+                     FormatPosition(data.dwExtent, false, true, false);
   if (!data.bLocal) line += "  (last session)";
   if (showSource && !folder && data.lpszSource[0]) line += std::string("  <- ") + data.lpszSource;
   return line;
@@ -130,7 +142,8 @@ int ListFolder(int track, const std::string& path, bool showSource) {
     out.Out(EntryLine(data, true));
     return kExitOk;
   }
-  out.Out(Pad("Name", 34) + Pad("Size", 12) + Pad("Type", 8) + Pad("Date & Time", 20) + "CD Position");
+  out.Out(Pad("Name", 34) + Pad("Size", 12) + Pad("Type", 8) + Pad("Date & Time", 20) +
+          "CD Position");
   int result = vfsGetFirst(track, path.c_str(), &data, sizeof name, sizeof source);
   while (result == 0) {
     out.Out(EntryLine(data, showSource));
@@ -164,12 +177,14 @@ int RunMkdir(Context&, const ParsedArgs& args) {
   std::string parent, name;
   SplitTreePath(TreePath(args.operands[1]), &parent, &name);
   if (name.empty()) throw UsageError("name the new folder");
-  if (vfsChangeDir(track, parent.c_str()) != 0) return Failure(parent + ": " + EngineResultMeaning(2), 2);
+  if (vfsChangeDir(track, parent.c_str()) != 0)
+    return Failure(parent + ": " + EngineResultMeaning(2), 2);
   // The name check with the engine's Invalid Name dialog, then the folder itself.
   char converted[260] = "";
   int check = vfsCheckName(track, name.c_str(), converted, 1, 1);
   if (check == 200) return kExitOk;
-  if (check == 201 || check == 32) return Failure(name + ": " + EngineResultMeaning(check == 32 ? 32 : 201), check);
+  if (check == 201 || check == 32)
+    return Failure(name + ": " + EngineResultMeaning(check == 32 ? 32 : 201), check);
   const std::string full = (parent == "\\" ? "\\" : parent + "\\") + converted;
   const int result = vfsMakeDir(track, full.c_str(), nullptr, 0);
   if (result != 0) return Failure(full + ": " + EngineResultMeaning(result), result);
@@ -192,11 +207,14 @@ int RunRm(Context&, const ParsedArgs& args) {
     char source[260] = "";
     _zezTrackProp_t track{};
     track.lpszSource = source;
-    if (zezGetTrackProp(number - 1, &track, sizeof source) != 0) return Failure(EngineResultMeaning(1), 1);
+    if (zezGetTrackProp(number - 1, &track, sizeof source) != 0)
+      return Failure(EngineResultMeaning(1), 1);
     if (track.eSource == TS_TREE)
-      return Failure("the data track of folders and files is removed with the layout itself (dwcli new)");
+      return Failure(
+          "the data track of folders and files is removed with the layout itself (dwcli new)");
     if (!Confirm(Substitute(text::kDeleteItem, BaseName(source)))) return kExitOk;
-    if (int result = zezDeleteTrack(number - 1)) return Failure(EngineResultMeaning(result), result);
+    if (int result = zezDeleteTrack(number - 1))
+      return Failure(EngineResultMeaning(result), result);
     return SaveLayoutFile(file);
   }
   if (args.operands.size() < 2) throw UsageError("missing TREE-PATH (or --track N)");
@@ -236,12 +254,15 @@ int RunRename(Context&, const ParsedArgs& args) {
     return Failure(path + ": " + EngineResultMeaning(result), result);
   vfsChangeDir(tree, parent.c_str());
   char converted[260] = "";
-  const int check = vfsCheckName(tree, args.operands[2].c_str(), converted, (data.bFlags & 0x02) ? 1 : 0, 1);
+  const int check =
+      vfsCheckName(tree, args.operands[2].c_str(), converted, (data.bFlags & 0x02) ? 1 : 0, 1);
   if (check == 200) return kExitOk;
-  if (check == 201 || check == 32) return Failure(args.operands[2] + ": " + EngineResultMeaning(check), check);
+  if (check == 201 || check == 32)
+    return Failure(args.operands[2] + ": " + EngineResultMeaning(check), check);
   const int result = vfsRename(tree, path.c_str(), converted);
   if (result == 4) {
-    dwhost::MessageBox(Substitute(text::kRenameExists, name, converted), text::kErrorRenaming, MB_OK | MB_ICONSTOP);
+    dwhost::MessageBox(Substitute(text::kRenameExists, name, converted), text::kErrorRenaming,
+                       MB_OK | MB_ICONSTOP);
     return Failure(EngineResultMeaning(4), 4);
   }
   if (result != 0) return Failure(path + ": " + EngineResultMeaning(result), result);
@@ -253,7 +274,8 @@ int RunRename(Context&, const ParsedArgs& args) {
 int MeasureDisc(Context& context, std::uint32_t* capacity) {
   DriveSession drive;
   std::string message;
-  if (std::uint32_t result = drive.Open(context.global, &message)) return Failure(message, static_cast<int>(result));
+  if (std::uint32_t result = drive.Open(context.global, &message))
+    return Failure(message, static_cast<int>(result));
   drive.CloseTray();
   const int ready = vcdrTestUnitReady();
   if (ready != 0) {
@@ -282,15 +304,19 @@ int RunTargetSize(Context& context, const ParsedArgs& args) {
   std::uint32_t capacity = 0, used = 0;
   zezGetSpace(&capacity, &used);
   if (choices == 0) {
-    Console::Get().Out(FormatPosition(capacity, true, true, true) + " (" + std::to_string(capacity) + " blocks)");
+    Console::Get().Out(FormatPosition(capacity, true, true, true) + " (" +
+                       std::to_string(capacity) + " blocks)");
     Console::Get().Out(SpaceText(nullptr));
     return kExitOk;
   }
   if (args.Has("--minutes")) {
     const long minutes = args.Number("--minutes", 74, 0, 99);
-    if (minutes == 74) capacity = 333000;
-    else if (minutes == 63) capacity = 283500;
-    else throw UsageError("--minutes takes 74 or 63");
+    if (minutes == 74)
+      capacity = 333000;
+    else if (minutes == 63)
+      capacity = 283500;
+    else
+      throw UsageError("--minutes takes 74 or 63");
   } else if (args.Has("--blocks")) {
     capacity = static_cast<std::uint32_t>(args.Number("--blocks", 333000, 300, 450000));
   } else if (int failed = MeasureDisc(context, &capacity)) {
@@ -299,7 +325,9 @@ int RunTargetSize(Context& context, const ParsedArgs& args) {
   zezSetTargetSpace(capacity);
   bool full = false;
   const std::string space = SpaceText(&full);
-  if (full) dwhost::MessageBox(text::kSpaceNotEnough, text::kAppName, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+  if (full)
+    dwhost::MessageBox(text::kSpaceNotEnough, text::kAppName,
+                       MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
   if (int failed = SaveLayoutFile(file)) return failed;
   Console::Get().Out(space);
   return kExitOk;
@@ -309,24 +337,37 @@ int RunTargetSize(Context& context, const ParsedArgs& args) {
 
 std::vector<CommandInfo> LayoutCommands() {
   return {
-      {"new", "FILE.cdx [--mode audio|cdrom|mixed|xa|extra] [--naming joliet|iso9660] [--images]",
+      {"new",
+       "FILE.cdx [--mode audio|cdrom|mixed|xa|extra] [--naming joliet|iso9660] [--images]",
        "create a layout (Create CD Image) and save it as an index file",
        {{"--mode", "MODE", "disc mode: audio, cdrom (default), mixed, xa, extra"},
-        {"--naming", "STD", "naming of the data track: joliet or iso9660 (default: the platform's)"},
+        {"--naming", "STD",
+         "naming of the data track: joliet or iso9660 (default: the platform's)"},
         {"--images", "", "a CD-ROM layout of .ISO image files, without folders and files"}},
        RunNew,
-       "A CD-ROM layout gets one data track built from folders and files unless --images is given."},
-      {"ls", "FILE.cdx [TREE-PATH] [--sources]", "list the session and tracks, or a folder of the data track",
+       "A CD-ROM layout gets one data track built from folders and files unless --images is "
+       "given."},
+      {"ls",
+       "FILE.cdx [TREE-PATH] [--sources]",
+       "list the session and tracks, or a folder of the data track",
        {{"--sources", "", "show the disk file each entry is taken from"}},
        RunLs,
        "Tree paths start at the root and may be written with \\ or /: docs/readme.txt."},
       {"mkdir", "FILE.cdx TREE-PATH", "make a folder in the data track", {}, RunMkdir, ""},
-      {"rm", "FILE.cdx (TREE-PATH | --track N)", "delete a file or folder of the data track, or a track",
+      {"rm",
+       "FILE.cdx (TREE-PATH | --track N)",
+       "delete a file or folder of the data track, or a track",
        {{"--track", "N", "delete track N (1-based) of the session"}},
        RunRm,
        "Asks \"Confirm Delete\" as the GUI does; --yes answers it."},
-      {"rename", "FILE.cdx TREE-PATH NEW-NAME", "rename a file or folder of the data track", {}, RunRename, ""},
-      {"target-size", "FILE.cdx [--minutes 74|63 | --blocks N | --from-disc]",
+      {"rename",
+       "FILE.cdx TREE-PATH NEW-NAME",
+       "rename a file or folder of the data track",
+       {},
+       RunRename,
+       ""},
+      {"target-size",
+       "FILE.cdx [--minutes 74|63 | --blocks N | --from-disc]",
        "show or set the capacity the layout is planned against (Target CD-R Size)",
        {{"--minutes", "N", "a new 74-minute or 63-minute CD-R"},
         {"--blocks", "N", "any capacity in 2048-byte blocks"},

@@ -9,8 +9,8 @@ namespace dwcli {
 const std::vector<CommandInfo>& AllCommands() {
   static const std::vector<CommandInfo> all = [] {
     std::vector<CommandInfo> list;
-    for (auto group : {LayoutCommands, VolumeCommands, AddCommands, ImageCommands, BurnCommands, DiscCommands, CopyCommands,
-                       VirtualCommands}) {
+    for (auto group : {LayoutCommands, VolumeCommands, AddCommands, ImageCommands, BurnCommands,
+                       DiscCommands, CopyCommands, VirtualCommands}) {
       std::vector<CommandInfo> some = group();
       list.insert(list.end(), some.begin(), some.end());
     }
@@ -29,7 +29,8 @@ int Failure(const std::string& message) {
   return kExitFailure;
 }
 
-void NeedOperands(const ParsedArgs& args, std::size_t min, std::size_t max, const std::string& what) {
+void NeedOperands(const ParsedArgs& args, std::size_t min, std::size_t max,
+                  const std::string& what) {
   if (args.operands.size() < min) throw UsageError("missing " + what);
   if (args.operands.size() > max) throw UsageError("too many operands: " + args.operands[max]);
 }

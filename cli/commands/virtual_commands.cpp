@@ -49,10 +49,14 @@ int RunCreate(Context&, const ParsedArgs& args) {
   std::uint32_t capacity = dwemu::kCapacity74Min;
   if (args.Has("--minutes")) {
     const long minutes = args.Number("--minutes", 74, 1, 99);
-    if (minutes == 63) capacity = dwemu::kCapacity63Min;
-    else if (minutes == 74) capacity = dwemu::kCapacity74Min;
-    else if (minutes == 80) capacity = dwemu::kCapacity80Min;
-    else throw UsageError("--minutes takes 63, 74 or 80");
+    if (minutes == 63)
+      capacity = dwemu::kCapacity63Min;
+    else if (minutes == 74)
+      capacity = dwemu::kCapacity74Min;
+    else if (minutes == 80)
+      capacity = dwemu::kCapacity80Min;
+    else
+      throw UsageError("--minutes takes 63, 74 or 80");
   } else if (args.Has("--blocks")) {
     capacity = static_cast<std::uint32_t>(args.Number("--blocks", 333000, 1000, 450000));
   }
@@ -65,12 +69,14 @@ int RunCreate(Context&, const ParsedArgs& args) {
   const std::string disc = dir + "/disc";
   if (!dwemu::CreateBlankMedium(disc, capacity, &error)) return Failure(disc + ": " + error);
   if (!dwemu::InsertMediumInto(dir, disc, &error)) return Failure(dir + ": " + error);
-  Console::Get().Out(dir + ": emulated recorder with a blank disc of " + std::to_string(capacity) + " blocks");
+  Console::Get().Out(dir + ": emulated recorder with a blank disc of " + std::to_string(capacity) +
+                     " blocks");
   return kExitOk;
 }
 
 // The live emulated device of --virtual DIR or of the configured recorder.
-std::shared_ptr<dwemu::Device> LiveDevice(Context& context, DriveSession& drive, std::string* error) {
+std::shared_ptr<dwemu::Device> LiveDevice(Context& context, DriveSession& drive,
+                                          std::string* error) {
   std::string message;
   if (std::uint32_t result = drive.Scan(context.global, &message)) {
     *error = message + " (code " + std::to_string(result) + ")";
@@ -158,7 +164,8 @@ int RunExport(Context&, const ParsedArgs& args) {
   }
   if (args.Has("--cue") || args.Has("--toc")) {
     dwemu::RawImagePaths paths;
-    const std::string base = AbsolutePath(args.Has("--cue") ? args.Value("--cue") : args.Value("--toc"));
+    const std::string base =
+        AbsolutePath(args.Has("--cue") ? args.Value("--cue") : args.Value("--toc"));
     paths.bin = fs::path(base).replace_extension(".bin").string();
     if (args.Has("--cue")) paths.cue = AbsolutePath(args.Value("--cue"));
     if (args.Has("--toc")) paths.toc = AbsolutePath(args.Value("--toc"));
@@ -187,8 +194,9 @@ int RunPress(Context&, const ParsedArgs& args) {
   } else {
     std::vector<std::string> wavs;
     for (const std::string& wav : args.Values("--wav")) wavs.push_back(AbsolutePath(wav));
-    pressed = dwemu::ImportIsoAndWav(args.Has("--iso") ? AbsolutePath(args.Value("--iso")) : std::string(), wavs,
-                                     medium, dwemu::PressLayout(), &error);
+    pressed = dwemu::ImportIsoAndWav(
+        args.Has("--iso") ? AbsolutePath(args.Value("--iso")) : std::string(), wavs, medium,
+        dwemu::PressLayout(), &error);
   }
   if (!pressed) return Failure(error);
   pressed.reset();
@@ -200,28 +208,46 @@ int RunPress(Context&, const ParsedArgs& args) {
 }  // namespace
 
 std::vector<CommandInfo> VirtualCommands() {
-  const char* liveNote = "Acts on the recorder of --virtual DIR, or on the configured emulated recorder.";
+  const char* liveNote =
+      "Acts on the recorder of --virtual DIR, or on the configured emulated recorder.";
   return {
-      {"virtual create", "DIR [--minutes 63|74|80 | --blocks N]",
+      {"virtual create",
+       "DIR [--minutes 63|74|80 | --blocks N]",
        "make an emulated recorder in DIR holding a fresh blank CD-R",
        {{"--minutes", "N", "disc size: 63, 74 (default) or 80 minutes"},
         {"--blocks", "N", "disc size in blocks"}},
        RunCreate,
        "Use the drive with --virtual DIR."},
-      {"virtual insert", "MEDIUM-DIR", "put the medium kept in MEDIUM-DIR into the drive and close the tray", {},
-       RunInsert, liveNote},
+      {"virtual insert",
+       "MEDIUM-DIR",
+       "put the medium kept in MEDIUM-DIR into the drive and close the tray",
+       {},
+       RunInsert,
+       liveNote},
       {"virtual load", "", "close the tray", {}, RunLoad, liveNote},
-      {"virtual eject", "[--force]", "open the tray",
-       {{"--force", "", "open it even while removal is prevented"}}, RunEject, liveNote},
-      {"virtual status", "", "the tray, the medium and what is recorded on it", {}, RunStatus, liveNote},
-      {"virtual export", "DIR (--cue OUT.cue | --toc OUT.toc | --user-data OUT.img)",
+      {"virtual eject",
+       "[--force]",
+       "open the tray",
+       {{"--force", "", "open it even while removal is prevented"}},
+       RunEject,
+       liveNote},
+      {"virtual status",
+       "",
+       "the tray, the medium and what is recorded on it",
+       {},
+       RunStatus,
+       liveNote},
+      {"virtual export",
+       "DIR (--cue OUT.cue | --toc OUT.toc | --user-data OUT.img)",
        "export the medium of a drive or medium folder as a disc image for outside tools",
        {{"--cue", "OUT.cue", "raw image (OUT.bin) with a cue sheet; single-session discs"},
         {"--toc", "OUT.toc", "raw image (OUT.bin) with a cdrdao table of contents"},
-        {"--user-data", "OUT.img", "2048 bytes per block at LBA x 2048, every session (ISO readers open it)"}},
+        {"--user-data", "OUT.img",
+         "2048 bytes per block at LBA x 2048, every session (ISO readers open it)"}},
        RunExport,
        ""},
-      {"virtual press", "DIR (--cue IN.cue | --iso IN.iso [--wav A.wav ...])",
+      {"virtual press",
+       "DIR (--cue IN.cue | --iso IN.iso [--wav A.wav ...])",
        "press a read-only disc from images and put it into the drive folder DIR",
        {{"--cue", "IN.cue", "a cue sheet with its files"},
         {"--iso", "IN.iso", "an ISO 9660 image as track 1"},

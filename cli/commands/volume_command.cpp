@@ -25,22 +25,31 @@ struct TextField {
   const char* option;
   const char* label;
   std::size_t offset;
-  int width;      // field width in the descriptor
-  int maximum;    // what the page accepts (file names: 8 + "." + 3)
+  int width;    // field width in the descriptor
+  int maximum;  // what the page accepts (file names: 8 + "." + 3)
   Charset charset;
   bool fileName;  // name.ext with 8 and 3 d-characters
 };
 
 const TextField kTextFields[] = {
-    {"--system", "System Name", offsetof(tagIsoVolumeDescriptor, szSystemId), 32, 32, Charset::A, false},
-    {"--volume", "Volume Name", offsetof(tagIsoVolumeDescriptor, szVolumeId), 32, 32, Charset::D, false},
-    {"--volume-set", "Volume Set Name", offsetof(tagIsoVolumeDescriptor, szVolumeSetId), 128, 128, Charset::D, false},
-    {"--publisher", "Publishers' Name", offsetof(tagIsoVolumeDescriptor, szPublisherId), 128, 128, Charset::A, false},
-    {"--preparer", "Data Preparer's Name", offsetof(tagIsoVolumeDescriptor, szPreparerId), 128, 128, Charset::A, false},
-    {"--application", "Application Name", offsetof(tagIsoVolumeDescriptor, szApplicationId), 128, 128, Charset::A, false},
-    {"--copyright", "Copyright File Name", offsetof(tagIsoVolumeDescriptor, szCopyrightFile), 37, 12, Charset::D, true},
-    {"--abstract", "Abstract File Name", offsetof(tagIsoVolumeDescriptor, szAbstractFile), 37, 12, Charset::D, true},
-    {"--bibliographic", "Bibliographic File Name", offsetof(tagIsoVolumeDescriptor, szBiblioFile), 37, 12, Charset::D, true},
+    {"--system", "System Name", offsetof(tagIsoVolumeDescriptor, szSystemId), 32, 32, Charset::A,
+     false},
+    {"--volume", "Volume Name", offsetof(tagIsoVolumeDescriptor, szVolumeId), 32, 32, Charset::D,
+     false},
+    {"--volume-set", "Volume Set Name", offsetof(tagIsoVolumeDescriptor, szVolumeSetId), 128, 128,
+     Charset::D, false},
+    {"--publisher", "Publishers' Name", offsetof(tagIsoVolumeDescriptor, szPublisherId), 128, 128,
+     Charset::A, false},
+    {"--preparer", "Data Preparer's Name", offsetof(tagIsoVolumeDescriptor, szPreparerId), 128, 128,
+     Charset::A, false},
+    {"--application", "Application Name", offsetof(tagIsoVolumeDescriptor, szApplicationId), 128,
+     128, Charset::A, false},
+    {"--copyright", "Copyright File Name", offsetof(tagIsoVolumeDescriptor, szCopyrightFile), 37,
+     12, Charset::D, true},
+    {"--abstract", "Abstract File Name", offsetof(tagIsoVolumeDescriptor, szAbstractFile), 37, 12,
+     Charset::D, true},
+    {"--bibliographic", "Bibliographic File Name", offsetof(tagIsoVolumeDescriptor, szBiblioFile),
+     37, 12, Charset::D, true},
 };
 
 struct DateField {
@@ -78,8 +87,10 @@ int SetText(tagIsoVolumeDescriptor& desc, const TextField& field, const std::str
     const std::size_t dot = value.find('.');
     const std::string name = value.substr(0, dot);
     const std::string ext = dot == std::string::npos ? std::string() : value.substr(dot + 1);
-    if (!Allowed(name, Charset::D, false) || !Allowed(ext, Charset::D, false)) return Failure(message);
-    if (name.size() > 8 || ext.size() > 3) return Failure(std::string(field.label) + ": at most 8 + 3 characters");
+    if (!Allowed(name, Charset::D, false) || !Allowed(ext, Charset::D, false))
+      return Failure(message);
+    if (name.size() > 8 || ext.size() > 3)
+      return Failure(std::string(field.label) + ": at most 8 + 3 characters");
     // An empty name drops the extension, as the page saves it.
     const std::string stored = name.empty() ? std::string() : ext.empty() ? name : name + "." + ext;
     AStringISO(reinterpret_cast<char*>(&desc) + field.offset, stored.c_str(), field.width, ' ');
@@ -87,7 +98,8 @@ int SetText(tagIsoVolumeDescriptor& desc, const TextField& field, const std::str
   }
   if (!Allowed(value, field.charset, false)) return Failure(message);
   if (static_cast<int>(value.size()) > field.maximum)
-    return Failure(std::string(field.label) + ": at most " + std::to_string(field.maximum) + " characters");
+    return Failure(std::string(field.label) + ": at most " + std::to_string(field.maximum) +
+                   " characters");
   AStringISO(reinterpret_cast<char*>(&desc) + field.offset, value.c_str(), field.width, ' ');
   return 0;
 }
@@ -114,8 +126,9 @@ std::string ShowDate(const tagIsoVolumeDescriptor& desc, const DateField& field)
   for (char& c : digits)
     if (!std::isdigit(static_cast<unsigned char>(c))) c = '0';
   if (digits == std::string(16, '0')) return "(not specified)";
-  return digits.substr(0, 4) + "-" + digits.substr(4, 2) + "-" + digits.substr(6, 2) + " " + digits.substr(8, 2) + ":" +
-         digits.substr(10, 2) + ":" + digits.substr(12, 2) + "." + digits.substr(14, 2);
+  return digits.substr(0, 4) + "-" + digits.substr(4, 2) + "-" + digits.substr(6, 2) + " " +
+         digits.substr(8, 2) + ":" + digits.substr(10, 2) + ":" + digits.substr(12, 2) + "." +
+         digits.substr(14, 2);
 }
 
 int RunVolume(Context&, const ParsedArgs& args) {
@@ -148,7 +161,8 @@ int RunVolume(Context&, const ParsedArgs& args) {
     isoAString(reinterpret_cast<const char*>(&desc) + field.offset, field.width, value.data());
     out.Out(std::string(field.label) + ": " + value.data());
   }
-  for (const DateField& field : kDateFields) out.Out(std::string(field.label) + ": " + ShowDate(desc, field));
+  for (const DateField& field : kDateFields)
+    out.Out(std::string(field.label) + ": " + ShowDate(desc, field));
   return kExitOk;
 }
 
@@ -159,10 +173,12 @@ std::vector<CommandInfo> VolumeCommands() {
   for (const TextField& field : kTextFields)
     options.push_back({field.option, field.fileName ? "NAME.EXT" : "TEXT", field.label});
   for (const DateField& field : kDateFields)
-    options.push_back({field.option, "YYYYMMDD[hhmmsshs]", std::string(field.label) + " date and time"});
+    options.push_back(
+        {field.option, "YYYYMMDD[hhmmsshs]", std::string(field.label) + " date and time"});
   return {{"volume", "FILE.cdx [--volume NAME] [--publisher TEXT] ... [--created DATE] ...",
            "show or set the data track's volume descriptor names and dates", options, RunVolume,
-           "Names are taken in upper case; volume, volume set and file names take only A-Z, 0-9 and _."}};
+           "Names are taken in upper case; volume, volume set and file names take only A-Z, 0-9 "
+           "and _."}};
 }
 
 }  // namespace dwcli

@@ -52,6 +52,7 @@ class Console {
 // terminal they become plain lines.
 std::string PlainText(const std::string& text);
 // Replaces %1 (and %2) as the old string formatting did.
-std::string Substitute(const std::string& text, const std::string& one, const std::string& two = {});
+std::string Substitute(const std::string& text, const std::string& one,
+                       const std::string& two = {});
 
 }  // namespace dwcli

@@ -42,10 +42,13 @@ TerminalProgress::~TerminalProgress() { Finish(); }
 void TerminalProgress::Finish() {
   if (finished_) return;
   finished_ = true;
-  if (started_ && !Console::Get().quiet() && Console::Get().drawsInPlace()) Console::Get().FinishLiveLine();
+  if (started_ && !Console::Get().quiet() && Console::Get().drawsInPlace())
+    Console::Get().FinishLiveLine();
 }
 
-int TerminalProgress::Clamp(int pos) const { return std::clamp(pos, std::min(lower_, upper_), std::max(lower_, upper_)); }
+int TerminalProgress::Clamp(int pos) const {
+  return std::clamp(pos, std::min(lower_, upper_), std::max(lower_, upper_));
+}
 
 void TerminalProgress::SetRange(int lower, int upper) {
   lower_ = lower;

@@ -10,8 +10,8 @@ namespace dwcli {
 namespace {
 
 struct Choice {
-  char key;          // what the user types
-  const char* label; // how it is shown
+  char key;           // what the user types
+  const char* label;  // how it is shown
   int answer;
 };
 
@@ -23,13 +23,18 @@ std::string Lower(std::string s) {
 // Buttons of a message box style, in their order, so the default button can be named.
 std::vector<Choice> ButtonsOf(unsigned style) {
   switch (style & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{'o', "OK", IDOK}, {'c', "Cancel", IDCANCEL}};
+    case MB_OKCANCEL:
+      return {{'o', "OK", IDOK}, {'c', "Cancel", IDCANCEL}};
     case MB_ABORTRETRYIGNORE:
       return {{'a', "Abort", IDABORT}, {'r', "Retry", IDRETRY}, {'i', "Ignore", IDIGNORE}};
-    case MB_YESNOCANCEL: return {{'y', "Yes", IDYES}, {'n', "No", IDNO}, {'c', "Cancel", IDCANCEL}};
-    case MB_YESNO: return {{'y', "Yes", IDYES}, {'n', "No", IDNO}};
-    case MB_RETRYCANCEL: return {{'r', "Retry", IDRETRY}, {'c', "Cancel", IDCANCEL}};
-    default: return {{'o', "OK", IDOK}};
+    case MB_YESNOCANCEL:
+      return {{'y', "Yes", IDYES}, {'n', "No", IDNO}, {'c', "Cancel", IDCANCEL}};
+    case MB_YESNO:
+      return {{'y', "Yes", IDYES}, {'n', "No", IDNO}};
+    case MB_RETRYCANCEL:
+      return {{'r', "Retry", IDRETRY}, {'c', "Cancel", IDCANCEL}};
+    default:
+      return {{'o', "OK", IDOK}};
   }
 }
 
@@ -86,7 +91,8 @@ void ShowBox(const std::string& caption, const std::string& text) {
 
 }  // namespace
 
-int TerminalUiHost::MessageBox(const std::string& text, const std::string& caption, unsigned style) {
+int TerminalUiHost::MessageBox(const std::string& text, const std::string& caption,
+                               unsigned style) {
   const std::vector<Choice> buttons = ButtonsOf(style);
   ShowBox(caption, text);
   if (buttons.size() == 1) return buttons.front().answer;
@@ -113,10 +119,13 @@ int TerminalUiHost::MessageBox(const std::string& text, const std::string& capti
 
 int TerminalUiHost::ShowEngineDialog(dwhost::EngineDialog& dialog) {
   switch (dialog.kind) {
-    case dwhost::EngineDialog::Kind::InvalidName: return InvalidName(dialog);
+    case dwhost::EngineDialog::Kind::InvalidName:
+      return InvalidName(dialog);
     case dwhost::EngineDialog::Kind::ConfirmFileReplace:
-    case dwhost::EngineDialog::Kind::ConfirmFolderReplace: return Replace(dialog);
-    default: break;
+    case dwhost::EngineDialog::Kind::ConfirmFolderReplace:
+      return Replace(dialog);
+    default:
+      break;
   }
   // Any other dialog of the engine: its lines, then Yes / No / Cancel.
   Console& console = Console::Get();
@@ -128,10 +137,14 @@ int TerminalUiHost::ShowEngineDialog(dwhost::EngineDialog& dialog) {
                                        {'c', "Cancel", dwhost::kDialogCancel}};
   const int fallback = dwhost::DefaultDialogAnswer(dialog.kind);
   int answer;
-  if (console.answer() == Answer::Yes) answer = dwhost::kDialogYes;
-  else if (console.answer() == Answer::No) answer = dwhost::kDialogNo;
-  else if (console.interactive()) return AskChoice(choices, fallback);
-  else answer = fallback;
+  if (console.answer() == Answer::Yes)
+    answer = dwhost::kDialogYes;
+  else if (console.answer() == Answer::No)
+    answer = dwhost::kDialogNo;
+  else if (console.interactive())
+    return AskChoice(choices, fallback);
+  else
+    answer = fallback;
   console.Line(std::string("  -> ") + LabelOf(choices, answer));
   return answer;
 }
@@ -178,7 +191,8 @@ int TerminalUiHost::InvalidName(dwhost::EngineDialog& dialog) {
 
 int TerminalUiHost::Replace(dwhost::EngineDialog& dialog) {
   const int answer = AskReplace(dialog);
-  if (answer == dwhost::kDialogNo && dialog.kind == dwhost::EngineDialog::Kind::ConfirmFileReplace) ++keptFiles_;
+  if (answer == dwhost::kDialogNo && dialog.kind == dwhost::EngineDialog::Kind::ConfirmFileReplace)
+    ++keptFiles_;
   return answer;
 }
 

@@ -36,10 +36,12 @@ TEST_F(CddaTest, UsageErrorsAndRefusedSources) {
   EXPECT_EQ(Drive({"cdda", "read", "--track", "100"}).exitCode, 2);
   auto relative = Drive({"cdda", "record", "--to", "0:4:0", "--wav", "tone.wav"});
   EXPECT_EQ(relative.exitCode, 1) << Describe(relative);
-  EXPECT_NE(relative.err.find("dwcli: .WAV file not found (code 231)"), std::string::npos) << Describe(relative);
+  EXPECT_NE(relative.err.find("dwcli: .WAV file not found (code 231)"), std::string::npos)
+      << Describe(relative);
   auto noTrack = Drive({"cdda", "read", "--from", "E:", "--track", "1", "-o", "x.wav"});
   EXPECT_EQ(noTrack.exitCode, 1) << Describe(noTrack);
-  EXPECT_NE(noTrack.err.find("dwcli: Error in CD drive (code 228)"), std::string::npos) << Describe(noTrack);
+  EXPECT_NE(noTrack.err.find("dwcli: Error in CD drive (code 228)"), std::string::npos)
+      << Describe(noTrack);
   // Files named from the current folder, which the libraries see as absolute paths.
   MakeWav("here.wav", 400);
   auto here = Drive({"cdda", "record", "--to", "0:4:0", "--wav", "here.wav"});

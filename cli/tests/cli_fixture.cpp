@@ -7,13 +7,15 @@
 
 namespace dwcli_test {
 
-dwtesting::CommandResult CliTest::Cli(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+dwtesting::CommandResult CliTest::Cli(const std::vector<std::string>& args,
+                                      const std::vector<std::string>& env) {
   std::vector<std::string> argv = {DWCLI_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
   dwtesting::CommandOptions options;
   options.workdir = dir_.path();
-  options.env = {"DWRIGHT_CONFIG_DIR=" + dir_.Path("config"), "XDG_CONFIG_HOME=" + dir_.Path("config"),
-                 "XDG_DATA_HOME=" + dir_.Path("data"), "DWRIGHT_SG=off", "DWRIGHT_CLOCK_SCALE=1000"};
+  options.env = {"DWRIGHT_CONFIG_DIR=" + dir_.Path("config"),
+                 "XDG_CONFIG_HOME=" + dir_.Path("config"), "XDG_DATA_HOME=" + dir_.Path("data"),
+                 "DWRIGHT_SG=off", "DWRIGHT_CLOCK_SCALE=1000"};
   // A setting the test gives replaces the default one (the first of two would win).
   for (const std::string& mine : env) {
     const std::string name = mine.substr(0, mine.find('=') + 1);
@@ -39,7 +41,8 @@ void CliTest::MakeRecorder(const std::string& extra) {
   ASSERT_EQ(result.exitCode, 0) << Describe(result);
 }
 
-std::string CliTest::MakeWav(const std::string& rel, std::uint32_t blocks, std::uint32_t rate) const {
+std::string CliTest::MakeWav(const std::string& rel, std::uint32_t blocks,
+                             std::uint32_t rate) const {
   const std::uint32_t data = blocks * 2352;
   std::string wav(44 + data, '\0');
   auto put32 = [&](std::size_t at, std::uint32_t v) {
@@ -80,7 +83,8 @@ std::string CliTest::MakeSources(const std::string& rel) const {
 }
 
 std::string Describe(const dwtesting::CommandResult& result) {
-  return "exit " + std::to_string(result.exitCode) + "\nstdout:\n" + result.out + "\nstderr:\n" + result.err;
+  return "exit " + std::to_string(result.exitCode) + "\nstdout:\n" + result.out + "\nstderr:\n" +
+         result.err;
 }
 
 }  // namespace dwcli_test

@@ -16,7 +16,8 @@ namespace dwcli_test {
 class CliTest : public ::testing::Test {
  protected:
   // Runs dwcli with the arguments (no terminal: standard input is empty).
-  dwtesting::CommandResult Cli(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+  dwtesting::CommandResult Cli(const std::vector<std::string>& args,
+                               const std::vector<std::string>& env = {});
   // Runs dwcli with --virtual on the test's recorder.
   dwtesting::CommandResult Drive(const std::vector<std::string>& args);
 
@@ -26,7 +27,8 @@ class CliTest : public ::testing::Test {
   std::string P(const std::string& rel) const { return dir_.Path(rel); }
 
   // A WAV file of 16-bit stereo PCM with the given sample rate and whole blocks of 2352 bytes.
-  std::string MakeWav(const std::string& rel, std::uint32_t blocks, std::uint32_t rate = 44100) const;
+  std::string MakeWav(const std::string& rel, std::uint32_t blocks,
+                      std::uint32_t rate = 44100) const;
   // A small tree of sources with nested folders, long and UTF-8 names.
   std::string MakeSources(const std::string& rel) const;
 

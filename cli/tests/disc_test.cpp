@@ -12,7 +12,9 @@
 namespace dwcli_test {
 namespace {
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 class DiscTest : public CliTest {
  protected:
@@ -27,7 +29,8 @@ class DiscTest : public CliTest {
 TEST_F(DiscTest, RecordReadCopyAndExtendWithASecondSession) {
   auto burn = Drive({"burn", "d.cdx", "--test", "quick", "--then-write"});
   ASSERT_EQ(burn.exitCode, 0) << Describe(burn);
-  EXPECT_TRUE(Has(burn.err, "Quick Test completed successfully. Reset Medium, please wait ...")) << Describe(burn);
+  EXPECT_TRUE(Has(burn.err, "Quick Test completed successfully. Reset Medium, please wait ..."))
+      << Describe(burn);
   EXPECT_TRUE(Has(burn.out, "Completed Successfully")) << Describe(burn);
 
   auto info = Drive({"info"});
@@ -42,11 +45,14 @@ TEST_F(DiscTest, RecordReadCopyAndExtendWithASecondSession) {
   const std::string back = dwtesting::ReadFile(P("back.iso"));
   EXPECT_EQ(back.size() % 2048, 0u);
   if (dwtesting::HaveTool("osirrox")) {
-    auto extract = dwtesting::RunCommand({"osirrox", "-indev", P("back.iso"), "-extract", "/", P("out")});
+    auto extract =
+        dwtesting::RunCommand({"osirrox", "-indev", P("back.iso"), "-extract", "/", P("out")});
     ASSERT_EQ(extract.exitCode, 0) << extract.err;
     for (const char* file : {"src/readme.txt", "src/Documents and Settings/Zürich Übersicht.txt",
                              "src/Documents and Settings/level2/level3/deep.bin"}) {
-      EXPECT_TRUE(dwtesting::ReadFile(P(std::string("out/") + file)) == dwtesting::ReadFile(P(file))) << file;
+      EXPECT_TRUE(dwtesting::ReadFile(P(std::string("out/") + file)) ==
+                  dwtesting::ReadFile(P(file)))
+          << file;
     }
   }
   auto raw = Drive({"copy", "1", "-o", P("back.bin")});
@@ -67,7 +73,8 @@ TEST_F(DiscTest, RecordReadCopyAndExtendWithASecondSession) {
   // Both sessions through an outside reader, on the exported user-data image.
   ASSERT_EQ(Cli({"virtual", "export", DrivePath(), "--user-data", P("all.img")}).exitCode, 0);
   if (!dwtesting::HaveTool("xorriso")) GTEST_SKIP() << "xorriso not installed";
-  auto first = dwtesting::RunCommand({"xorriso", "-indev", P("all.img"), "-find", "/", "-type", "f"});
+  auto first =
+      dwtesting::RunCommand({"xorriso", "-indev", P("all.img"), "-find", "/", "-type", "f"});
   EXPECT_TRUE(Has(first.out, "readme.txt")) << first.out << first.err;
   EXPECT_FALSE(Has(first.out, "added.txt")) << first.out;
 }
@@ -116,11 +123,13 @@ TEST_F(DiscTest, TemporaryImageRecordingAndTheTray) {
 // With too little room for the temporary image in the working directory, the recording says so
 // and builds the image on the fly; the disc still holds the sources.
 TEST_F(DiscTest, FullWorkingDriveRecordsOnTheFly) {
-  auto burn = Cli({"--virtual", DrivePath(), "burn", "d.cdx", "--temp-image"}, {"DWRIGHT_FREE_SPACE=1000"});
+  auto burn =
+      Cli({"--virtual", DrivePath(), "burn", "d.cdx", "--temp-image"}, {"DWRIGHT_FREE_SPACE=1000"});
   ASSERT_EQ(burn.exitCode, 0) << Describe(burn);
-  EXPECT_TRUE(Has(burn.out + burn.err, "Drive (" + dir_.path() +
-                                           ") of default working directory doesn't have enough disk space. "
-                                           "Will do writing without using temporary .ISO file."))
+  EXPECT_TRUE(
+      Has(burn.out + burn.err, "Drive (" + dir_.path() +
+                                   ") of default working directory doesn't have enough disk space. "
+                                   "Will do writing without using temporary .ISO file."))
       << Describe(burn);
   EXPECT_TRUE(Has(burn.out, "Completed Successfully")) << Describe(burn);
   EXPECT_FALSE(std::filesystem::exists(P("_TEMP$$$.ISO")));
@@ -128,10 +137,12 @@ TEST_F(DiscTest, FullWorkingDriveRecordsOnTheFly) {
   auto copy = Drive({"copy", "1", "-o", P("back.iso")});
   ASSERT_EQ(copy.exitCode, 0) << Describe(copy);
   if (!dwtesting::HaveTool("osirrox")) GTEST_SKIP() << "osirrox not installed";
-  auto extract = dwtesting::RunCommand({"osirrox", "-indev", P("back.iso"), "-extract", "/", P("out")});
+  auto extract =
+      dwtesting::RunCommand({"osirrox", "-indev", P("back.iso"), "-extract", "/", P("out")});
   ASSERT_EQ(extract.exitCode, 0) << extract.err;
   for (const char* file : {"src/readme.txt", "src/Documents and Settings/level2/level3/deep.bin"}) {
-    EXPECT_TRUE(dwtesting::ReadFile(P(std::string("out/") + file)) == dwtesting::ReadFile(P(file))) << file;
+    EXPECT_TRUE(dwtesting::ReadFile(P(std::string("out/") + file)) == dwtesting::ReadFile(P(file)))
+        << file;
   }
 }
 
@@ -184,7 +195,9 @@ TEST_F(CliTest, PressedAudioDiscIsListedPlayedAndCopied) {
   MakeRecorder();
   MakeWav("one.wav", 400);
   MakeWav("two.wav", 300);
-  ASSERT_EQ(Cli({"virtual", "press", DrivePath(), "--wav", P("one.wav"), "--wav", P("two.wav")}).exitCode, 0);
+  ASSERT_EQ(
+      Cli({"virtual", "press", DrivePath(), "--wav", P("one.wav"), "--wav", P("two.wav")}).exitCode,
+      0);
   auto info = Drive({"info"});
   ASSERT_EQ(info.exitCode, 0) << Describe(info);
   EXPECT_TRUE(Has(info.out, "Type: CD-Digital Audio")) << info.out;

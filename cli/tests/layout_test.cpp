@@ -8,7 +8,9 @@
 namespace dwcli_test {
 namespace {
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 TEST_F(CliTest, FoldersWithNestedLongAndUtf8NamesAreListed) {
   MakeSources("src");
@@ -37,7 +39,8 @@ TEST_F(CliTest, EditingTheTree) {
   EXPECT_EQ(Cli({"rename", "e.cdx", "/docs", "papers"}).exitCode, 0);
   auto clash = Cli({"rename", "e.cdx", "/papers", "a.txt"});
   EXPECT_EQ(clash.exitCode, 1);
-  EXPECT_TRUE(Has(clash.err, "Cannot rename papers. The new name a.txt already exists.")) << Describe(clash);
+  EXPECT_TRUE(Has(clash.err, "Cannot rename papers. The new name a.txt already exists."))
+      << Describe(clash);
   auto ls = Cli({"ls", "e.cdx", "/"});
   EXPECT_TRUE(Has(ls.out, "papers")) << ls.out;
   EXPECT_FALSE(Has(ls.out, "docs")) << ls.out;
@@ -73,14 +76,21 @@ TEST_P(TrackRefusalTest, AddTrackErrorMessage) {
   EXPECT_TRUE(Has(result.err, "(code " + std::to_string(c.code) + ")")) << Describe(result);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TrackRefusalTest,
-    ::testing::Values(TrackRefusal{"TooShort", "cdrom", "short.iso", "A track must be at least 4 seconds", 7},
-                      TrackRefusal{"AudioNeedsWav", "audio", "other.txt", "File added must be in .WAV extension", 17},
-                      TrackRefusal{"CdromNeedsIso", "cdrom", "song.wav", "File added must be in .ISO extension", 18},
-                      TrackRefusal{"WavNot44k", "audio", "slow.wav", ".WAV file is not in 44.1Khz format.", 15},
-                      TrackRefusal{"MixedFirstIsData", "mixed", "song.wav", "File added must be in .ISO extension", 18}),
-    [](const ::testing::TestParamInfo<TrackRefusal>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TrackRefusalTest,
+                         ::testing::Values(TrackRefusal{"TooShort", "cdrom", "short.iso",
+                                                        "A track must be at least 4 seconds", 7},
+                                           TrackRefusal{"AudioNeedsWav", "audio", "other.txt",
+                                                        "File added must be in .WAV extension", 17},
+                                           TrackRefusal{"CdromNeedsIso", "cdrom", "song.wav",
+                                                        "File added must be in .ISO extension", 18},
+                                           TrackRefusal{"WavNot44k", "audio", "slow.wav",
+                                                        ".WAV file is not in 44.1Khz format.", 15},
+                                           TrackRefusal{"MixedFirstIsData", "mixed", "song.wav",
+                                                        "File added must be in .ISO extension",
+                                                        18}),
+                         [](const ::testing::TestParamInfo<TrackRefusal>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(CliTest, AudioTracksAreAddedAndListed) {
   MakeWav("one.wav", 400);
@@ -103,7 +113,8 @@ TEST_F(CliTest, AddingStopsAtTheFirstFileThatDoesNotFit) {
   ASSERT_EQ(Cli({"target-size", "s.cdx", "--blocks", "1100"}).exitCode, 0);
   auto result = Cli({"add", "s.cdx", P("big")});
   EXPECT_EQ(result.exitCode, 1) << Describe(result);
-  EXPECT_TRUE(Has(result.err, "Discwright: Space of CD-R medium is not enough")) << Describe(result);
+  EXPECT_TRUE(Has(result.err, "Discwright: Space of CD-R medium is not enough"))
+      << Describe(result);
   auto ls = Cli({"ls", "s.cdx", "/big"});
   EXPECT_TRUE(Has(ls.out, "a.bin")) << ls.out;
   EXPECT_FALSE(Has(ls.out, "b.bin")) << ls.out;
@@ -148,16 +159,18 @@ TEST_P(AnswerRuleTest, ConfirmDelete) {
   for (const char* a : {"rm", "q.cdx", "/a.txt"}) args.push_back(a);
   auto result = Cli(args);
   EXPECT_EQ(result.exitCode, 0) << Describe(result);
-  EXPECT_TRUE(Has(result.err, "Confirm Delete: Are you sure you want to delete a.txt?")) << Describe(result);
+  EXPECT_TRUE(Has(result.err, "Confirm Delete: Are you sure you want to delete a.txt?"))
+      << Describe(result);
   EXPECT_TRUE(Has(result.err, c.printed)) << Describe(result);
   EXPECT_EQ(!Has(Cli({"ls", "q.cdx", "/"}).out, "a.txt"), c.deleted);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AnswerRuleTest,
-                         ::testing::Values(AnswerCase{"DefaultButton", "", "-> Yes (default button)", true},
-                                           AnswerCase{"Yes", "--yes", "-> Yes (--yes)", true},
-                                           AnswerCase{"No", "--no", "-> No (--no)", false}),
-                         [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnswerRuleTest,
+    ::testing::Values(AnswerCase{"DefaultButton", "", "-> Yes (default button)", true},
+                      AnswerCase{"Yes", "--yes", "-> Yes (--yes)", true},
+                      AnswerCase{"No", "--no", "-> No (--no)", false}),
+    [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 // The engine's Invalid Name dialog: its default (Cancel) stops the adding; --yes renames with
 // the suggestion; --no skips the folder.
@@ -182,8 +195,8 @@ TEST_F(CliTest, InvalidNameDialogFollowsTheAnsweringRule) {
 
 TEST_F(CliTest, VolumeDescriptorNamesAndDates) {
   ASSERT_EQ(Cli({"new", "v.cdx"}).exitCode, 0);
-  auto set = Cli({"volume", "v.cdx", "--volume", "my_disc", "--publisher", "Kestrel & co.", "--abstract", "readme.txt",
-                  "--created", "1996"});
+  auto set = Cli({"volume", "v.cdx", "--volume", "my_disc", "--publisher", "Kestrel & co.",
+                  "--abstract", "readme.txt", "--created", "1996"});
   ASSERT_EQ(set.exitCode, 0) << Describe(set);
   EXPECT_TRUE(Has(set.out, "Volume Name: MY_DISC")) << set.out;
   EXPECT_TRUE(Has(set.out, "Publishers' Name: KESTREL & CO.")) << set.out;

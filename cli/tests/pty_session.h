@@ -38,9 +38,10 @@ class PtySession {
   }
 
   // Starts argv[0] (a full path) in workdir with the test's environment and the given entries
-  // ("NAME=value") added or replaced, on a terminal 24 rows high and columns wide. False when the terminal or the process cannot be made.
-  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& workdir,
-             unsigned short columns = 100) {
+  // ("NAME=value") added or replaced, on a terminal 24 rows high and columns wide. False when the
+  // terminal or the process cannot be made.
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+             const std::string& workdir, unsigned short columns = 100) {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return false;
     char slaveName[128];
@@ -55,7 +56,8 @@ class PtySession {
       const std::string entry = *e;
       bool replaced = false;
       for (const std::string& mine : env)
-        if (entry.substr(0, entry.find('=') + 1) == mine.substr(0, mine.find('=') + 1)) replaced = true;
+        if (entry.substr(0, entry.find('=') + 1) == mine.substr(0, mine.find('=') + 1))
+          replaced = true;
       if (!replaced) environment.push_back(entry);
     }
     environment.insert(environment.end(), env.begin(), env.end());
@@ -99,8 +101,9 @@ class PtySession {
         cursor_ = at + text.size();
         return true;
       }
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            deadline - std::chrono::steady_clock::now())
+                            .count();
       if (left <= 0 || !ReadSome(static_cast<int>(left))) return false;
     }
   }
@@ -121,8 +124,9 @@ class PtySession {
   int Finish(int timeoutMs = 60000) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            deadline - std::chrono::steady_clock::now())
+                            .count();
       if (left <= 0 || !ReadSome(static_cast<int>(left))) break;
     }
     if (std::chrono::steady_clock::now() >= deadline) {

@@ -16,11 +16,15 @@
 namespace dwcli_test {
 namespace {
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 int Count(const std::string& text, const std::string& part) {
   int count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  for (std::size_t at = text.find(part); at != std::string::npos;
+       at = text.find(part, at + part.size()))
+    ++count;
   return count;
 }
 
@@ -28,9 +32,10 @@ class TerminalTest : public CliTest {
  protected:
   // The settings every run of the fixture gets, and the extra ones of a test.
   std::vector<std::string> Env(const std::vector<std::string>& extra = {}) const {
-    std::vector<std::string> env = {"DWRIGHT_CONFIG_DIR=" + P("config"), "XDG_CONFIG_HOME=" + P("config"),
-                                    "XDG_DATA_HOME=" + P("data"),        "DWRIGHT_SG=off",
-                                    "DWRIGHT_CLOCK_SCALE=1000",          "TERM=xterm"};
+    std::vector<std::string> env = {
+        "DWRIGHT_CONFIG_DIR=" + P("config"), "XDG_CONFIG_HOME=" + P("config"),
+        "XDG_DATA_HOME=" + P("data"),        "DWRIGHT_SG=off",
+        "DWRIGHT_CLOCK_SCALE=1000",          "TERM=xterm"};
     // A setting given again replaces the fixture's.
     for (const std::string& mine : extra) {
       const std::string name = mine.substr(0, mine.find('=') + 1);
@@ -41,7 +46,8 @@ class TerminalTest : public CliTest {
   }
 
   // Starts dwcli on a fresh terminal.
-  void Start(PtySession& pty, const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
+  void Start(PtySession& pty, const std::vector<std::string>& args,
+             const std::vector<std::string>& extraEnv = {}) {
     std::vector<std::string> argv = {DWCLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     ASSERT_TRUE(pty.Start(argv, Env(extraEnv), dir_.path()));
@@ -50,8 +56,9 @@ class TerminalTest : public CliTest {
   // A devices file offering the test's recorder with a speed and faults of the emulator; the
   // commands then use it without --virtual.
   std::string SlowRecorder(const std::string& lines) {
-    return "DWRIGHT_DEVICES=" + dir_.WriteFile("devices.conf", "real-devices = off\n[adapter]\n[device 4:0]\nmedium = " +
-                                                                   DrivePath() + "\n" + lines);
+    return "DWRIGHT_DEVICES=" +
+           dir_.WriteFile("devices.conf", "real-devices = off\n[adapter]\n[device 4:0]\nmedium = " +
+                                              DrivePath() + "\n" + lines);
   }
 
   // A recorded disc whose data track holds one file of 6 MB (about 3000 blocks).
@@ -150,7 +157,8 @@ TEST_F(TerminalTest, InvalidNameTakesATypedName) {
 TEST_F(TerminalTest, CtrlCCancelsACopy) {
   RecordDisc();
   PtySession pty;
-  Start(pty, {"copy", "1", "-o", P("back.iso")}, {SlowRecorder("fault = slow:20\n"), "DWRIGHT_CLOCK_SCALE=1"});
+  Start(pty, {"copy", "1", "-o", P("back.iso")},
+        {SlowRecorder("fault = slow:20\n"), "DWRIGHT_CLOCK_SCALE=1"});
   ASSERT_TRUE(pty.WaitFor("Copying track ...")) << pty.output();
   // The bar is drawn in place with its percentage.
   ASSERT_TRUE(pty.WaitFor("copying [")) << pty.output();
@@ -182,7 +190,10 @@ TEST_F(TerminalTest, CtrlCDuringImageWritingRemovesThePartialImage) {
   };
   const Case cases[] = {
       {{"mkiso", "i.cdx", "--blank", "-o", P("out.iso")}, P("out.iso"), false, "writing ["},
-      {{"--virtual", DrivePath(), "burn", "i.cdx", "--temp-image"}, P("_TEMP$$$.ISO"), true, "image ["},
+      {{"--virtual", DrivePath(), "burn", "i.cdx", "--temp-image"},
+       P("_TEMP$$$.ISO"),
+       true,
+       "image ["},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.image);
@@ -208,10 +219,12 @@ TEST_F(TerminalTest, CtrlCStopsACddaReadAndIsRefusedDuringACddaRecording) {
   const std::string wav = MakeWav("tone.wav", 2000);
   {
     PtySession pty;
-    Start(pty, {"cdda", "record", "--to", "0:4:0", "--wav", wav}, {SlowRecorder("fault = slow:2\n"), "DWRIGHT_CLOCK_SCALE=1"});
+    Start(pty, {"cdda", "record", "--to", "0:4:0", "--wav", wav},
+          {SlowRecorder("fault = slow:2\n"), "DWRIGHT_CLOCK_SCALE=1"});
     ASSERT_TRUE(pty.WaitFor("[#")) << pty.output();
     pty.Type("\x03");
-    ASSERT_TRUE(pty.WaitFor("dwcli: a recording cannot be cancelled; wait until it has ended")) << pty.output();
+    ASSERT_TRUE(pty.WaitFor("dwcli: a recording cannot be cancelled; wait until it has ended"))
+        << pty.output();
     EXPECT_EQ(pty.Finish(), 0) << pty.output();
   }
   PtySession pty;
@@ -229,7 +242,8 @@ TEST_F(TerminalTest, CtrlCStopsACddaReadAndIsRefusedDuringACddaRecording) {
 TEST_F(TerminalTest, QuietDrawsNoProgress) {
   RecordDisc();
   PtySession pty;
-  Start(pty, {"--quiet", "copy", "1", "-o", P("back.iso")}, {SlowRecorder("fault = slow:2\n"), "DWRIGHT_CLOCK_SCALE=1"});
+  Start(pty, {"--quiet", "copy", "1", "-o", P("back.iso")},
+        {SlowRecorder("fault = slow:2\n"), "DWRIGHT_CLOCK_SCALE=1"});
   EXPECT_EQ(pty.Finish(), 0) << pty.output();
   EXPECT_TRUE(Has(pty.output(), "Completed Successfully")) << pty.output();
   EXPECT_FALSE(Has(pty.output(), "copying")) << pty.output();
@@ -243,7 +257,8 @@ TEST_F(TerminalTest, NarrowTerminalKeepsTheBarOnOneRow) {
   RecordDisc();
   PtySession pty;
   std::vector<std::string> argv = {DWCLI_PATH, "copy", "1", "-o", P("back.iso")};
-  ASSERT_TRUE(pty.Start(argv, Env({SlowRecorder("fault = slow:2\n"), "DWRIGHT_CLOCK_SCALE=1"}), dir_.path(), 40));
+  ASSERT_TRUE(pty.Start(argv, Env({SlowRecorder("fault = slow:2\n"), "DWRIGHT_CLOCK_SCALE=1"}),
+                        dir_.path(), 40));
   EXPECT_EQ(pty.Finish(), 0) << pty.output();
   std::string row;
   int bars = 0;
@@ -273,7 +288,8 @@ TEST_F(TerminalTest, MessageBoxAskedOnTheTerminal) {
   {
     PtySession pty;
     Start(pty, {"rm", "q.cdx", "/a.txt"});
-    ASSERT_TRUE(pty.WaitFor("Confirm Delete: Are you sure you want to delete a.txt?")) << pty.output();
+    ASSERT_TRUE(pty.WaitFor("Confirm Delete: Are you sure you want to delete a.txt?"))
+        << pty.output();
     ASSERT_TRUE(pty.WaitFor("[y] Yes, [n] No? ")) << pty.output();
     pty.Type("maybe\r");
     ASSERT_TRUE(pty.WaitFor("[y] Yes, [n] No? ")) << pty.output();
@@ -297,8 +313,10 @@ TEST_F(TerminalTest, MessageBoxAskedOnTheTerminal) {
 TEST_F(TerminalTest, PlainProgressLinesAtMostOnceASecond) {
   RecordDisc();
   const auto start = std::chrono::steady_clock::now();
-  auto copy = Cli({"copy", "1", "-o", P("back.iso")}, {SlowRecorder("fault = slow:10\n"), "DWRIGHT_CLOCK_SCALE=1"});
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  auto copy = Cli({"copy", "1", "-o", P("back.iso")},
+                  {SlowRecorder("fault = slow:10\n"), "DWRIGHT_CLOCK_SCALE=1"});
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(copy.exitCode, 0) << Describe(copy);
   const int lines = Count(copy.err, "\ncopying ");
   EXPECT_GE(lines, 1) << Describe(copy);
@@ -333,11 +351,13 @@ TEST_F(TerminalTest, CtrlCDuringARecordingIsRefused) {
   ASSERT_EQ(Cli({"add", "d.cdx", P("src")}).exitCode, 0);
   PtySession pty;
   // A buffer of 1200 blocks lets the stream stall for most of a second on a loaded machine.
-  Start(pty, {"burn", "d.cdx"}, {SlowRecorder("speed = real\nbuffer = 1200\n"), "DWRIGHT_CLOCK_SCALE=10"});
+  Start(pty, {"burn", "d.cdx"},
+        {SlowRecorder("speed = real\nbuffer = 1200\n"), "DWRIGHT_CLOCK_SCALE=10"});
   ASSERT_TRUE(pty.WaitFor("Track 1: Writing ...")) << pty.output();
   ASSERT_TRUE(pty.WaitFor("writing [")) << pty.output();
   pty.Type("\x03");
-  ASSERT_TRUE(pty.WaitFor("dwcli: a recording cannot be cancelled; wait until it has ended")) << pty.output();
+  ASSERT_TRUE(pty.WaitFor("dwcli: a recording cannot be cancelled; wait until it has ended"))
+      << pty.output();
   EXPECT_EQ(pty.Finish(), 0) << pty.output();
   const std::string& out = pty.output();
   EXPECT_TRUE(Has(out, "Completed Successfully")) << out;

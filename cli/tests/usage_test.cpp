@@ -39,7 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"YesAndNo", {"--yes", "--no", "ls", "a.cdx"}, 2, "exclude each other"},
         UsageCase{"BadDrive", {"--drive", "0:4", "info"}, 2, "HOST:TARGET:LUN"},
         UsageCase{"BadExtensionNew", {"new", "layout.txt"}, 1, "This is not an index file."},
-        UsageCase{"BadExtensionOpen", {"ls", "layout.txt"}, 1, "Please select file with 'cdx' extension."},
+        UsageCase{"BadExtensionOpen",
+                  {"ls", "layout.txt"},
+                  1,
+                  "Please select file with 'cdx' extension."},
         UsageCase{"MissingIndexFile", {"ls", "missing.cdx"}, 1, "no such index file"},
         UsageCase{"MkisoNeedsOutput", {"mkiso", "a.cdx"}, 2, "-o OUT.iso"},
         UsageCase{"VirtualNeedsOutput", {"virtual", "export", "d"}, 2, "--user-data"}),
@@ -57,11 +60,14 @@ TEST_F(CliTest, NoAdapterIsAFailureWithTheSystemsMessage) {
 }
 
 TEST_F(CliTest, NoRecorderIsAFailureWithTheSystemsMessage) {
-  const std::string devices = dir_.WriteFile("devices.conf", "real-devices = off\n[adapter]\nname = empty bus\n");
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"info"}, {"drives"}, {"close"}}) {
+  const std::string devices =
+      dir_.WriteFile("devices.conf", "real-devices = off\n[adapter]\nname = empty bus\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"info"}, {"drives"}, {"close"}}) {
     auto result = Cli(args, {"DWRIGHT_DEVICES=" + devices});
     EXPECT_EQ(result.exitCode, 1) << Describe(result);
-    EXPECT_NE(result.err.find("Kestrova CD-R drive is not found on SCSI bus (code 242)"), std::string::npos)
+    EXPECT_NE(result.err.find("Kestrova CD-R drive is not found on SCSI bus (code 242)"),
+              std::string::npos)
         << Describe(result);
   }
 }

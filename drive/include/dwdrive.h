@@ -26,62 +26,62 @@ extern "C" {
 
 /* One recorder found by ctrlGetCdrID. */
 typedef struct _cdrDriveEntry_t {
-  uint32_t dwDriveId;      /* drive identifier, host integer */
-  char strProductId[16];   /* INQUIRY bytes 16-31, space padded, not NUL-terminated */
+  uint32_t dwDriveId;    /* drive identifier, host integer */
+  char strProductId[16]; /* INQUIRY bytes 16-31, space padded, not NUL-terminated */
 } _cdrDriveEntry_t;
 
 /* Unit information, filled by cdrGetUnitInfo (all 47 bytes cleared first). */
 typedef struct _cdrUnitInfo_t {
-  uint8_t bDeviceType;        /* INQUIRY byte 0, low five bits */
-  uint16_t wBufferSize;       /* drive buffer in KiB, little-endian: (free 2352-byte blocks * 147) >> 6 */
-  char strVendorId[8];        /* INQUIRY bytes 8-15 */
-  char strProductId[16];      /* INQUIRY bytes 16-31 */
-  char strRevision[4];        /* INQUIRY bytes 32-35 */
-  uint8_t bVendorSpecific[15];/* INQUIRY bytes 36-50 */
-  uint8_t bZero;              /* always 0 */
+  uint8_t bDeviceType;  /* INQUIRY byte 0, low five bits */
+  uint16_t wBufferSize; /* drive buffer in KiB, little-endian: (free 2352-byte blocks * 147) >> 6 */
+  char strVendorId[8];  /* INQUIRY bytes 8-15 */
+  char strProductId[16];       /* INQUIRY bytes 16-31 */
+  char strRevision[4];         /* INQUIRY bytes 32-35 */
+  uint8_t bVendorSpecific[15]; /* INQUIRY bytes 36-50 */
+  uint8_t bZero;               /* always 0 */
 } _cdrUnitInfo_t;
 
 /* Audio output settings (mode page 0x0E). */
 typedef struct _cdrAudioPara_t {
-  uint8_t bUnused[2];         /* not used by model 1 */
-  uint8_t bPort0Channel;      /* output port 0 channel selection, low four bits */
+  uint8_t bUnused[2];    /* not used by model 1 */
+  uint8_t bPort0Channel; /* output port 0 channel selection, low four bits */
   uint8_t bPort0Volume;
-  uint8_t bPort1Channel;      /* output port 1 channel selection, low four bits */
+  uint8_t bPort1Channel; /* output port 1 channel selection, low four bits */
   uint8_t bPort1Volume;
 } _cdrAudioPara_t;
 
 /* Kind and state of the inserted medium, filled by cdrGetMedium (preset to 0xFF). */
 typedef struct _cdrMedium_t {
-  uint8_t bDiscType;      /* 0x00 CD-DA or CD-ROM, 0x10 CD-I, 0x20 CD-ROM XA, 0xFF none */
-  uint8_t bNotCdr;        /* 1: the disc is no writable CD-R */
-  uint8_t bDiscSize;      /* 1 120 mm, 0 80 mm, 0xFF unknown */
-  uint8_t bAppendable;    /* 1: another session can be written */
-  uint8_t bMultiSession;  /* 1: multi-session disc */
-  uint8_t bDataKind;      /* 0 none/audio only, 1 CD-ROM, 2 CD-ROM XA, 3 CD-I, 4 CD-ROM XA with audio */
-  uint8_t bAudioKind;     /* 0 no audio tracks, 1 audio and data, 2 audio only */
+  uint8_t bDiscType;     /* 0x00 CD-DA or CD-ROM, 0x10 CD-I, 0x20 CD-ROM XA, 0xFF none */
+  uint8_t bNotCdr;       /* 1: the disc is no writable CD-R */
+  uint8_t bDiscSize;     /* 1 120 mm, 0 80 mm, 0xFF unknown */
+  uint8_t bAppendable;   /* 1: another session can be written */
+  uint8_t bMultiSession; /* 1: multi-session disc */
+  uint8_t bDataKind;  /* 0 none/audio only, 1 CD-ROM, 2 CD-ROM XA, 3 CD-I, 4 CD-ROM XA with audio */
+  uint8_t bAudioKind; /* 0 no audio tracks, 1 audio and data, 2 audio only */
 } _cdrMedium_t;
 
 /* One table of contents entry; cdrGetTOC writes track t at index t - 1. */
 typedef struct _cdrTocEntry_t {
-  uint8_t bControl;       /* control nibble (low four bits of ADR/control) */
-  uint8_t bTrack;         /* track number */
-  uint8_t bStart[4];      /* start block, big-endian */
+  uint8_t bControl;  /* control nibble (low four bits of ADR/control) */
+  uint8_t bTrack;    /* track number */
+  uint8_t bStart[4]; /* start block, big-endian */
 } _cdrTocEntry_t;
 
 /* Track information; the caller sets bTrack, cdrGetTrackInformation fills the rest. */
 typedef struct _cdrTrackInfo_t {
-  uint8_t bTrack;            /* input: track number */
-  uint8_t bTrackCount;       /* number of tracks recorded on the disc */
-  uint8_t bStart[4];         /* start block, big-endian (next unwritten track: next writable + 150) */
-  uint32_t dwLength;         /* length in blocks, host order */
-  uint8_t bCopyProhibited;   /* 1 when the copy-permitted control bit is clear */
-  uint8_t bTrackKind;        /* 0 audio, 1 audio with pre-emphasis, 2 data uninterrupted,
-                                3 data incremental, 0xFF four-channel audio */
-  uint8_t bRecordingState;   /* 0 to 4 */
-  uint8_t bDataMode;         /* 0 Mode 2, 1 Mode 1, 2 Mode 2 Form 1, 3 Mode 2 Form 2, 4 audio */
-  uint32_t dwSecondAddress;  /* host order; for the next unwritten track: remaining blocks */
-  uint8_t bTrackStatus;      /* 0 to 3 */
-  uint32_t dwReserved;       /* always 255 */
+  uint8_t bTrack;          /* input: track number */
+  uint8_t bTrackCount;     /* number of tracks recorded on the disc */
+  uint8_t bStart[4];       /* start block, big-endian (next unwritten track: next writable + 150) */
+  uint32_t dwLength;       /* length in blocks, host order */
+  uint8_t bCopyProhibited; /* 1 when the copy-permitted control bit is clear */
+  uint8_t bTrackKind;      /* 0 audio, 1 audio with pre-emphasis, 2 data uninterrupted,
+                              3 data incremental, 0xFF four-channel audio */
+  uint8_t bRecordingState; /* 0 to 4 */
+  uint8_t bDataMode;       /* 0 Mode 2, 1 Mode 1, 2 Mode 2 Form 1, 3 Mode 2 Form 2, 4 audio */
+  uint32_t dwSecondAddress; /* host order; for the next unwritten track: remaining blocks */
+  uint8_t bTrackStatus;     /* 0 to 3 */
+  uint32_t dwReserved;      /* always 255 */
 } _cdrTrackInfo_t;
 
 /* One decoded program memory area entry (binary, from BCD); entries lie 12 bytes apart and
@@ -97,40 +97,40 @@ typedef struct _cdrPmaEntry_t {
   uint8_t bPMin;
   uint8_t bPSec;
   uint8_t bPFrame;
-  uint8_t bUntouched[2];   /* not written */
+  uint8_t bUntouched[2]; /* not written */
 } _cdrPmaEntry_t;
 
 /* Sub-channel state, filled by cdrGetSubChannel (cleared first). */
 typedef struct _cdrSubChannel_t {
-  uint8_t bAudioStatus;     /* 0, or 0x11 to 0x15 */
-  uint8_t bAdr;             /* ADR of the ISRC answer */
-  uint8_t bControl;         /* control of the ISRC answer */
-  uint8_t bAbsolute[4];     /* absolute position as sent by the drive */
-  uint8_t bRelative[4];     /* relative position as sent by the drive */
-  uint8_t bCatalog[15];     /* media catalog answer bytes 12-26 */
-  uint8_t bIsrc[15];        /* ISRC answer bytes 12-26 */
-  uint8_t bDiscFormat;      /* page 0x24 byte 2 */
+  uint8_t bAudioStatus; /* 0, or 0x11 to 0x15 */
+  uint8_t bAdr;         /* ADR of the ISRC answer */
+  uint8_t bControl;     /* control of the ISRC answer */
+  uint8_t bAbsolute[4]; /* absolute position as sent by the drive */
+  uint8_t bRelative[4]; /* relative position as sent by the drive */
+  uint8_t bCatalog[15]; /* media catalog answer bytes 12-26 */
+  uint8_t bIsrc[15];    /* ISRC answer bytes 12-26 */
+  uint8_t bDiscFormat;  /* page 0x24 byte 2 */
   uint8_t bZero[8];
 } _cdrSubChannel_t;
 
 /* First track of the last session, filled by cdrGetTOCLastSession. */
 typedef struct _cdrLastSession_t {
-  uint8_t bControl;         /* control nibble of that track */
-  uint8_t bTrack;           /* its track number */
-  uint8_t bStart[4];        /* its start block, big-endian */
+  uint8_t bControl;  /* control nibble of that track */
+  uint8_t bTrack;    /* its track number */
+  uint8_t bStart[4]; /* its start block, big-endian */
 } _cdrLastSession_t;
 
 /* Write parameters of the next track (cdrSetWritePara) or as the drive has them
  * (cdrGetWritePara, all bytes preset to 0xFF). */
 typedef struct _cdrWritePara_t {
-  uint8_t bFormat;           /* get: page 0x24 byte 6, low seven bits; set: not used */
-  uint8_t bTrack;            /* track number; 0 = the next track reported by the drive */
-  uint8_t bType;             /* 0 Mode 2, 1 Mode 1, 2 Mode 2 Form 1, 3 Mode 2 Form 2, 4 audio */
-  uint32_t dwBlockLength;    /* 2336, 2048, 2056, 2332 or 2352 for types 0 to 4, host order */
-  uint8_t bCopyProhibited;   /* non-zero clears the copy-permitted control bit */
-  uint8_t bPreEmphasis;      /* audio only: non-zero sets the pre-emphasis bit */
-  uint8_t bEngine[3];        /* filled by the engine by type, not read by model 1 */
-  uint8_t bVendor[7];        /* get: page 0x22 bytes 5-11, non-printable bytes as '0' */
+  uint8_t bFormat;         /* get: page 0x24 byte 6, low seven bits; set: not used */
+  uint8_t bTrack;          /* track number; 0 = the next track reported by the drive */
+  uint8_t bType;           /* 0 Mode 2, 1 Mode 1, 2 Mode 2 Form 1, 3 Mode 2 Form 2, 4 audio */
+  uint32_t dwBlockLength;  /* 2336, 2048, 2056, 2332 or 2352 for types 0 to 4, host order */
+  uint8_t bCopyProhibited; /* non-zero clears the copy-permitted control bit */
+  uint8_t bPreEmphasis;    /* audio only: non-zero sets the pre-emphasis bit */
+  uint8_t bEngine[3];      /* filled by the engine by type, not read by model 1 */
+  uint8_t bVendor[7];      /* get: page 0x22 bytes 5-11, non-printable bytes as '0' */
   uint8_t bZero;
 } _cdrWritePara_t;
 
@@ -252,9 +252,11 @@ DWDRIVE_API uint32_t cdrGetTOCLastSession(uint8_t* firstSession, uint8_t* lastSe
                                           _cdrLastSession_t* last);
 DWDRIVE_API uint32_t cdrGetTrackInformation(_cdrTrackInfo_t* info);
 /* second and third arguments are not used by model 1; address is 4 bytes big-endian. */
-DWDRIVE_API uint32_t cdrGetFirstWritableAddr(uint32_t track, uint32_t a, uint32_t b, uint8_t* address);
+DWDRIVE_API uint32_t cdrGetFirstWritableAddr(uint32_t track, uint32_t a, uint32_t b,
+                                             uint8_t* address);
 /* first and second get 0xFF 0xFF 0xFF; entries must hold 99 entries. */
-DWDRIVE_API uint32_t cdrGetPma(uint32_t track, uint8_t* first, uint8_t* second, _cdrPmaEntry_t* entries);
+DWDRIVE_API uint32_t cdrGetPma(uint32_t track, uint8_t* first, uint8_t* second,
+                               _cdrPmaEntry_t* entries);
 DWDRIVE_API uint32_t cdrGetSubChannel(uint32_t track, _cdrSubChannel_t* sub);
 
 /* Reading and audio play. MSF arguments are 3 bytes: minutes, seconds, frames. */
@@ -278,8 +280,10 @@ DWDRIVE_API uint32_t cdrSetWritePara(const _cdrWritePara_t* para);
 DWDRIVE_API uint32_t cdrGetWritePara(_cdrWritePara_t* para);
 /* Asynchronous: buffer must stay untouched until the next write, sync or write-parameter call.
  * A failure of this write is reported by that next call. */
-DWDRIVE_API uint32_t cdrWrite(uint32_t ignored, uint32_t count, uint32_t address, const void* buffer);
-DWDRIVE_API uint32_t cdrWriteTrack(uint32_t a, uint32_t b, uint32_t c, uint32_t count, const void* buffer);
+DWDRIVE_API uint32_t cdrWrite(uint32_t ignored, uint32_t count, uint32_t address,
+                              const void* buffer);
+DWDRIVE_API uint32_t cdrWriteTrack(uint32_t a, uint32_t b, uint32_t c, uint32_t count,
+                                   const void* buffer);
 DWDRIVE_API uint32_t cdrSyncCache(void);
 DWDRIVE_API uint32_t cdrFinishTrk(void);
 DWDRIVE_API uint32_t cdrCloseSession(uint32_t leaveOpen, uint32_t ignored);

@@ -22,9 +22,15 @@ constexpr std::uint8_t kWriteOnceDevice = 4;
 constexpr std::uint8_t kCdromDevice = 5;
 
 // Request blocks with the 8-byte alignment the bridge needs.
-struct alignas(8) ExecBlock { SRB_ExecSCSICmd srb; };
-struct alignas(8) InquiryBlock { SRB_HAInquiry srb; };
-struct alignas(8) DeviceTypeBlock { SRB_GDEVBlock srb; };
+struct alignas(8) ExecBlock {
+  SRB_ExecSCSICmd srb;
+};
+struct alignas(8) InquiryBlock {
+  SRB_HAInquiry srb;
+};
+struct alignas(8) DeviceTypeBlock {
+  SRB_GDEVBlock srb;
+};
 
 std::uint8_t SendAndWait(void* block) {
   SendASPI32Command(block);
@@ -66,7 +72,8 @@ uint32_t ctrlInit(void) {
   LayerState& layer = Layer();
   const uint32_t info = GetASPI32SupportInfo();
   layer.hostAdapterCount = static_cast<uint8_t>(info & 0xFF);
-  if (layer.marker == kInitialisedMarker || layer.hostAdapterCount == 0 || ((info >> 8) & 0xFF) != SS_COMP) {
+  if (layer.marker == kInitialisedMarker || layer.hostAdapterCount == 0 ||
+      ((info >> 8) & 0xFF) != SS_COMP) {
     return CDR_ASPI_UNUSABLE;
   }
   layer.aspiReady = true;
@@ -94,7 +101,8 @@ uint32_t ctrlHostInq(uint32_t hostAdapter, char* managerId, char* adapterId) {
   return CDR_OK;
 }
 
-uint32_t GetProductID(uint8_t hostAdapter, uint8_t target, uint8_t lun, uint8_t* model, char* productId) {
+uint32_t GetProductID(uint8_t hostAdapter, uint8_t target, uint8_t lun, uint8_t* model,
+                      char* productId) {
   // Before ctrlInit nothing is sent.
   if (!Layer().aspiReady) return CDR_PRODUCT_UNKNOWN;
   std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[kInquiryBytes]());

@@ -13,7 +13,7 @@ inline constexpr std::uint8_t kUninitialisedMarker = 0xFF;
 
 struct LayerState {
   std::uint8_t marker = kUninitialisedMarker;
-  bool aspiReady = false;   // never reset once set
+  bool aspiReady = false;  // never reset once set
   bool scanDone = false;   // set by the first scan that finds a recorder
   std::uint8_t hostAdapterCount = 0;
   std::unique_ptr<dwhost::Module> module;  // the loaded command module

@@ -49,7 +49,8 @@ uint32_t ctrlSelDrive(uint32_t driveId, CDR_MODULE* module) {
 
   // Released even when the new drive uses the same module, so that the module starts fresh.
   layer.module.reset();
-  layer.module = dwhost::Module::Load(ModuleNameOf(model), reinterpret_cast<const void*>(&ctrlSelDrive));
+  layer.module =
+      dwhost::Module::Load(ModuleNameOf(model), reinterpret_cast<const void*>(&ctrlSelDrive));
   if (module) *module = layer.module.get();
   if (!layer.module) return CDR_NO_DRIVE;
   auto select = reinterpret_cast<SelectEntry>(layer.module->Symbol("cdrSelDrive"));

@@ -36,7 +36,8 @@ TEST_F(EmulatedScan, OneRecorderAndAReader) {
   EXPECT_NE(std::string(list[0].strProductId, 16).find("KXR7100"), std::string::npos);
   // The reader was asked who it is.
   bool readerProbed = false;
-  for (const auto& line : Trace()) readerProbed |= line.address == "0:3:0" && line.cdb.rfind("12", 0) == 0;
+  for (const auto& line : Trace())
+    readerProbed |= line.address == "0:3:0" && line.cdb.rfind("12", 0) == 0;
   EXPECT_TRUE(readerProbed);
 
   ASSERT_EQ(ctrlSelDrive(list[0].dwDriveId, nullptr), 0u);

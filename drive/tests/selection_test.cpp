@@ -53,8 +53,8 @@ TEST_F(Selection, NoAdapterAtAllIsNotInstalledProperly) {
 TEST_F(Selection, ScanListsKnownRecordersOnly) {
   auto recorder = Place(0, 4);
   auto reader = Place(0, 3, 5, "CD-ROM READER");
-  auto disk = Place(0, 2, 0, "KXR7100");      // not a CD device: not even asked
-  auto adapter = Place(0, 7, 5, "KXR7100");   // target 7 is never probed
+  auto disk = Place(0, 2, 0, "KXR7100");     // not a CD device: not even asked
+  auto adapter = Place(0, 7, 5, "KXR7100");  // target 7 is never probed
   ASSERT_EQ(ctrlInit(), 0u);
   EXPECT_EQ(ctrlInit(), 241u);  // already initialised
   _cdrDriveEntry_t list[56];

@@ -61,13 +61,15 @@ KX710032_API uint32_t _cdrGetCatalog(uint8_t* catalog);
 KX710032_API uint32_t _cdrGetMedium(_cdrMedium_t* medium);
 KX710032_API uint32_t _cdrGetCapacity(uint32_t* capacity, uint32_t* second);
 KX710032_API uint32_t _cdrGetTOC(uint8_t* firstTrack, uint8_t* lastTrack, _cdrTocEntry_t* entries);
-KX710032_API uint32_t _cdrGetTOCSession(uint32_t session, uint8_t* lastSession, uint8_t* sessionCount,
-                                        uint8_t* firstTrack, uint8_t* start);
+KX710032_API uint32_t _cdrGetTOCSession(uint32_t session, uint8_t* lastSession,
+                                        uint8_t* sessionCount, uint8_t* firstTrack, uint8_t* start);
 KX710032_API uint32_t _cdrGetTOCLastSession(uint8_t* firstSession, uint8_t* lastSession,
                                             _cdrLastSession_t* last);
 KX710032_API uint32_t _cdrGetTrackInformation(_cdrTrackInfo_t* info);
-KX710032_API uint32_t _cdrGetFirstWritableAddr(uint32_t track, uint32_t a, uint32_t b, uint8_t* address);
-KX710032_API uint32_t _cdrGetPma(uint32_t track, uint8_t* first, uint8_t* second, _cdrPmaEntry_t* entries);
+KX710032_API uint32_t _cdrGetFirstWritableAddr(uint32_t track, uint32_t a, uint32_t b,
+                                               uint8_t* address);
+KX710032_API uint32_t _cdrGetPma(uint32_t track, uint8_t* first, uint8_t* second,
+                                 _cdrPmaEntry_t* entries);
 KX710032_API uint32_t _cdrGetSubChannel(uint32_t track, _cdrSubChannel_t* sub);
 
 /* Reading and audio play. */
@@ -88,8 +90,10 @@ KX710032_API uint32_t _cdrResume(void);
 /* Writing. */
 KX710032_API uint32_t _cdrSetWritePara(const _cdrWritePara_t* para);
 KX710032_API uint32_t _cdrGetWritePara(_cdrWritePara_t* para);
-KX710032_API uint32_t _cdrWrite(uint32_t ignored, uint32_t count, uint32_t address, const void* buffer);
-KX710032_API uint32_t _cdrWriteTrack(uint32_t a, uint32_t b, uint32_t c, uint32_t count, const void* buffer);
+KX710032_API uint32_t _cdrWrite(uint32_t ignored, uint32_t count, uint32_t address,
+                                const void* buffer);
+KX710032_API uint32_t _cdrWriteTrack(uint32_t a, uint32_t b, uint32_t c, uint32_t count,
+                                     const void* buffer);
 KX710032_API uint32_t _cdrSyncCache(void);
 KX710032_API uint32_t _cdrFinishTrk(void);
 KX710032_API uint32_t _cdrCloseSession(uint32_t leaveOpen, uint32_t ignored);

@@ -12,17 +12,18 @@ namespace kx {
 
 // Track information (vendor command E9, kind 0xC0): 4-byte header, 20-byte entries.
 struct TrackEntry {
-  std::uint8_t control = 0;    // control nibble (entry byte 1 bits 7-4)
-  std::uint8_t modeCode = 0;   // entry byte 2 bits 7-4: 0 audio, 2 Mode 1, 3 Mode 2, 4 Form 1, 8 Form 2
-  std::uint8_t stateL = 0;     // entry byte 2 bits 3-0
-  std::uint8_t stateS = 0;     // entry byte 3
-  std::uint32_t start = 0;     // entry bytes 4-7
-  std::uint32_t second = 0;    // entry bytes 12-15
+  std::uint8_t control = 0;  // control nibble (entry byte 1 bits 7-4)
+  std::uint8_t modeCode =
+      0;  // entry byte 2 bits 7-4: 0 audio, 2 Mode 1, 3 Mode 2, 4 Form 1, 8 Form 2
+  std::uint8_t stateL = 0;   // entry byte 2 bits 3-0
+  std::uint8_t stateS = 0;   // entry byte 3
+  std::uint32_t start = 0;   // entry bytes 4-7
+  std::uint32_t second = 0;  // entry bytes 12-15
   std::uint8_t startBytes[4] = {};
 };
 struct TrackInfoAnswer {
-  std::uint8_t discFormat = 0;  // header byte 2
-  std::uint8_t trackCount = 0;  // header byte 3
+  std::uint8_t discFormat = 0;      // header byte 2
+  std::uint8_t trackCount = 0;      // header byte 3
   std::vector<TrackEntry> entries;  // the entries present in the answer, first = requested track
 };
 bool DecodeTrackInfo(const std::uint8_t* data, std::size_t length, TrackInfoAnswer& out);

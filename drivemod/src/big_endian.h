@@ -12,7 +12,8 @@ struct BigEndian {
   std::uint8_t bytes[N];
 
   constexpr void Set(std::uint32_t value) {
-    for (std::size_t i = 0; i < N; ++i) bytes[N - 1 - i] = static_cast<std::uint8_t>(value >> (8 * i));
+    for (std::size_t i = 0; i < N; ++i)
+      bytes[N - 1 - i] = static_cast<std::uint8_t>(value >> (8 * i));
   }
   constexpr std::uint32_t Get() const {
     std::uint32_t value = 0;

@@ -32,7 +32,8 @@ Completion ReadCompletion(const SRB_ExecSCSICmd& srb, std::uint8_t finalStatus) 
   completion.targetStatus = srb.SRB_TargStat;
   completion.transferred = srb.SRB_BufLen;
   // The sense area is read only within the sense length the request asked for.
-  const std::size_t senseLength = srb.SRB_SenseLen < SRB_SENSE_AREA ? srb.SRB_SenseLen : SRB_SENSE_AREA;
+  const std::size_t senseLength =
+      srb.SRB_SenseLen < SRB_SENSE_AREA ? srb.SRB_SenseLen : SRB_SENSE_AREA;
   completion.senseKey = senseLength > 2 ? srb.SenseArea[2] : 0;
   completion.asc = senseLength > 12 ? srb.SenseArea[12] : 0;
   return completion;

@@ -41,7 +41,7 @@ Request MakeRequest(const Cdb& cdb, std::uint8_t flags, void* data = nullptr,
 
 // What came back from one request.
 struct Completion {
-  std::uint8_t status = 0;        // request status
+  std::uint8_t status = 0;  // request status
   std::uint8_t targetStatus = 0;
   std::uint32_t transferred = 0;  // bytes moved, never more than the data length
   std::uint8_t senseKey = 0;      // sense byte 2 as received, 0 when outside the sense length

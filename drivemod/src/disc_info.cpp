@@ -56,9 +56,15 @@ uint32_t _cdrGetMedium(_cdrMedium_t* medium) {
   medium->bDiscType = p3;
   medium->bNotCdr = (p2 >> 6) & 1;
   switch ((p2 >> 4) & 3) {
-    case 2: medium->bDiscSize = 1; break;
-    case 1: medium->bDiscSize = 0; break;
-    default: medium->bDiscSize = 0xFF; break;
+    case 2:
+      medium->bDiscSize = 1;
+      break;
+    case 1:
+      medium->bDiscSize = 0;
+      break;
+    default:
+      medium->bDiscSize = 0xFF;
+      break;
   }
   medium->bAppendable = ((p2 >> 2) & 3) <= 1 ? 1 : 0;
   medium->bMultiSession = (p2 & 3) == 2 ? 1 : 0;
@@ -89,8 +95,10 @@ uint32_t _cdrGetMedium(_cdrMedium_t* medium) {
   std::size_t audio = 0;
   std::size_t dataTracks = 0;
   for (std::size_t i = 0; i < info.trackCount && i < info.entries.size(); ++i) {
-    if (info.entries[i].modeCode == 0) ++audio;
-    else if (IsDataModeCode(info.entries[i].modeCode)) ++dataTracks;
+    if (info.entries[i].modeCode == 0)
+      ++audio;
+    else if (IsDataModeCode(info.entries[i].modeCode))
+      ++dataTracks;
   }
   if (audio == 0) {
     medium->bAudioKind = 0;
@@ -98,8 +106,10 @@ uint32_t _cdrGetMedium(_cdrMedium_t* medium) {
   } else if (dataTracks != 0) {
     medium->bAudioKind = 1;
     const std::uint8_t firstCode = info.entries[0].modeCode;
-    if (firstCode == 2) medium->bDataKind = 1;
-    else if (firstCode == 3) medium->bDataKind = 2;
+    if (firstCode == 2)
+      medium->bDataKind = 1;
+    else if (firstCode == 3)
+      medium->bDataKind = 2;
     if (p3 == kDiscTypeXa) {
       medium->bAudioKind = 2;
       medium->bDataKind = 4;
@@ -216,7 +226,8 @@ uint32_t _cdrGetTOCSession(uint32_t session, uint8_t* lastSession, uint8_t* sess
   return CDR_OK;
 }
 
-uint32_t _cdrGetTOCLastSession(uint8_t* firstSession, uint8_t* lastSession, _cdrLastSession_t* last) {
+uint32_t _cdrGetTOCLastSession(uint8_t* firstSession, uint8_t* lastSession,
+                               _cdrLastSession_t* last) {
   if (!BeginCommand()) return CDR_NO_DRIVE;
   SessionInfo info;
   if (uint32_t result = ReadSessionInformation(info)) return result;
@@ -226,7 +237,8 @@ uint32_t _cdrGetTOCLastSession(uint8_t* firstSession, uint8_t* lastSession, _cdr
   std::uint8_t sessionCount = 0;
   std::uint8_t track = 0;
   std::uint8_t start[4] = {};
-  if (uint32_t result = _cdrGetTOCSession(info.lastSession, &sessionLast, &sessionCount, &track, start)) {
+  if (uint32_t result =
+          _cdrGetTOCSession(info.lastSession, &sessionLast, &sessionCount, &track, start)) {
     return result;
   }
   last->bTrack = track;

@@ -28,7 +28,8 @@ cdb::VendorInfo10 VendorInfo(std::uint8_t track, std::uint16_t allocation, std::
   return cdb;
 }
 
-cdb::ReadToc10 ReadTocCdb(std::uint8_t trackOrSession, std::uint16_t allocation, std::uint8_t format) {
+cdb::ReadToc10 ReadTocCdb(std::uint8_t trackOrSession, std::uint16_t allocation,
+                          std::uint8_t format) {
   cdb::ReadToc10 cdb;
   cdb.trackOrSession = trackOrSession;
   cdb.allocation.Set(allocation);
@@ -51,8 +52,8 @@ std::uint32_t ReadTrackInformation(std::uint8_t track, TrackInfoAnswer& out) {
 
 std::uint32_t ReadDiscInformation(DiscInfo& out) {
   std::uint8_t answer[12] = {};
-  if (std::uint32_t result = Run(MakeRequest(VendorInfo(1, sizeof answer, kKindDiscInfo), 0, answer,
-                                             sizeof answer))) {
+  if (std::uint32_t result =
+          Run(MakeRequest(VendorInfo(1, sizeof answer, kKindDiscInfo), 0, answer, sizeof answer))) {
     return result;
   }
   out = DecodeDiscInfo(answer);
@@ -75,8 +76,8 @@ std::uint32_t ReadToc(std::uint8_t track, TocAnswer& out) {
   constexpr std::uint16_t kTocBytes = 804;
   std::uint8_t answer[kTocBytes] = {};
   std::uint32_t arrived = 0;
-  if (std::uint32_t result =
-          Run(MakeRequest(ReadTocCdb(track, kTocBytes, kTocFormat), 0, answer, kTocBytes), &arrived)) {
+  if (std::uint32_t result = Run(
+          MakeRequest(ReadTocCdb(track, kTocBytes, kTocFormat), 0, answer, kTocBytes), &arrived)) {
     return result;
   }
   return DecodeToc(answer, arrived, out) ? CDR_OK : CDR_UNKNOWN_ERROR;
@@ -84,8 +85,8 @@ std::uint32_t ReadToc(std::uint8_t track, TocAnswer& out) {
 
 std::uint32_t ReadSessionInformation(SessionInfo& out) {
   std::uint8_t answer[12] = {};
-  if (std::uint32_t result =
-          Run(MakeRequest(ReadTocCdb(0, sizeof answer, kSessionFormat), 0, answer, sizeof answer))) {
+  if (std::uint32_t result = Run(
+          MakeRequest(ReadTocCdb(0, sizeof answer, kSessionFormat), 0, answer, sizeof answer))) {
     return result;
   }
   out = DecodeSessionInfo(answer);
@@ -96,8 +97,9 @@ std::uint32_t ReadFullToc(std::uint8_t session, std::uint16_t size, FullTocAnswe
   std::unique_ptr<std::uint8_t[]> answer(new (std::nothrow) std::uint8_t[size]());
   if (!answer) return CDR_OUT_OF_MEMORY;
   std::uint32_t arrived = 0;
-  if (std::uint32_t result = Run(
-          MakeRequest(ReadTocCdb(session, size, kFullTocFormat), 0, answer.get(), size), &arrived)) {
+  if (std::uint32_t result =
+          Run(MakeRequest(ReadTocCdb(session, size, kFullTocFormat), 0, answer.get(), size),
+              &arrived)) {
     return result;
   }
   return DecodeFullToc(answer.get(), arrived, out) ? CDR_OK : CDR_UNKNOWN_ERROR;

@@ -23,12 +23,9 @@ struct DensityRow {
 };
 constexpr DensityRow kDensity[] = {
     //          Mode 2 Mode 1 Form 1 Form 2 audio  raw
-    {2048, {-1, 0x00, 0x00, -1, 0x81, -1}},
-    {2056, {-1, -1, 0x00, -1, 0x81, -1}},
-    {2332, {-1, -1, -1, 0x00, 0x81, -1}},
-    {2336, {0x02, 0x02, 0x02, 0x02, 0x81, -1}},
-    {2340, {0x03, 0x00, 0x03, 0x03, 0x81, -1}},
-    {2352, {-1, -1, -1, -1, 0x81, 0x00}},
+    {2048, {-1, 0x00, 0x00, -1, 0x81, -1}},     {2056, {-1, -1, 0x00, -1, 0x81, -1}},
+    {2332, {-1, -1, -1, 0x00, 0x81, -1}},       {2336, {0x02, 0x02, 0x02, 0x02, 0x81, -1}},
+    {2340, {0x03, 0x00, 0x03, 0x03, 0x81, -1}}, {2352, {-1, -1, -1, -1, 0x81, 0x00}},
 };
 constexpr std::uint32_t kAudioType = 4;
 
@@ -99,12 +96,17 @@ uint32_t _cdrGetReadPara(uint8_t* speed, uint8_t* type, uint32_t* blockSize) {
   *blockSize = size;
   std::uint8_t derived = f;
   if (f == 0x00) {
-    if (size == 2048) derived = 1;
-    else if (size == kAudioBlock) derived = density == 0x81 ? 4 : 5;
+    if (size == 2048)
+      derived = 1;
+    else if (size == kAudioBlock)
+      derived = density == 0x81 ? 4 : 5;
   } else if (f == 0x10 || f == 0x20) {
-    if (size == 2056) derived = 2;
-    else if (size == 2332) derived = 3;
-    else if (size == 2336) derived = 0;
+    if (size == 2056)
+      derived = 2;
+    else if (size == 2332)
+      derived = 3;
+    else if (size == 2336)
+      derived = 0;
   }
   *type = derived;
   return CDR_OK;

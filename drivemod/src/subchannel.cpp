@@ -18,7 +18,8 @@ constexpr std::uint8_t kCurrentPosition = 0x01;
 constexpr std::uint8_t kMediaCatalog = 0x02;
 constexpr std::uint8_t kIsrc = 0x03;
 
-cdb::ReadSubChannel10 SubChannelCdb(std::uint8_t format, std::uint8_t track, std::uint16_t allocation) {
+cdb::ReadSubChannel10 SubChannelCdb(std::uint8_t format, std::uint8_t track,
+                                    std::uint16_t allocation) {
   cdb::ReadSubChannel10 cdb;
   cdb.format = format;
   cdb.track = track;
@@ -26,7 +27,9 @@ cdb::ReadSubChannel10 SubChannelCdb(std::uint8_t format, std::uint8_t track, std
   return cdb;
 }
 
-bool KnownAudioStatus(std::uint8_t status) { return status == 0 || (status >= 0x11 && status <= 0x15); }
+bool KnownAudioStatus(std::uint8_t status) {
+  return status == 0 || (status >= 0x11 && status <= 0x15);
+}
 
 }  // namespace
 
@@ -38,8 +41,8 @@ uint32_t _cdrGetSubChannel(uint32_t track, _cdrSubChannel_t* sub) {
   const auto t = static_cast<std::uint8_t>(track);
   if (t != 0) {
     std::uint8_t position[16] = {};
-    if (uint32_t result = Run(MakeRequest(SubChannelCdb(kCurrentPosition, 0, sizeof position), SRB_DIR_IN,
-                                          position, sizeof position))) {
+    if (uint32_t result = Run(MakeRequest(SubChannelCdb(kCurrentPosition, 0, sizeof position),
+                                          SRB_DIR_IN, position, sizeof position))) {
       return result;
     }
     if (!KnownAudioStatus(position[1])) return CDR_INVALID_ARGUMENT;
@@ -48,8 +51,8 @@ uint32_t _cdrGetSubChannel(uint32_t track, _cdrSubChannel_t* sub) {
     std::memcpy(sub->bRelative, position + 12, 4);
 
     std::uint8_t catalog[27] = {};
-    if (uint32_t result =
-            Run(MakeRequest(SubChannelCdb(kMediaCatalog, 0, sizeof catalog), 0, catalog, sizeof catalog))) {
+    if (uint32_t result = Run(MakeRequest(SubChannelCdb(kMediaCatalog, 0, sizeof catalog), 0,
+                                          catalog, sizeof catalog))) {
       return result;
     }
     std::memcpy(sub->bCatalog, catalog + 12, sizeof sub->bCatalog);
@@ -57,7 +60,8 @@ uint32_t _cdrGetSubChannel(uint32_t track, _cdrSubChannel_t* sub) {
     const bool playing = sub->bAudioStatus >= 0x11 && sub->bAudioStatus <= 0x13;
     if (!playing) {
       std::uint8_t isrc[27] = {};
-      if (uint32_t result = Run(MakeRequest(SubChannelCdb(kIsrc, t, sizeof isrc), 0, isrc, sizeof isrc))) {
+      if (uint32_t result =
+              Run(MakeRequest(SubChannelCdb(kIsrc, t, sizeof isrc), 0, isrc, sizeof isrc))) {
         return result;
       }
       sub->bAdr = isrc[5] >> 4;

@@ -21,22 +21,35 @@ constexpr std::uint16_t kLeadOutSearchBytes = 1104;
 
 std::uint8_t DataModeOf(std::uint8_t modeCode) {
   switch (modeCode) {
-    case 0: return 4;  // audio
-    case 2: return 1;  // Mode 1
-    case 3: return 0;  // Mode 2
-    case 4: return 2;  // Mode 2 Form 1
-    case 8: return 3;  // Mode 2 Form 2
-    default: return modeCode;
+    case 0:
+      return 4;  // audio
+    case 2:
+      return 1;  // Mode 1
+    case 3:
+      return 0;  // Mode 2
+    case 4:
+      return 2;  // Mode 2 Form 1
+    case 8:
+      return 3;  // Mode 2 Form 2
+    default:
+      return modeCode;
   }
 }
 
 std::uint8_t TrackKindOf(std::uint8_t control) {
   if (control & 0x08) return 0xFF;  // four-channel audio
   switch (control) {
-    case 1: case 3: return 1;
-    case 4: case 6: return 2;
-    case 5: case 7: return 3;
-    default: return 0;
+    case 1:
+    case 3:
+      return 1;
+    case 4:
+    case 6:
+      return 2;
+    case 5:
+    case 7:
+      return 3;
+    default:
+      return 0;
   }
 }
 
@@ -65,7 +78,8 @@ uint32_t LeadOutLength(std::uint32_t start, bool* found, std::uint32_t* length) 
   if (uint32_t result = ReadFullToc(1, kLeadOutSearchBytes, full)) return result;
   for (const QEntry& entry : full.entries) {
     if (entry.point != kLeadOutPoint) continue;
-    const std::uint32_t leadOut = FromBcd(entry.pmin) * 4500u + FromBcd(entry.psec) * 75u + FromBcd(entry.pframe);
+    const std::uint32_t leadOut =
+        FromBcd(entry.pmin) * 4500u + FromBcd(entry.psec) * 75u + FromBcd(entry.pframe);
     *length = leadOut - start;
     *found = true;
     break;
@@ -106,18 +120,23 @@ uint32_t _cdrGetTrackInformation(_cdrTrackInfo_t* info) {
   info->bCopyProhibited = (entry.control & 0x02) ? 0 : 1;
   info->bTrackKind = TrackKindOf(entry.control);
   info->bRecordingState = RecordingStateOf(entry);
-  if (entry.stateS == 0) info->bTrackStatus = 0;
-  else if (entry.stateS == 3) info->bTrackStatus = 1;
-  else if (entry.stateL == 2) info->bTrackStatus = 2;
-  else if (entry.stateL == 3) info->bTrackStatus = 3;
+  if (entry.stateS == 0)
+    info->bTrackStatus = 0;
+  else if (entry.stateS == 3)
+    info->bTrackStatus = 1;
+  else if (entry.stateL == 2)
+    info->bTrackStatus = 2;
+  else if (entry.stateL == 3)
+    info->bTrackStatus = 3;
   info->dwSecondAddress = entry.second == 0 ? 0 : entry.second - kPreGap;
 
   PmaAnswer pma;
   if (ReadPma(t, pma) == CDR_OK && pma.count > 0) {
     _cdrPmaEntry_t first;
     DecodePmaEntry(pma.entries, first);
-    info->dwLength = static_cast<std::uint32_t>(((first.bMin - first.bPMin) * 60 + (first.bSec - first.bPSec)) * 75 +
-                                                (first.bFrame - first.bPFrame));
+    info->dwLength = static_cast<std::uint32_t>(
+        ((first.bMin - first.bPMin) * 60 + (first.bSec - first.bPSec)) * 75 +
+        (first.bFrame - first.bPFrame));
   } else {
     const bool lastOfInformation = t == answer.trackCount;
     bool haveLength = false;
@@ -149,7 +168,8 @@ uint32_t _cdrGetFirstWritableAddr(uint32_t track, uint32_t, uint32_t, uint8_t* a
   if (!BeginCommand()) return CDR_NO_DRIVE;
   if ((track & 0xFF) != 0) {
     TrackInfoAnswer answer;
-    if (uint32_t result = ReadTrackInformation(static_cast<std::uint8_t>(track), answer)) return result;
+    if (uint32_t result = ReadTrackInformation(static_cast<std::uint8_t>(track), answer))
+      return result;
     if (answer.entries.empty()) return CDR_UNKNOWN_ERROR;
     std::memcpy(address, answer.entries[0].startBytes, 4);
     return CDR_OK;
@@ -167,7 +187,8 @@ uint32_t _cdrGetPma(uint32_t track, uint8_t* first, uint8_t* second, _cdrPmaEntr
   std::memset(second, 0xFF, 3);
   PmaAnswer pma;
   if (uint32_t result = ReadPma(static_cast<std::uint8_t>(track), pma)) return result;
-  for (std::size_t i = 0; i < pma.count; ++i) DecodePmaEntry(pma.entries + i * kPmaEntryBytes, entries[i]);
+  for (std::size_t i = 0; i < pma.count; ++i)
+    DecodePmaEntry(pma.entries + i * kPmaEntryBytes, entries[i]);
   return CDR_OK;
 }
 

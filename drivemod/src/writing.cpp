@@ -50,7 +50,8 @@ uint32_t JudgeOutstandingWrite() {
   ModuleState& state = State();
   std::uint8_t status = AwaitWriteBlock();
   Completion completion = ReadCompletion(state.writeRequest->srb, status);
-  for (int resend = 0; resend < kMaxBusyResends && completion.targetStatus == STATUS_BUSY; ++resend) {
+  for (int resend = 0; resend < kMaxBusyResends && completion.targetStatus == STATUS_BUSY;
+       ++resend) {
     SendOnWriteBlock(g_lastWrite);
     status = AwaitWriteBlock();
     completion = ReadCompletion(state.writeRequest->srb, status);
@@ -192,9 +193,12 @@ uint32_t _cdrGetWritePara(_cdrWritePara_t* para) {
   std::uint8_t type = 0xFF;
   if (f != 0) {
     if (f == 0x10 || f == 0x20) {
-      if (blockLength == 2056) type = 2;
-      else if (blockLength == 2332) type = 3;
-      else if (blockLength == 2336) type = 0;
+      if (blockLength == 2056)
+        type = 2;
+      else if (blockLength == 2332)
+        type = 3;
+      else if (blockLength == 2336)
+        type = 0;
     }
   } else if (blockLength == 2048) {
     type = 1;

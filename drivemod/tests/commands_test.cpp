@@ -31,9 +31,9 @@ class Commands : public ModuleFixture {
 struct CommandCase {
   const char* name;
   std::function<uint32_t(Commands&)> call;
-  const char* cdb;    // as the trace shows it: CDB length field bytes
+  const char* cdb;  // as the trace shows it: CDB length field bytes
   const char* flags;
-  long dataLength;    // data length asked for, -1 when not checked
+  long dataLength;  // data length asked for, -1 when not checked
 };
 
 class CommandTable : public Commands, public ::testing::WithParamInterface<CommandCase> {};
@@ -41,31 +41,47 @@ class CommandTable : public Commands, public ::testing::WithParamInterface<Comma
 std::array<std::uint8_t, 8192> g_buffer;
 
 const CommandCase kCommandCases[] = {
-    {"TestUnitReady", [](Commands& t) { return CALL(t, _cdrTestUnitReady)(); }, "00 00 00 00 00 00", "0x08", 0},
-    {"RezeroUnit", [](Commands& t) { return CALL(t, _cdrRezeroUnit)(); }, "01 00 00 00 00 00", "0x08", 0},
-    {"StartUnit", [](Commands& t) { return CALL(t, _cdrStartUnit)(1); }, "1B 01 00 00 01 00", "0x08", 0},
-    {"StopUnit", [](Commands& t) { return CALL(t, _cdrStopUnit)(0); }, "1B 00 00 00 00 00", "0x08", 0},
-    {"LoadDisc", [](Commands& t) { return CALL(t, _cdrLoadDisc)(3); }, "1B 01 00 00 03 00", "0x08", 0},
-    {"UnloadDisc", [](Commands& t) { return CALL(t, _cdrUnloadDisc)(0); }, "1B 00 00 00 02 00", "0x08", 0},
-    {"ReserveUnit", [](Commands& t) { return CALL(t, _cdrReserveUnit)(); }, "16 00 00 00 00 00", "0x00", 0},
-    {"ReleaseUnit", [](Commands& t) { return CALL(t, _cdrReleaseUnit)(); }, "17 00 00 00 00 00", "0x00", 0},
+    {"TestUnitReady", [](Commands& t) { return CALL(t, _cdrTestUnitReady)(); }, "00 00 00 00 00 00",
+     "0x08", 0},
+    {"RezeroUnit", [](Commands& t) { return CALL(t, _cdrRezeroUnit)(); }, "01 00 00 00 00 00",
+     "0x08", 0},
+    {"StartUnit", [](Commands& t) { return CALL(t, _cdrStartUnit)(1); }, "1B 01 00 00 01 00",
+     "0x08", 0},
+    {"StopUnit", [](Commands& t) { return CALL(t, _cdrStopUnit)(0); }, "1B 00 00 00 00 00", "0x08",
+     0},
+    {"LoadDisc", [](Commands& t) { return CALL(t, _cdrLoadDisc)(3); }, "1B 01 00 00 03 00", "0x08",
+     0},
+    {"UnloadDisc", [](Commands& t) { return CALL(t, _cdrUnloadDisc)(0); }, "1B 00 00 00 02 00",
+     "0x08", 0},
+    {"ReserveUnit", [](Commands& t) { return CALL(t, _cdrReserveUnit)(); }, "16 00 00 00 00 00",
+     "0x00", 0},
+    {"ReleaseUnit", [](Commands& t) { return CALL(t, _cdrReleaseUnit)(); }, "17 00 00 00 00 00",
+     "0x00", 0},
     // PREVENT ALLOW goes out with the CDB length field 8.
-    {"LockUnit", [](Commands& t) { return CALL(t, _cdrLockUnit)(); }, "1E 00 00 00 01 00 00 00", "0x00", 0},
-    {"UnlockUnit", [](Commands& t) { return CALL(t, _cdrUnlockUnit)(); }, "1E 00 00 00 00 00 00 00", "0x00", 0},
-    {"Recover", [](Commands& t) { return CALL(t, _cdrRecover)(0x1234); }, "5F 00 00 00 00 34 00 00 00 00", "0x00", 0},
+    {"LockUnit", [](Commands& t) { return CALL(t, _cdrLockUnit)(); }, "1E 00 00 00 01 00 00 00",
+     "0x00", 0},
+    {"UnlockUnit", [](Commands& t) { return CALL(t, _cdrUnlockUnit)(); }, "1E 00 00 00 00 00 00 00",
+     "0x00", 0},
+    {"Recover", [](Commands& t) { return CALL(t, _cdrRecover)(0x1234); },
+     "5F 00 00 00 00 34 00 00 00 00", "0x00", 0},
     {"ChkEmptyBuf",
      [](Commands& t) {
        uint16_t count = 0;
        return CALL(t, _cdrChkEmptyBuf)(&count);
      },
      "EA 00 00 00 00 00 00 00 00 00", "0x00", 2},
-    {"Seek", [](Commands& t) { return CALL(t, _cdrSeek)(0x01020304); }, "2B 00 01 02 03 04 00 00 00 00", "0x08", 0},
-    {"Verify", [](Commands& t) { return CALL(t, _cdrVerify)(0x10, 0x0203); }, "2F 00 00 00 00 10 00 02 03 00", "0x08", 0},
-    {"ReadBuffer", [](Commands& t) { return CALL(t, _cdrReadBuffer)(0x010203, 0x40, g_buffer.data()); },
+    {"Seek", [](Commands& t) { return CALL(t, _cdrSeek)(0x01020304); },
+     "2B 00 01 02 03 04 00 00 00 00", "0x08", 0},
+    {"Verify", [](Commands& t) { return CALL(t, _cdrVerify)(0x10, 0x0203); },
+     "2F 00 00 00 00 10 00 02 03 00", "0x08", 0},
+    {"ReadBuffer",
+     [](Commands& t) { return CALL(t, _cdrReadBuffer)(0x010203, 0x40, g_buffer.data()); },
      "3C 00 00 01 02 03 00 00 40 00", "0x08", 0x40},
-    {"WriteBuffer", [](Commands& t) { return CALL(t, _cdrWriteBuffer)(0x10, 0x20, g_buffer.data()); },
+    {"WriteBuffer",
+     [](Commands& t) { return CALL(t, _cdrWriteBuffer)(0x10, 0x20, g_buffer.data()); },
      "3B 00 00 00 00 10 00 00 20 00", "0x10", 0x20},
-    {"Play", [](Commands& t) { return CALL(t, _cdrPlay)(0x100, 0x200); }, "A5 00 00 00 01 00 00 00 02 00 00 80", "0x00", 0},
+    {"Play", [](Commands& t) { return CALL(t, _cdrPlay)(0x100, 0x200); },
+     "A5 00 00 00 01 00 00 00 02 00 00 80", "0x00", 0},
     {"PlayMsf",
      [](Commands& t) {
        const uint8_t start[3] = {1, 2, 3};
@@ -76,8 +92,10 @@ const CommandCase kCommandCases[] = {
     {"PlayRelativeTrack", [](Commands& t) { return CALL(t, _cdrPlayRelativeTrack)(3, 0x10, 0x20); },
      "A9 00 00 00 00 10 00 00 00 20 03 80", "0x00", 0},
     // PAUSE/RESUME go out with the CDB length field 12.
-    {"Pause", [](Commands& t) { return CALL(t, _cdrPause)(); }, "4B 00 00 00 00 00 00 00 00 00 00 00", "0x00", 0},
-    {"Resume", [](Commands& t) { return CALL(t, _cdrResume)(); }, "4B 00 00 00 00 00 00 00 01 00 00 00", "0x00", 0},
+    {"Pause", [](Commands& t) { return CALL(t, _cdrPause)(); },
+     "4B 00 00 00 00 00 00 00 00 00 00 00", "0x00", 0},
+    {"Resume", [](Commands& t) { return CALL(t, _cdrResume)(); },
+     "4B 00 00 00 00 00 00 00 01 00 00 00", "0x00", 0},
     {"ReadCDDA", [](Commands& t) { return CALL(t, _cdrReadCDDA)(0x10, 2, g_buffer.data()); },
      "D4 00 00 00 00 10 00 00 00 02 00 80", "0x08", 4704},
     // 00:02:00 to 00:02:01 inclusive: two blocks from block 0.
@@ -88,8 +106,10 @@ const CommandCase kCommandCases[] = {
        return CALL(t, _cdrReadCDDAMsf)(start, end, g_buffer.data());
      },
      "D4 00 00 00 00 00 00 00 00 02 00 80", "0x08", 4704},
-    {"SyncCache", [](Commands& t) { return CALL(t, _cdrSyncCache)(); }, "35 00 00 00 00 00 00 00 00 00", "0x08", 0},
-    {"FinishTrk", [](Commands& t) { return CALL(t, _cdrFinishTrk)(); }, "E3 01 00 00 00 00 00 00 02 00", "0x00", 0},
+    {"SyncCache", [](Commands& t) { return CALL(t, _cdrSyncCache)(); },
+     "35 00 00 00 00 00 00 00 00 00", "0x08", 0},
+    {"FinishTrk", [](Commands& t) { return CALL(t, _cdrFinishTrk)(); },
+     "E3 01 00 00 00 00 00 00 02 00", "0x00", 0},
     {"CloseSessionLeaveOpen", [](Commands& t) { return CALL(t, _cdrCloseSession)(5, 7); },
      "E3 01 00 00 00 00 00 00 01 00", "0x00", 0},
     {"CloseSessionAndDisc", [](Commands& t) { return CALL(t, _cdrCloseSession)(0, 7); },
@@ -102,7 +122,8 @@ const CommandCase kCommandCases[] = {
        return CALL(t, _cdrGetUnitInfo)(&info);
      },
      "12 00 00 00 32 00", "0x00", 50},
-    {"GetErrorRequestSense", [](Commands& t) { return CALL(t, GetError)(); }, "03 00 00 00 14 00", "0x00", 20},
+    {"GetErrorRequestSense", [](Commands& t) { return CALL(t, GetError)(); }, "03 00 00 00 14 00",
+     "0x00", 20},
 };
 
 TEST_P(CommandTable, SendsItsCommandBlock) {
@@ -142,7 +163,9 @@ TEST_F(Commands, ResetMediumWaitsForTheDrive) {
   dwhost::ScopedClock installed(clock);
   int tries = 0;
   recorder->On(0x01, [](const dwemu::ScsiCommand&) { return Check(0x03, 0xD1); });
-  recorder->On(0x00, [&](const dwemu::ScsiCommand& c) { return ++tries < 3 ? Check(0x02, 0x04) : Answer(c, {}); });
+  recorder->On(0x00, [&](const dwemu::ScsiCommand& c) {
+    return ++tries < 3 ? Check(0x02, 0x04) : Answer(c, {});
+  });
   EXPECT_EQ(CALL(*this, _cdrResetMedium)(), 0u);
   EXPECT_EQ(tries, 3);
   EXPECT_EQ(clock.SleptMs(), 9000u);
@@ -204,9 +227,11 @@ TEST_P(TestMode, SetsTheTestWriteBit) {
 
 INSTANTIATE_TEST_SUITE_P(Module, TestMode,
                          ::testing::Values(TestModeCase{1, 0xFF, 0xFE}, TestModeCase{0, 0xFF, 0xFC},
-                                           TestModeCase{1, 0x01, 0x02}, TestModeCase{3, 0x00, 0x02}),
+                                           TestModeCase{1, 0x01, 0x02},
+                                           TestModeCase{3, 0x00, 0x02}),
                          [](const auto& info) {
-                           return "On" + std::to_string(info.param.on) + "Sensed" + std::to_string(info.param.sensed);
+                           return "On" + std::to_string(info.param.on) + "Sensed" +
+                                  std::to_string(info.param.sensed);
                          });
 
 TEST_F(Commands, SpeedIsOneValueForReadingAndWriting) {
@@ -224,12 +249,14 @@ TEST_F(Commands, SpeedIsOneValueForReadingAndWriting) {
 }
 
 TEST_F(Commands, AudioParaChangesOnlyItsFields) {
-  recorder->OnModeSense(0x0E, ModePage(0x0E, 28, {{2, 0x01}, {8, 0xA1}, {9, 0x10}, {10, 0xB2}, {11, 0x20}}));
+  recorder->OnModeSense(
+      0x0E, ModePage(0x0E, 28, {{2, 0x01}, {8, 0xA1}, {9, 0x10}, {10, 0xB2}, {11, 0x20}}));
   const _cdrAudioPara_t para = {{9, 9}, 0x03, 0xF0, 0x0C, 0x80};
   EXPECT_EQ(CALL(*this, _cdrSetAudioPara)(&para), 0u);
   const Bytes data = ModeSelectData(0);
   ASSERT_EQ(data.size(), 28u);
-  EXPECT_EQ(Hex(Bytes(data.begin() + 12, data.begin() + 24)), "0E 0E 05 00 00 00 00 00 A3 F0 BC 80");
+  EXPECT_EQ(Hex(Bytes(data.begin() + 12, data.begin() + 24)),
+            "0E 0E 05 00 00 00 00 00 A3 F0 BC 80");
   _cdrAudioPara_t read = {};
   EXPECT_EQ(CALL(*this, _cdrGetAudioPara)(&read), 0u);
   EXPECT_EQ(read.bPort0Channel, 0x01);
@@ -239,7 +266,9 @@ TEST_F(Commands, AudioParaChangesOnlyItsFields) {
 }
 
 TEST_F(Commands, UnitInfoFromInquiryAndBuffer) {
-  recorder->On(0xEA, [](const dwemu::ScsiCommand& c) { return Answer(c, {0x01, 0x40}); });  // 320 blocks
+  recorder->On(0xEA, [](const dwemu::ScsiCommand& c) {
+    return Answer(c, {0x01, 0x40});
+  });  // 320 blocks
   _cdrUnitInfo_t info;
   std::memset(&info, 0x55, sizeof info);
   EXPECT_EQ(CALL(*this, _cdrGetUnitInfo)(&info), 0u);
@@ -315,7 +344,8 @@ INSTANTIATE_TEST_SUITE_P(Module, ReadFormat,
                                            DensityCase{5, 2352, 0x00}, DensityCase{5, 2048, -1},
                                            DensityCase{6, 2048, -1}),
                          [](const auto& info) {
-                           return "Type" + std::to_string(info.param.type) + "Block" + std::to_string(info.param.blockSize);
+                           return "Type" + std::to_string(info.param.type) + "Block" +
+                                  std::to_string(info.param.blockSize);
                          });
 
 TEST_F(Commands, GetReadParaDerivesTheType) {

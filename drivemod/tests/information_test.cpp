@@ -76,24 +76,30 @@ class Information : public ModuleFixture {
                     Bytes disc = DiscInfo(0xFF, 0, 0), Bytes pma = {}) {
     recorder->On(0xE9, [=](const dwemu::ScsiCommand& c) {
       switch (c.cdb[9]) {
-        case 0xC0: return trackInfo(c);
-        case 0x40: return Answer(c, disc);
-        default: return pma.empty() ? Check(0x05, 0x24) : Answer(c, pma);
+        case 0xC0:
+          return trackInfo(c);
+        case 0x40:
+          return Answer(c, disc);
+        default:
+          return pma.empty() ? Check(0x05, 0x24) : Answer(c, pma);
       }
     });
   }
   void OnToc(Bytes toc) {
     recorder->On(0x43, [=](const dwemu::ScsiCommand& c) { return Answer(c, toc); });
   }
-  void MediumStatus(uint8_t p2, uint8_t p3) { recorder->OnModeSense(0x25, ModePage(0x25, 16, {{2, p2}, {3, p3}})); }
+  void MediumStatus(uint8_t p2, uint8_t p3) {
+    recorder->OnModeSense(0x25, ModePage(0x25, 16, {{2, p2}, {3, p3}}));
+  }
 };
 
 TEST_F(Information, BlankDiscNeedsNoTrackInformation) {
   MediumStatus(0x20, 0xFF);  // 120 mm, empty, appendable
   _cdrMedium_t medium;
   EXPECT_EQ(CALL(*this, _cdrGetMedium)(&medium), 0u);
-  EXPECT_EQ(Hex(Bytes(reinterpret_cast<uint8_t*>(&medium), reinterpret_cast<uint8_t*>(&medium) + 7)),
-            "FF 00 01 01 00 00 00");
+  EXPECT_EQ(
+      Hex(Bytes(reinterpret_cast<uint8_t*>(&medium), reinterpret_cast<uint8_t*>(&medium) + 7)),
+      "FF 00 01 01 00 00 00");
   EXPECT_TRUE(recorder->Sent(0xE9).empty());
   EXPECT_EQ(Trace()[0].cdb, "1A 00 25 00 10 00");
   EXPECT_EQ(Trace()[0].flags, "0x00");
@@ -163,7 +169,8 @@ TEST_F(Information, TocEntriesByTrackNumber) {
   EXPECT_EQ(last, 3);
   EXPECT_EQ(toc[0].bControl, 4);
   EXPECT_EQ(toc[1].bTrack, 2);
-  EXPECT_EQ(Hex({toc[2].bStart[0], toc[2].bStart[1], toc[2].bStart[2], toc[2].bStart[3]}), "00 00 56 78");
+  EXPECT_EQ(Hex({toc[2].bStart[0], toc[2].bStart[1], toc[2].bStart[2], toc[2].bStart[3]}),
+            "00 00 56 78");
   EXPECT_EQ(toc[3].bTrack, 0xEE);
   EXPECT_EQ(Trace()[0].cdb, "43 00 00 00 00 00 00 03 24 00");
 }
@@ -195,9 +202,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MalformedToc{"LastTrackBeyond99", TocClaiming(1, 120, 3)},
                       MalformedToc{"FewerDescriptorsThanTracks", TocClaiming(1, 20, 3)},
                       MalformedToc{"FirstAfterLast", TocClaiming(5, 2, 5)},
-                      MalformedToc{"LengthBeyondAnswer", [] {
+                      MalformedToc{"LengthBeyondAnswer",
+                                   [] {
                                      Bytes t = Toc(1, 3, {{0, 0}});  // one descriptor + lead-out
-                                     t[0] = 0x03;  // claims 800 bytes
+                                     t[0] = 0x03;                    // claims 800 bytes
                                      t[1] = 0x20;
                                      return t;
                                    }()},
@@ -212,7 +220,8 @@ TEST_F(Information, PmaEntriesOnlyWithinTheAnswer) {
     const uint8_t raw[10] = {0x41, 0x00, 0x01, 0x12, 0x34, 0x56, 0x00, 0x01, 0x02, 0x03};
     std::memcpy(pma.data() + 2 + 10 * i, raw, 10);
   }
-  OnVendorInfo([](const dwemu::ScsiCommand& c) { return Answer(c, {}); }, DiscInfo(0xFF, 0, 0), pma);
+  OnVendorInfo([](const dwemu::ScsiCommand& c) { return Answer(c, {}); }, DiscInfo(0xFF, 0, 0),
+               pma);
   uint8_t first[3] = {}, second[3] = {};
   _cdrPmaEntry_t entries[99];
   std::memset(entries, 0xEE, sizeof entries);
@@ -232,7 +241,8 @@ TEST_F(Information, PmaEntriesOnlyWithinTheAnswer) {
 
 TEST_F(Information, NextWritableTrack) {
   const Bytes answer = TrackInfo(0x00, 4, {});
-  OnVendorInfo([=](const dwemu::ScsiCommand& c) { return Answer(c, answer); }, DiscInfo(5, 0x1000, 0x2000));
+  OnVendorInfo([=](const dwemu::ScsiCommand& c) { return Answer(c, answer); },
+               DiscInfo(5, 0x1000, 0x2000));
   _cdrTrackInfo_t info = {};
   info.bTrack = 5;
   EXPECT_EQ(CALL(*this, _cdrGetTrackInformation)(&info), 0u);
@@ -289,11 +299,13 @@ TEST_F(Information, SessionCountCountsTheOpenSession) {
     full[1] = 13;
     full[2] = 1;
     full[3] = 2;
-    const uint8_t q[11] = {2, 0x14, 0x00, 0x05, 0, 0, 0, 0, 0x00, 0x00, 0x00};  // point 05: track 5 at 00:00:00
+    const uint8_t q[11] = {2, 0x14, 0x00, 0x05, 0,   0,
+                           0, 0,    0x00, 0x00, 0x00};  // point 05: track 5 at 00:00:00
     std::memcpy(full.data() + 4, q, 11);
     return Answer(c, full);
   });
-  OnVendorInfo([](const dwemu::ScsiCommand& c) { return Answer(c, {}); }, DiscInfo(7, 0x10000, 0x1000));
+  OnVendorInfo([](const dwemu::ScsiCommand& c) { return Answer(c, {}); },
+               DiscInfo(7, 0x10000, 0x1000));
   uint8_t lastSession = 0, count = 0, firstTrack = 0, start[4] = {};
   EXPECT_EQ(CALL(*this, _cdrGetTOCSession)(2, &lastSession, &count, &firstTrack, start), 0u);
   EXPECT_EQ(lastSession, 2);

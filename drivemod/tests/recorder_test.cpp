@@ -14,7 +14,9 @@ namespace {
 
 #define CALL(fixture, name) ((fixture).template Entry<decltype(&::name)>(#name))
 
-uint32_t Be32(const uint8_t* p) { return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]; }
+uint32_t Be32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
 
 class Recorder : public BusFixture {
  public:
@@ -61,7 +63,8 @@ class Recorder : public BusFixture {
     const std::string dir = MediumDir(discType ? "xa" : "mixed");
     auto medium = dwemu::Medium::CreateBlank(dir, dwemu::kCapacity74Min);
     EXPECT_TRUE(medium);
-    for (int t = 0; t < 5; ++t) AddTrack(*medium, t == 0 ? dwemu::TrackMode::Mode1 : dwemu::TrackMode::Audio, 300);
+    for (int t = 0; t < 5; ++t)
+      AddTrack(*medium, t == 0 ? dwemu::TrackMode::Mode1 : dwemu::TrackMode::Audio, 300);
     EXPECT_TRUE(medium->CloseSession(false, discType));
     if (secondSession) {
       AddTrack(*medium, dwemu::TrackMode::Mode1, 300);
@@ -224,8 +227,10 @@ TEST_F(Recorder, RecordsATrackThroughTheModule) {
   para.bType = 1;
   para.dwBlockLength = 2048;
   ASSERT_EQ(CALL(*this, _cdrSetWritePara)(&para), 0u);
-  std::vector<uint8_t> batches[2] = {std::vector<uint8_t>(16 * 2048, 0x11), std::vector<uint8_t>(16 * 2048, 0x22)};
-  for (int i = 0; i < 20; ++i) ASSERT_EQ(CALL(*this, _cdrWrite)(0, 16, 0, batches[i % 2].data()), 0u) << i;
+  std::vector<uint8_t> batches[2] = {std::vector<uint8_t>(16 * 2048, 0x11),
+                                     std::vector<uint8_t>(16 * 2048, 0x22)};
+  for (int i = 0; i < 20; ++i)
+    ASSERT_EQ(CALL(*this, _cdrWrite)(0, 16, 0, batches[i % 2].data()), 0u) << i;
   ASSERT_EQ(CALL(*this, _cdrSyncCache)(), 0u);
   ASSERT_EQ(CALL(*this, _cdrFinishTrk)(), 0u);
   _cdrTrackInfo_t info = {};
@@ -251,7 +256,7 @@ TEST_F(Recorder, FailedAsynchronousWriteIsReportedByTheNextCall) {
   ASSERT_TRUE(dwemu::InjectFault(*device_, "fail:2A:2:5/21", &error)) << error;
   std::vector<uint8_t> batch(16 * 2048, 0x33);
   EXPECT_EQ(CALL(*this, _cdrWrite)(0, 16, 0, batch.data()), 0u);
-  EXPECT_EQ(CALL(*this, _cdrWrite)(0, 16, 0, batch.data()), 0u);  // the failing write goes out
+  EXPECT_EQ(CALL(*this, _cdrWrite)(0, 16, 0, batch.data()), 0u);   // the failing write goes out
   EXPECT_EQ(CALL(*this, _cdrWrite)(0, 16, 0, batch.data()), 33u);  // and is reported here
   uint8_t key = 0, asc = 0;
   ASSERT_EQ(CALL(*this, _cdrGetLastError)(&key, &asc), 0u);

@@ -20,7 +20,9 @@ class Sense : public ModuleFixture {
   // Every TEST UNIT READY fails with this sense; page 0x20 byte 3 bit 7 as given.
   void FailWith(uint8_t senseKey, uint8_t asc, bool page20NoMedium = false) {
     recorder->On(0x00, [=](const dwemu::ScsiCommand&) { return Check(senseKey, asc); });
-    recorder->OnModeSense(0x20, ModePage(0x20, 16, {{2, 2}, {3, static_cast<uint8_t>(page20NoMedium ? 0x80 : 0x7F)}}));
+    recorder->OnModeSense(
+        0x20,
+        ModePage(0x20, 16, {{2, 2}, {3, static_cast<uint8_t>(page20NoMedium ? 0x80 : 0x7F)}}));
   }
   bool SentPage20Test() const {
     for (const auto& line : Trace()) {
@@ -55,27 +57,46 @@ TEST_P(SenseTable, MapsSenseToResult) {
 }
 
 const SenseCase kSenseCases[] = {
-    {0x02, 0x04, false, 17, false}, {0x02, 0x3A, true, 18, false},  {0x04, 0x09, false, 20, false},
-    {0x04, 0xC5, false, 21, false}, {0x03, 0xCB, false, 21, false}, {0x05, 0x20, false, 32, false},
-    {0x05, 0x1A, false, 33, false}, {0x05, 0x21, false, 33, false}, {0x05, 0x24, false, 33, false},
-    {0x05, 0x25, false, 33, false}, {0x05, 0x26, false, 33, false}, {0x08, 0x64, false, 34, false},
-    {0x05, 0xC1, false, 34, false}, {0x05, 0xC4, false, 34, false}, {0x05, 0xAB, false, 35, false},
-    {0x02, 0x57, false, 49, false}, {0x03, 0xAB, false, 50, false}, {0x03, 0xCA, false, 50, false},
-    {0x06, 0x28, false, 52, false}, {0x05, 0xCC, false, 53, false}, {0x03, 0xD1, false, 54, false},
-    {0x05, 0xCF, false, 57, false}, {0x05, 0xCD, false, 58, false},
+    {0x02, 0x04, false, 17, false},
+    {0x02, 0x3A, true, 18, false},
+    {0x04, 0x09, false, 20, false},
+    {0x04, 0xC5, false, 21, false},
+    {0x03, 0xCB, false, 21, false},
+    {0x05, 0x20, false, 32, false},
+    {0x05, 0x1A, false, 33, false},
+    {0x05, 0x21, false, 33, false},
+    {0x05, 0x24, false, 33, false},
+    {0x05, 0x25, false, 33, false},
+    {0x05, 0x26, false, 33, false},
+    {0x08, 0x64, false, 34, false},
+    {0x05, 0xC1, false, 34, false},
+    {0x05, 0xC4, false, 34, false},
+    {0x05, 0xAB, false, 35, false},
+    {0x02, 0x57, false, 49, false},
+    {0x03, 0xAB, false, 50, false},
+    {0x03, 0xCA, false, 50, false},
+    {0x06, 0x28, false, 52, false},
+    {0x05, 0xCC, false, 53, false},
+    {0x03, 0xD1, false, 54, false},
+    {0x05, 0xCF, false, 57, false},
+    {0x05, 0xCD, false, 58, false},
     // Key 2 with the incorrect-length flag matches no row.
-    {0x82, 0x04, false, 240, true}, {0x82, 0x04, true, 16, true},
+    {0x82, 0x04, false, 240, true},
+    {0x82, 0x04, true, 16, true},
     // A vendor code under a key it has no row for falls to the page 0x20 test.
-    {0x04, 0xAB, false, 240, true}, {0x04, 0xAB, true, 16, true},
+    {0x04, 0xAB, false, 240, true},
+    {0x04, 0xAB, true, 16, true},
     {0x00, 0x00, false, 240, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Module, SenseTable, ::testing::ValuesIn(kSenseCases), [](const auto& info) {
-  char name[32];
-  std::snprintf(name, sizeof name, "SK%02X_ASC%02X_%s", info.param.senseKey, info.param.asc,
-                info.param.page20NoMedium ? "Page20Set" : "Page20Clear");
-  return std::string(name);
-});
+INSTANTIATE_TEST_SUITE_P(Module, SenseTable, ::testing::ValuesIn(kSenseCases),
+                         [](const auto& info) {
+                           char name[32];
+                           std::snprintf(name, sizeof name, "SK%02X_ASC%02X_%s",
+                                         info.param.senseKey, info.param.asc,
+                                         info.param.page20NoMedium ? "Page20Set" : "Page20Clear");
+                           return std::string(name);
+                         });
 
 // A drive that fails everything, the page 0x20 test included, ends in 240 after exactly one
 // extra command, and the stored sense is that of the command that failed.

@@ -20,8 +20,8 @@ class Writing : public ModuleFixture {
     ModuleFixture::SetUp();
     recorder->OnModeSense(0x23, ModePage(0x23, 16, {{2, 0x11}, {3, 0x03}}));
   }
-  _cdrWritePara_t Para(uint8_t track, uint8_t type, uint32_t blockLength, uint8_t copyProhibited = 0,
-                       uint8_t preEmphasis = 0) {
+  _cdrWritePara_t Para(uint8_t track, uint8_t type, uint32_t blockLength,
+                       uint8_t copyProhibited = 0, uint8_t preEmphasis = 0) {
     _cdrWritePara_t para = {};
     para.bTrack = track;
     para.bType = type;
@@ -89,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         TrackSetUpCase{"Form2CopyProhibited", 3, 2332, 1, 0, "E2 00 08 40 02 01 00 00 00 40", 0x6},
         TrackSetUpCase{"Audio", 4, 2352, 0, 0, "E2 00 00 20 02 01 00 00 00 40", 0x2},
         TrackSetUpCase{"AudioPreEmphasis", 4, 2352, 0, 1, "E2 00 00 30 02 01 00 00 00 40", 0x3},
-        TrackSetUpCase{"AudioCopyProhibitedPreEmphasis", 4, 2352, 1, 1, "E2 00 00 10 02 01 00 00 00 40", 0x3}),
+        TrackSetUpCase{"AudioCopyProhibitedPreEmphasis", 4, 2352, 1, 1,
+                       "E2 00 00 10 02 01 00 00 00 40", 0x3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Writing, NextTrackFromDiscInformation) {
@@ -132,9 +133,8 @@ TEST_F(Writing, WriteNeedsBlockSizeAndAtMost64Blocks) {
 
 TEST_F(Writing, BusyWriteIsSentAgainByTheNextWrite) {
   std::atomic<int> writes{0};
-  recorder->On(0x2A, [&](const dwemu::ScsiCommand& c) {
-    return ++writes == 1 ? Busy() : Answer(c, {});
-  });
+  recorder->On(0x2A,
+               [&](const dwemu::ScsiCommand& c) { return ++writes == 1 ? Busy() : Answer(c, {}); });
   ASSERT_EQ(CALL(*this, _cdrSetDAOPara)(2352, 1), 0u);
   EXPECT_EQ(CALL(*this, _cdrWrite)(0, 1, 0, first.data()), 0u);
   EXPECT_EQ(CALL(*this, _cdrWrite)(0, 1, 0, second.data()), 0u);
@@ -171,7 +171,9 @@ TEST_F(Writing, FailedWriteIsReportedByTheNextWrite) {
 
 // A write whose transport failed (target status still GOOD) is no success.
 TEST_F(Writing, TransportFailureIsNoSuccess) {
-  recorder->On(0x2A, [](const dwemu::ScsiCommand&) -> dwemu::ScsiResult { throw std::runtime_error("gone"); });
+  recorder->On(0x2A, [](const dwemu::ScsiCommand&) -> dwemu::ScsiResult {
+    throw std::runtime_error("gone");
+  });
   ASSERT_EQ(CALL(*this, _cdrSetDAOPara)(2352, 1), 0u);
   EXPECT_EQ(CALL(*this, _cdrWrite)(0, 1, 0, first.data()), 0u);
   EXPECT_NE(CALL(*this, _cdrWrite)(0, 1, 0, second.data()), 0u);
@@ -226,7 +228,10 @@ TEST_F(Writing, WriteTrackWaitsForCompletion) {
 TEST_F(Writing, GetWriteParaFromPages) {
   recorder->OnModeSense(0x24, ModePage(0x24, 24, {{2, 0x20}, {6, 0x85}}, 0x00, 2056));
   Bytes vendor = ModePage(0x22, 32, {{2, 0x03}, {3, 7}});
-  const char text[] = "AB\x01" "CD\x7F" "E";
+  const char text[] =
+      "AB\x01"
+      "CD\x7F"
+      "E";
   std::memcpy(vendor.data() + 12 + 5, text, 7);
   recorder->OnModeSense(0x22, vendor);
   _cdrWritePara_t para;

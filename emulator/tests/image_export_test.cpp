@@ -174,8 +174,8 @@ TEST_F(ImageExport, TwoSessionUserDataImage) {
   EXPECT_EQ(bytes.substr(static_cast<std::size_t>(secondStart) * 2048), second);
   EXPECT_EQ(bytes.substr(first.size(), 2048), std::string(2048, '\0'));  // a hole
 
-  const auto xorriso = Tool({"xorriso", "-indev", image, "-load", "sbsector",
-                             std::to_string(secondStart), "-ls", "/"});
+  const auto xorriso = Tool(
+      {"xorriso", "-indev", image, "-load", "sbsector", std::to_string(secondStart), "-ls", "/"});
   EXPECT_EQ(xorriso.exitCode, 0) << xorriso.output;
   EXPECT_NE(xorriso.output.find("'one.txt'"), std::string::npos) << xorriso.output;
   EXPECT_NE(xorriso.output.find("'two.txt'"), std::string::npos) << xorriso.output;

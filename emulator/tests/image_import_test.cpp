@@ -26,7 +26,9 @@ std::string Le32(std::uint32_t v) {
   for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));
   return s;
 }
-std::string Le16(std::uint16_t v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; }
+std::string Le16(std::uint16_t v) {
+  return std::string{static_cast<char>(v), static_cast<char>(v >> 8)};
+}
 
 // A WAV file with a format chunk, optionally a chunk the reader must step over, and the samples.
 std::string Wav(const std::string& samples, std::uint16_t bits = 16, bool extraChunk = false) {
@@ -68,7 +70,8 @@ TEST_F(ImageImport, CueRoundTripKeepsEveryByte) {
   const std::string data = Samples(400 * 2048, 1);
   const std::string audio = Samples(350 * 2352, 2);
   std::string error;
-  auto recorded = Medium::CreateBlank(dir_.Path("recorded"), kCapacity74Min, DiscSize::Mm120, &error);
+  auto recorded =
+      Medium::CreateBlank(dir_.Path("recorded"), kCapacity74Min, DiscSize::Mm120, &error);
   ASSERT_TRUE(recorded) << error;
   ASSERT_TRUE(RecordTrack(*recorded, TrackMode::Mode1, data));
   ASSERT_TRUE(RecordTrack(*recorded, TrackMode::Audio, audio));
@@ -108,8 +111,8 @@ TEST_F(ImageImport, Mode2FormsFromRawSectors) {
     bool mixed;
     TrackMode expected;
   };
-  for (const Case& c : {Case{"form1", false, TrackMode::Mode2Form1},
-                        Case{"mixed", true, TrackMode::Mode2}}) {
+  for (const Case& c :
+       {Case{"form1", false, TrackMode::Mode2Form1}, Case{"mixed", true, TrackMode::Mode2}}) {
     SCOPED_TRACE(c.name);
     std::string bin;
     for (std::int32_t lba = 0; lba < 300; ++lba) {
@@ -117,13 +120,15 @@ TEST_F(ImageImport, Mode2FormsFromRawSectors) {
       std::string block = Samples(form2 ? 2324 : 2048, static_cast<unsigned>(lba));
       std::uint8_t sector[2352];
       SynthesizeRawSector(lba, form2 ? kSectorMode2Form2 : kSectorMode2Form1,
-                          reinterpret_cast<const std::uint8_t*>(block.data()), block.size(), sector);
+                          reinterpret_cast<const std::uint8_t*>(block.data()), block.size(),
+                          sector);
       bin.append(reinterpret_cast<const char*>(sector), sizeof sector);
     }
     const std::string name = c.name;
     WriteAll(dir_.Path(name + ".bin"), bin);
-    WriteAll(dir_.Path(name + ".cue"),
-             "FILE \"" + name + ".bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n    INDEX 01 00:00:00\r\n");
+    WriteAll(
+        dir_.Path(name + ".cue"),
+        "FILE \"" + name + ".bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n    INDEX 01 00:00:00\r\n");
     std::string error;
     auto pressed = ImportCueImage(dir_.Path(name + ".cue"), dir_.Path(name + "-medium"), &error);
     ASSERT_TRUE(pressed) << error;
@@ -134,7 +139,8 @@ TEST_F(ImageImport, Mode2FormsFromRawSectors) {
 
     // The user-data image holds the 2048 data bytes after each Form 1 subheader.
     ASSERT_TRUE(ExportUserDataImage(*pressed, dir_.Path(name + ".img"), &error)) << error;
-    EXPECT_EQ(ReadAll(dir_.Path(name + ".img")).substr(5 * 2048, 2048), bin.substr(5 * 2352 + 24, 2048));
+    EXPECT_EQ(ReadAll(dir_.Path(name + ".img")).substr(5 * 2048, 2048),
+              bin.substr(5 * 2352 + 24, 2048));
   }
 }
 
@@ -143,12 +149,13 @@ TEST_F(ImageImport, Mode2FormsFromRawSectors) {
 TEST_F(ImageImport, CueSheetStatements) {
   const std::string iso = Samples(320 * 2048, 3);
   const std::string audioBin = Samples(10 * 2352 + 300 * 2352, 4);  // 10 blocks of INDEX 00
-  const std::string wavSamples = Samples(300 * 2352 + 1000, 5);      // ends in a partial block
+  const std::string wavSamples = Samples(300 * 2352 + 1000, 5);     // ends in a partial block
   WriteAll(dir_.Path("data.iso"), iso);
   WriteAll(dir_.Path("music.raw"), audioBin);
   WriteAll(dir_.Path("song.wav"), Wav(wavSamples, 16, true));
   WriteAll(dir_.Path("disc.cue"),
-           "\xEF\xBB\xBF" "REM made by hand\n"
+           "\xEF\xBB\xBF"
+           "REM made by hand\n"
            "CATALOG 0123456789012\n"
            "PERFORMER \"Nobody\"\n"
            "file \"data.iso\" binary\n"
@@ -237,7 +244,8 @@ TEST_F(ImageImport, BadCueSheetsAreRefused) {
   const Case cases[] = {
       {"FILE ok.bin BINARY\nTRACK 01 MODE1/2336\nINDEX 01 00:00:00\n", "track mode MODE1/2336"},
       {"FILE ok.bin BINARY\nTRACK 01 AUDIO\n", "has no INDEX 01"},
-      {"FILE ok.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nSPIN 3\n", "line 4: unknown statement"},
+      {"FILE ok.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nSPIN 3\n",
+       "line 4: unknown statement"},
       {"TRACK 01 AUDIO\nINDEX 01 00:00:00\n", "TRACK before any FILE"},
       {"FILE ok.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:80\n", "bad INDEX"},
       {"FILE ok.bin BINARY\nTRACK 02 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:01:00\n",
@@ -283,7 +291,8 @@ TEST_F(ImageImport, IsoAndWavFiles) {
   }
 
   std::string error;
-  auto pressed = ImportIsoAndWav(dir_.Path("data.iso"), wavs, dir_.Path("medium"), PressLayout(), &error);
+  auto pressed =
+      ImportIsoAndWav(dir_.Path("data.iso"), wavs, dir_.Path("medium"), PressLayout(), &error);
   ASSERT_TRUE(pressed) << error;
   const MediumInfo& info = pressed->Info();
   ASSERT_EQ(info.tracks.size(), 1 + wavs.size());
@@ -312,12 +321,14 @@ TEST_F(ImageImport, IsoAndWavFiles) {
   EXPECT_NE(cdInfo.output.find("label `PRESSED"), std::string::npos) << cdInfo.output;
 
   // An audio CD needs no ISO image; a WAV of another format is refused.
-  auto audioOnly = ImportIsoAndWav("", {dir_.Path("own.wav")}, dir_.Path("audio"), PressLayout(), &error);
+  auto audioOnly =
+      ImportIsoAndWav("", {dir_.Path("own.wav")}, dir_.Path("audio"), PressLayout(), &error);
   ASSERT_TRUE(audioOnly) << error;
   EXPECT_EQ(audioOnly->Info().tracks.at(0).start, 0);
   EXPECT_EQ(audioOnly->Info().tracks.at(0).mode, TrackMode::Audio);
   WriteAll(dir_.Path("low.wav"), Wav(std::string(2352, '\0'), 8));
-  EXPECT_FALSE(ImportIsoAndWav("", {dir_.Path("low.wav")}, dir_.Path("bad"), PressLayout(), &error));
+  EXPECT_FALSE(
+      ImportIsoAndWav("", {dir_.Path("low.wav")}, dir_.Path("bad"), PressLayout(), &error));
   EXPECT_NE(error.find("16-bit stereo"), std::string::npos) << error;
 }
 

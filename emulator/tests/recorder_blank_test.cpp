@@ -23,14 +23,16 @@ TEST_F(BlankRecorder, DeviceTypeIsConfigurable) {
   EXPECT_EQ(Send(*device, cdb::Inquiry(), 50).data[0], 4);
 }
 
-TEST_F(BlankRecorder, ReadyWithBlankDisc) { EXPECT_TRUE(Send(*device_, cdb::TestUnitReady()).good()); }
+TEST_F(BlankRecorder, ReadyWithBlankDisc) {
+  EXPECT_TRUE(Send(*device_, cdb::TestUnitReady()).good());
+}
 
 TEST_F(BlankRecorder, DiscInformationStartsBeforeBlockZero) {
   auto a = Send(*device_, cdb::DiscInfo(), 12);
   ASSERT_TRUE(a.good());
-  EXPECT_EQ(a.data[3], 1);                 // next track
-  EXPECT_EQ(a.be32(4), 0xFFFFFF6Au);       // -150 as two's complement
-  EXPECT_EQ(a.be32(8), 333000u);           // remaining blocks of a 74-minute disc
+  EXPECT_EQ(a.data[3], 1);            // next track
+  EXPECT_EQ(a.be32(4), 0xFFFFFF6Au);  // -150 as two's complement
+  EXPECT_EQ(a.be32(8), 333000u);      // remaining blocks of a 74-minute disc
 }
 
 TEST_F(BlankRecorder, TrackInformationHasNoTracks) {
@@ -99,8 +101,9 @@ TEST_P(ModePages, SenseAnswersThePageAtOffsetTwelve) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ModePages,
-                         ::testing::Values(ModeCase{0x01, 20}, ModeCase{0x0E, 28}, ModeCase{0x20, 16},
-                                           ModeCase{0x22, 32}, ModeCase{0x23, 16}, ModeCase{0x24, 24},
+                         ::testing::Values(ModeCase{0x01, 20}, ModeCase{0x0E, 28},
+                                           ModeCase{0x20, 16}, ModeCase{0x22, 32},
+                                           ModeCase{0x23, 16}, ModeCase{0x24, 24},
                                            ModeCase{0x25, 16}),
                          [](const auto& info) {
                            char name[16];

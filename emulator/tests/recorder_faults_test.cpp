@@ -24,8 +24,8 @@ TEST(FaultSyntax, ParsesEveryKindAndRefusesNonsense) {
   EXPECT_EQ(f.milliseconds, 1500u);
   ASSERT_TRUE(ParseFault("jitter:4,-8,0", &f));
   EXPECT_EQ(f.pattern, (std::vector<int>{4, -8, 0}));
-  for (const char* bad : {"", "fail", "fail:2A:0:3/0C", "fail:2A:1:3", "busy:XYZ", "remove-at:-1", "slow:x",
-                          "swap:dir:soon", "jitter:", "melt:1"}) {
+  for (const char* bad : {"", "fail", "fail:2A:0:3/0C", "fail:2A:1:3", "busy:XYZ", "remove-at:-1",
+                          "slow:x", "swap:dir:soon", "jitter:", "melt:1"}) {
     std::string error;
     EXPECT_FALSE(ParseFault(bad, &f, &error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
@@ -135,7 +135,8 @@ class RealSpeed : public ::testing::Test {
     spec.speed = SpeedModel::Real;
     spec.bufferBlocks = 300;
     device_ = OpenDevice(spec);
-    for (int i = 0; i < 3 && !Send(*device_, cdb::TestUnitReady()).good(); ++i) clock_.Advance(2000);
+    for (int i = 0; i < 3 && !Send(*device_, cdb::TestUnitReady()).good(); ++i)
+      clock_.Advance(2000);
   }
   void StartTrack(bool test) {
     ASSERT_TRUE(SelectWriteMode(*device_, 2048, test).good());
@@ -167,7 +168,7 @@ TEST_F(RealSpeed, HostTooSlowUnderruns) {
   auto a = Write16();
   EXPECT_EQ(a.key(), 4);
   EXPECT_EQ(a.asc(), 0xC5);
-  EXPECT_EQ(Write16().asc(), 0xC5);  // the stream stays broken
+  EXPECT_EQ(Write16().asc(), 0xC5);                                       // the stream stays broken
   ASSERT_TRUE(Send(*device_, {0x5F, 0, 0, 0, 0, 1, 0, 0, 0, 0}).good());  // recover track 1
   MediumInfo info;
   ASSERT_TRUE(InspectMedium(dir_ + "/disc", &info));

@@ -12,7 +12,8 @@ namespace {
 
 // Every sample of a pressed test disc tells its track and block.
 void TaggedAudio(int track, std::uint32_t index, std::uint8_t* out) {
-  for (std::size_t i = 0; i < 2352; ++i) out[i] = static_cast<std::uint8_t>(track * 31 + index * 7 + i);
+  for (std::size_t i = 0; i < 2352; ++i)
+    out[i] = static_cast<std::uint8_t>(track * 31 + index * 7 + i);
 }
 
 std::vector<std::uint32_t> TwelveTracks() {
@@ -112,11 +113,13 @@ TEST(Reader, AnswersTheCdromCommandsAndReadsAudio) {
   Settle(*reader);
   auto inquiry = Send(*reader, cdb::Inquiry(), 50);
   EXPECT_EQ(inquiry.data[0], 5);
-  EXPECT_EQ(std::string(inquiry.data.begin() + 16, inquiry.data.begin() + 23).find("KXR"), std::string::npos);
+  EXPECT_EQ(std::string(inquiry.data.begin() + 16, inquiry.data.begin() + 23).find("KXR"),
+            std::string::npos);
   auto toc = Send(*reader, cdb::Toc(0), 804);
   ASSERT_TRUE(toc.good());
   EXPECT_EQ(toc.be32(8 * 3), 300u + 310u);  // track 3's address at bytes 8t..8t+3
-  std::vector<std::uint8_t> select = {0, 0, 0, 8, 0x04, 0, 0, 0, 0, 0, 0x09, 0x30, 0x01, 0x06, 0, 5, 0, 0, 0, 0};
+  std::vector<std::uint8_t> select = {0,    0,    0,    8,    0x04, 0, 0, 0, 0, 0,
+                                      0x09, 0x30, 0x01, 0x06, 0,    5, 0, 0, 0, 0};
   ASSERT_TRUE(Send(*reader, {0x15, 0x10, 0, 0, 0x14, 0}, 0, select).good());
   auto audio = Send(*reader, {0x28, 0, 0, 0, 0x01, 0x2C, 0, 0, 1, 0}, 2352);  // block 300
   ASSERT_TRUE(audio.good());
@@ -171,7 +174,8 @@ TEST(Persistence, KilledWriterLeavesAnOpenTrack) {
     auto device = OpenRecorder(dir);
     SelectWriteMode(*device, 2048, false);
     Send(*device, cdb::SetUpTrack(0x02, 0x6, 1));
-    for (int i = 0; i < 5; ++i) Send(*device, cdb::Write(16), 0, PatternBlocks(i * 16, 16, 2048, 1));
+    for (int i = 0; i < 5; ++i)
+      Send(*device, cdb::Write(16), 0, PatternBlocks(i * 16, 16, 2048, 1));
     _exit(0);  // no cache flush, no close: as if killed
   }
   int status = 0;

@@ -59,7 +59,8 @@ TEST_F(Writing, WrittenBlocksReadBackInTheirFormats) {
   EXPECT_EQ(raw.data[12], 0x00);
   EXPECT_EQ(raw.data[13], 0x02);
   EXPECT_EQ(raw.data[15], 0x01);
-  EXPECT_TRUE(std::equal(raw.data.begin() + 16, raw.data.begin() + 16 + 2048, PatternBlocks(0, 1, 2048, 3).begin()));
+  EXPECT_TRUE(std::equal(raw.data.begin() + 16, raw.data.begin() + 16 + 2048,
+                         PatternBlocks(0, 1, 2048, 3).begin()));
 }
 
 struct BadRead {
@@ -79,13 +80,15 @@ TEST_P(ReadErrors, FailAsBlankCheck) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ReadErrors,
-                         ::testing::Values(BadRead{"run-out", 40, 0x00, 2048}, BadRead{"run-out", 41, 0x00, 2048},
+                         ::testing::Values(BadRead{"run-out", 40, 0x00, 2048},
+                                           BadRead{"run-out", 41, 0x00, 2048},
                                            BadRead{"past the end", 300, 0x00, 2048},
                                            BadRead{"Form 2 of Mode 1", 2, 0x00, 2332},
                                            BadRead{"audio of data", 2, 0x81, 2352}),
                          [](const auto& info) {
                            std::string name = info.param.what;
-                           for (char& c : name) if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name + "_" + std::to_string(info.index);
                          });
 
@@ -146,9 +149,9 @@ TEST_F(Writing, TwoSessionsFollowTheOrangeBook) {
   auto full = Send(*device_, cdb::FullToc(2), 1093);
   ASSERT_TRUE(full.good());
   EXPECT_EQ(full.data[3], 2);
-  EXPECT_EQ(full.data[4], 2);     // session of the first entry
-  EXPECT_EQ(full.data[7], 0xA0);  // point
-  EXPECT_EQ(full.data[12], 0x02); // PMIN: first track 2
+  EXPECT_EQ(full.data[4], 2);      // session of the first entry
+  EXPECT_EQ(full.data[7], 0xA0);   // point
+  EXPECT_EQ(full.data[12], 0x02);  // PMIN: first track 2
   // Session 1's lead-out in BCD: 1002 + 150 = 00:15:27.
   auto first = Send(*device_, cdb::FullToc(1), 1104);
   ASSERT_TRUE(first.good());
@@ -216,9 +219,9 @@ TEST_F(Writing, EjectDropsTheTestWriteState) {
 // The cue sheet of a Mode 1 track of 10000 blocks and an audio track of 20000 blocks, as the
 // disc-at-once recording builds it.
 std::vector<std::uint8_t> TwoTrackCueSheet() {
-  return {0x41, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x41, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00,
-          0x41, 0x01, 0x01, 0x02, 0x00, 0x00, 0x02, 0x00, 0x11, 0x02, 0x01, 0x00, 0x00, 0x02, 0x15, 0x25,
-          0x11, 0xAA, 0x01, 0x00, 0x00, 0x06, 0x42, 0x00};
+  return {0x41, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x41, 0x01, 0x00, 0x02, 0x00, 0x00,
+          0x00, 0x00, 0x41, 0x01, 0x01, 0x02, 0x00, 0x00, 0x02, 0x00, 0x11, 0x02, 0x01, 0x00,
+          0x00, 0x02, 0x15, 0x25, 0x11, 0xAA, 0x01, 0x00, 0x00, 0x06, 0x42, 0x00};
 }
 
 TEST_F(Writing, DiscAtOnceWritesTheAnnouncedStream) {
@@ -228,11 +231,15 @@ TEST_F(Writing, DiscAtOnceWritesTheAnnouncedStream) {
   for (int i = 0; i < 15; ++i) ASSERT_TRUE(Send(*device_, cdb::Write(10), 0, zeros).good());
   for (std::uint32_t done = 0; done < 10000; done += 16) {
     const std::uint32_t n = std::min<std::uint32_t>(16, 10000 - done);
-    ASSERT_TRUE(Send(*device_, cdb::Write(static_cast<std::uint16_t>(n)), 0, PatternBlocks(done, n, 2048, 1)).good());
+    ASSERT_TRUE(Send(*device_, cdb::Write(static_cast<std::uint16_t>(n)), 0,
+                     PatternBlocks(done, n, 2048, 1))
+                    .good());
   }
   for (std::uint32_t done = 0; done < 20000; done += 64) {
     const std::uint32_t n = std::min<std::uint32_t>(64, 20000 - done);
-    ASSERT_TRUE(Send(*device_, cdb::Write(static_cast<std::uint16_t>(n)), 0, PatternBlocks(done, n, 2352, 2)).good());
+    ASSERT_TRUE(Send(*device_, cdb::Write(static_cast<std::uint16_t>(n)), 0,
+                     PatternBlocks(done, n, 2352, 2))
+                    .good());
   }
   // One block more than announced does not fit the cue sheet.
   auto extra = Send(*device_, cdb::Write(1), 0, std::vector<std::uint8_t>(2352));

@@ -57,11 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"Mode1MiddleUserByte", kSectorMode1, {1111}},
         Damage{"Mode1LastUserByte", kSectorMode1, {2063}},
         Damage{"Mode1HeaderMinute", kSectorMode1, {12}},
-        Damage{"Mode1ModeByte", kSectorMode1, {15}},
-        Damage{"Mode1EdcByte", kSectorMode1, {2066}},
+        Damage{"Mode1ModeByte", kSectorMode1, {15}}, Damage{"Mode1EdcByte", kSectorMode1, {2066}},
         Damage{"Mode1ZeroField", kSectorMode1, {2070}},
-        Damage{"Mode1PParity", kSectorMode1, {2200}},
-        Damage{"Mode1QParity", kSectorMode1, {2351}},
+        Damage{"Mode1PParity", kSectorMode1, {2200}}, Damage{"Mode1QParity", kSectorMode1, {2351}},
         Damage{"Mode1Sync", kSectorMode1, {3}},
         Damage{"Mode1TwoBytesApart", kSectorMode1, {100, 1500}},
         // Two errors in one P column: each P word sees two and gives up, Q repairs them.

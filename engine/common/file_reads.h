@@ -9,8 +9,8 @@ namespace dwengine {
 
 // What a read does on a file that cannot seek (a pipe or terminal).
 enum class OnUnseekable {
-    Fail,          // report an error
-    ReadInPlace,   // read on from where the file stands; the offset is not used
+  Fail,         // report an error
+  ReadInPlace,  // read on from where the file stands; the offset is not used
 };
 
 // Reads into buffer until size bytes, the end of the file or an error. Returns the bytes read,

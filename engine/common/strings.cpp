@@ -9,8 +9,8 @@ namespace dwengine {
 namespace {
 
 struct StringEntry {
-    StringId id;
-    const char* text;
+  StringId id;
+  const char* text;
 };
 
 constexpr StringEntry kStrings[] = {
@@ -21,7 +21,8 @@ constexpr StringEntry kStrings[] = {
     {StringId::SourceReadRetryCdrom,
      "Fail to read file \"%1\". Please ensure proper source CD is inserted and try again."
      "\r\rClick YES to retry, otherwise, click NO"},
-    {StringId::SourceReadRetry, "Fail to read file \"%1\"\r\rClick YES to retry, otherwise, click NO"},
+    {StringId::SourceReadRetry,
+     "Fail to read file \"%1\"\r\rClick YES to retry, otherwise, click NO"},
     {StringId::WriteCdrCaption, "Write CD-R"},
     {StringId::PreparingToWrite, "Preparing to write ..."},
     {StringId::WritingDaoInfo, "Writing DAO information, this takes a few minutes ..."},
@@ -60,7 +61,8 @@ constexpr StringEntry kStrings[] = {
     {StringId::NameTooDeep, "Directory cannot be more than 8 level."},
     {StringId::FolderReplaceCaption, "Confirm Folder Replace"},
     {StringId::FolderReplaceLine1, "This folder already contains a folder called %1."},
-    {StringId::FolderReplaceLine2, "If the files in the existing folder have the same name as files in the folder you are "
+    {StringId::FolderReplaceLine2,
+     "If the files in the existing folder have the same name as files in the folder you are "
      "moving, do you want to replace the existing files?"},
     {StringId::FileReplaceCaption, "Confirm File Replace"},
     {StringId::FileReplaceLine1, "This folder already contains a file called %1."},
@@ -68,7 +70,8 @@ constexpr StringEntry kStrings[] = {
     {StringId::FileReplaceLine3, "with this one?"},
     {StringId::FileDescription, "%d KB\r\nmodifed on %s"},
     {StringId::WriteIsoCaption, "Write .ISO Image"},
-    {StringId::BlankMediumQuestion, "Click YES if a blank CD-R medium is used, otherwise, insert the CD-R medium and click "
+    {StringId::BlankMediumQuestion,
+     "Click YES if a blank CD-R medium is used, otherwise, insert the CD-R medium and click "
      "NO.\r\rWarning : Record a new session without loading content of last session will lose "
      "all previous information after recording"},
     {StringId::DriveNotReady, "Drive not ready"},
@@ -80,35 +83,33 @@ constexpr StringEntry kStrings[] = {
 
 }  // namespace
 
-const char* EngineString(StringId id)
-{
-    for (const StringEntry& entry : kStrings) {
-        if (entry.id == id)
-            return entry.text;
-    }
-    return "";
+const char* EngineString(StringId id) {
+  for (const StringEntry& entry : kStrings) {
+    if (entry.id == id) return entry.text;
+  }
+  return "";
 }
 
-std::string FormatText(StringId id, std::initializer_list<std::string> args)
-{
-    const std::vector<std::string> values(args);
-    const std::string text = EngineString(id);
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
-            std::size_t j = i + 1;
-            std::size_t number = 0;
-            while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])))
-                number = number * 10 + static_cast<std::size_t>(text[j++] - '0');
-            if (number >= 1 && number <= values.size()) {
-                out += values[number - 1];
-                i = j - 1;
-                continue;
-            }
-        }
-        out += text[i];
+std::string FormatText(StringId id, std::initializer_list<std::string> args) {
+  const std::vector<std::string> values(args);
+  const std::string text = EngineString(id);
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size() &&
+        std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
+      std::size_t j = i + 1;
+      std::size_t number = 0;
+      while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])))
+        number = number * 10 + static_cast<std::size_t>(text[j++] - '0');
+      if (number >= 1 && number <= values.size()) {
+        out += values[number - 1];
+        i = j - 1;
+        continue;
+      }
     }
-    return out;
+    out += text[i];
+  }
+  return out;
 }
 
 }  // namespace dwengine

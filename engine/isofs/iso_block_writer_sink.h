@@ -6,19 +6,17 @@
 #include "recording/block_writer.h"
 
 class CBlockWriterSink : public CIsoSink {
-public:
-    explicit CBlockWriterSink(CBlockWriter& writer) : m_writer(writer) {}
-    int Append(const void* data, std::uint32_t length, bool runOn) override
-    {
-        return m_writer.Append(data, length, runOn);
-    }
-    int CloseBlock() override { return m_writer.CloseBlock(false); }
-    int AppendFile(const std::string& path, std::uint64_t length) override
-    {
-        return m_writer.AppendFileExactly(path, length);
-    }
-    int Finish() override { return m_writer.Finish(); }
+ public:
+  explicit CBlockWriterSink(CBlockWriter& writer) : m_writer(writer) {}
+  int Append(const void* data, std::uint32_t length, bool runOn) override {
+    return m_writer.Append(data, length, runOn);
+  }
+  int CloseBlock() override { return m_writer.CloseBlock(false); }
+  int AppendFile(const std::string& path, std::uint64_t length) override {
+    return m_writer.AppendFileExactly(path, length);
+  }
+  int Finish() override { return m_writer.Finish(); }
 
-private:
-    CBlockWriter& m_writer;
+ private:
+  CBlockWriter& m_writer;
 };

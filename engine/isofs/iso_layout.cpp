@@ -15,164 +15,154 @@ namespace {
 
 // Every directory of the tree, pre-order, children in list order.
 template <typename Visit>
-void ForEachDirectory(CVfsDirNode* root, Visit visit)
-{
-    std::vector<CVfsDirNode*> stack{root};
-    while (!stack.empty()) {
-        CVfsDirNode* dir = stack.back();
-        stack.pop_back();
-        visit(dir);
-        for (std::size_t i = dir->ChildCount(); i-- > 0;) {
-            CVfsNode* child = dir->Child(i);
-            if (child->IsDirectory()) stack.push_back(static_cast<CVfsDirNode*>(child));
-        }
+void ForEachDirectory(CVfsDirNode* root, Visit visit) {
+  std::vector<CVfsDirNode*> stack{root};
+  while (!stack.empty()) {
+    CVfsDirNode* dir = stack.back();
+    stack.pop_back();
+    visit(dir);
+    for (std::size_t i = dir->ChildCount(); i-- > 0;) {
+      CVfsNode* child = dir->Child(i);
+      if (child->IsDirectory()) stack.push_back(static_cast<CVfsDirNode*>(child));
     }
+  }
 }
 
 }  // namespace
 
 eNamingStd CVfsVolume::CurrentNaming() { return zezGetNamingStd(); }
 
-CVfsVolume::Geometry CVfsVolume::ComputeGeometry(bool joliet) const
-{
-    Geometry g;
-    g.joliet = joliet;
-    std::uint64_t primary = 0;
-    std::uint64_t jol = 0;
-    ForEachDirectory(m_root.get(), [&](CVfsDirNode* dir) {
-        if (dir == m_root.get()) {
-            primary += 10;
-            jol += 10;
-            return;
-        }
-        primary += isofs::PathRecordLength(isofs::PrimaryIdentifier(dir, joliet).size());
-        if (joliet) jol += isofs::PathRecordLength(isofs::JolietIdentifier(dir).size());
-    });
-    g.primarySize = static_cast<std::uint32_t>(primary);
-    g.jolietSize = static_cast<std::uint32_t>(jol);
-    std::uint64_t largest = joliet ? std::max(primary, jol) : primary;
-    g.R = std::max<std::uint32_t>(1, BlocksOf(largest));
-    return g;
-}
-
-std::uint32_t CVfsVolume::RootPosition(const Geometry& g, std::int64_t start) const
-{
-    std::int64_t pos = g.joliet ? start + 19 + 4 * static_cast<std::int64_t>(g.R)
-                                : start + 18 + 2 * static_cast<std::int64_t>(g.R);
-    return static_cast<std::uint32_t>(pos);
-}
-
-std::uint32_t CVfsVolume::ComputeDirSize(const CVfsDirNode* dir, bool joliet) const
-{
-    // Records are packed in the order in which they are written: name order.
-    std::uint32_t blocks = 1;
-    std::uint32_t used = 68;
-    for (const CVfsNode* child : dir->SortedChildren()) {
-        std::uint32_t length = isofs::NamedRecordLength(child, joliet);
-        if (used + length > kBlock) {
-            ++blocks;
-            used = length;
-        } else {
-            used += length;
-        }
+CVfsVolume::Geometry CVfsVolume::ComputeGeometry(bool joliet) const {
+  Geometry g;
+  g.joliet = joliet;
+  std::uint64_t primary = 0;
+  std::uint64_t jol = 0;
+  ForEachDirectory(m_root.get(), [&](CVfsDirNode* dir) {
+    if (dir == m_root.get()) {
+      primary += 10;
+      jol += 10;
+      return;
     }
-    return blocks * kBlock;
+    primary += isofs::PathRecordLength(isofs::PrimaryIdentifier(dir, joliet).size());
+    if (joliet) jol += isofs::PathRecordLength(isofs::JolietIdentifier(dir).size());
+  });
+  g.primarySize = static_cast<std::uint32_t>(primary);
+  g.jolietSize = static_cast<std::uint32_t>(jol);
+  std::uint64_t largest = joliet ? std::max(primary, jol) : primary;
+  g.R = std::max<std::uint32_t>(1, BlocksOf(largest));
+  return g;
 }
 
-void CVfsVolume::AssignPositions(CVfsDirNode* from, std::uint32_t counter, bool joliet)
-{
-    std::vector<CVfsNode*> stack{from};
-    while (!stack.empty()) {
-        CVfsNode* node = stack.back();
-        stack.pop_back();
-        node->dwExtent = counter;
-        if (node->IsDirectory()) {
-            auto* dir = static_cast<CVfsDirNode*>(node);
-            dir->dwSize = ComputeDirSize(dir, joliet);
-            std::uint32_t blocks = BlocksOf(dir->dwSize);
-            counter += blocks;
-            if (joliet) {
-                dir->dwJolietExtent = counter;
-                counter += blocks;
-            }
-            for (std::size_t i = dir->ChildCount(); i-- > 0;) {
-                CVfsNode* child = dir->Child(i);
-                if (child->bLocal || child->bModified) stack.push_back(child);
-            }
-        } else {
-            counter += BlocksOf(node->dwSize);
-        }
+std::uint32_t CVfsVolume::RootPosition(const Geometry& g, std::int64_t start) const {
+  std::int64_t pos = g.joliet ? start + 19 + 4 * static_cast<std::int64_t>(g.R)
+                              : start + 18 + 2 * static_cast<std::int64_t>(g.R);
+  return static_cast<std::uint32_t>(pos);
+}
+
+std::uint32_t CVfsVolume::ComputeDirSize(const CVfsDirNode* dir, bool joliet) const {
+  // Records are packed in the order in which they are written: name order.
+  std::uint32_t blocks = 1;
+  std::uint32_t used = 68;
+  for (const CVfsNode* child : dir->SortedChildren()) {
+    std::uint32_t length = isofs::NamedRecordLength(child, joliet);
+    if (used + length > kBlock) {
+      ++blocks;
+      used = length;
+    } else {
+      used += length;
     }
-    m_imageEnd = counter;
+  }
+  return blocks * kBlock;
 }
 
-std::uint32_t CVfsVolume::SetStart(std::uint32_t start)
-{
-    m_imageStart = start;
-    Geometry g = ComputeGeometry(CurrentNaming() == NS_JOLIET);
-    m_root->dwExtent = RootPosition(g, start);
-    return m_root->dwExtent;
-}
-
-std::uint32_t CVfsVolume::Length()
-{
-    SetStart(m_imageStart);
-    AssignPositions(m_root.get(), m_root->dwExtent, CurrentNaming() == NS_JOLIET);
-    std::uint32_t length = m_imageEnd - m_imageStart;
-    return std::max<std::uint32_t>(length, 300);
-}
-
-void CVfsVolume::LayOutFrom(CVfsDirNode* dir)
-{
-    bool joliet = CurrentNaming() == NS_JOLIET;
-    if (dir == m_root.get() && dir->dwExtent == 0) SetStart(m_imageStart);
-    AssignPositions(dir, dir->dwExtent, joliet);
-}
-
-void CVfsVolume::AssignIndexPositions(const Geometry& g, std::uint32_t rootPos)
-{
-    // Directory blocks of the index image, every directory, pre-order.
-    std::uint32_t counter = rootPos;
-    std::uint64_t directoryBlocks = 0;
-    ForEachDirectory(m_root.get(), [&](CVfsDirNode* dir) {
-        dir->dwIndexExtent = counter;
-        std::uint32_t blocks = BlocksOf(ComputeDirSize(dir, g.joliet));
-        directoryBlocks += blocks;
-        counter += g.joliet ? 2 * blocks : blocks;
-    });
-    // Source record offsets, breadth first over every node.
-    std::uint64_t dBlocks = g.joliet ? 2 * directoryBlocks : directoryBlocks;
-    std::uint64_t offset = (rootPos + dBlocks) * kBlock;
-    std::deque<CVfsNode*> queue{m_root.get()};
-    while (!queue.empty()) {
-        CVfsNode* node = queue.front();
-        queue.pop_front();
-        node->dwIndexRecOff = static_cast<std::uint32_t>(offset);
-        offset += std::min<std::size_t>(node->strSource.size(), 255) + 6;
-        if (node->IsDirectory()) {
-            auto* dir = static_cast<CVfsDirNode*>(node);
-            for (const auto& child : dir->Children()) queue.push_back(child.get());
-        }
+void CVfsVolume::AssignPositions(CVfsDirNode* from, std::uint32_t counter, bool joliet) {
+  std::vector<CVfsNode*> stack{from};
+  while (!stack.empty()) {
+    CVfsNode* node = stack.back();
+    stack.pop_back();
+    node->dwExtent = counter;
+    if (node->IsDirectory()) {
+      auto* dir = static_cast<CVfsDirNode*>(node);
+      dir->dwSize = ComputeDirSize(dir, joliet);
+      std::uint32_t blocks = BlocksOf(dir->dwSize);
+      counter += blocks;
+      if (joliet) {
+        dir->dwJolietExtent = counter;
+        counter += blocks;
+      }
+      for (std::size_t i = dir->ChildCount(); i-- > 0;) {
+        CVfsNode* child = dir->Child(i);
+        if (child->bLocal || child->bModified) stack.push_back(child);
+      }
+    } else {
+      counter += BlocksOf(node->dwSize);
     }
+  }
+  m_imageEnd = counter;
 }
 
-std::uint32_t CVfsVolume::IndexImageBlocks()
-{
-    bool joliet = CurrentNaming() == NS_JOLIET;
-    Geometry g = ComputeGeometry(joliet);
-    std::uint64_t dirBlocks = 0;
-    std::uint64_t sourceBytes = 0;
-    std::deque<CVfsNode*> queue{m_root.get()};
-    while (!queue.empty()) {
-        CVfsNode* node = queue.front();
-        queue.pop_front();
-        sourceBytes += std::min<std::size_t>(node->strSource.size(), 255) + 6;
-        if (node->IsDirectory()) {
-            auto* dir = static_cast<CVfsDirNode*>(node);
-            dirBlocks += BlocksOf(ComputeDirSize(dir, joliet));
-            for (const auto& child : dir->Children()) queue.push_back(child.get());
-        }
+std::uint32_t CVfsVolume::SetStart(std::uint32_t start) {
+  m_imageStart = start;
+  Geometry g = ComputeGeometry(CurrentNaming() == NS_JOLIET);
+  m_root->dwExtent = RootPosition(g, start);
+  return m_root->dwExtent;
+}
+
+std::uint32_t CVfsVolume::Length() {
+  SetStart(m_imageStart);
+  AssignPositions(m_root.get(), m_root->dwExtent, CurrentNaming() == NS_JOLIET);
+  std::uint32_t length = m_imageEnd - m_imageStart;
+  return std::max<std::uint32_t>(length, 300);
+}
+
+void CVfsVolume::LayOutFrom(CVfsDirNode* dir) {
+  bool joliet = CurrentNaming() == NS_JOLIET;
+  if (dir == m_root.get() && dir->dwExtent == 0) SetStart(m_imageStart);
+  AssignPositions(dir, dir->dwExtent, joliet);
+}
+
+void CVfsVolume::AssignIndexPositions(const Geometry& g, std::uint32_t rootPos) {
+  // Directory blocks of the index image, every directory, pre-order.
+  std::uint32_t counter = rootPos;
+  std::uint64_t directoryBlocks = 0;
+  ForEachDirectory(m_root.get(), [&](CVfsDirNode* dir) {
+    dir->dwIndexExtent = counter;
+    std::uint32_t blocks = BlocksOf(ComputeDirSize(dir, g.joliet));
+    directoryBlocks += blocks;
+    counter += g.joliet ? 2 * blocks : blocks;
+  });
+  // Source record offsets, breadth first over every node.
+  std::uint64_t dBlocks = g.joliet ? 2 * directoryBlocks : directoryBlocks;
+  std::uint64_t offset = (rootPos + dBlocks) * kBlock;
+  std::deque<CVfsNode*> queue{m_root.get()};
+  while (!queue.empty()) {
+    CVfsNode* node = queue.front();
+    queue.pop_front();
+    node->dwIndexRecOff = static_cast<std::uint32_t>(offset);
+    offset += std::min<std::size_t>(node->strSource.size(), 255) + 6;
+    if (node->IsDirectory()) {
+      auto* dir = static_cast<CVfsDirNode*>(node);
+      for (const auto& child : dir->Children()) queue.push_back(child.get());
     }
-    std::uint64_t blocks = joliet ? 3 + 4 * g.R + 2 * dirBlocks : 2 + 2 * g.R + dirBlocks;
-    return static_cast<std::uint32_t>(blocks + BlocksOf(sourceBytes));
+  }
+}
+
+std::uint32_t CVfsVolume::IndexImageBlocks() {
+  bool joliet = CurrentNaming() == NS_JOLIET;
+  Geometry g = ComputeGeometry(joliet);
+  std::uint64_t dirBlocks = 0;
+  std::uint64_t sourceBytes = 0;
+  std::deque<CVfsNode*> queue{m_root.get()};
+  while (!queue.empty()) {
+    CVfsNode* node = queue.front();
+    queue.pop_front();
+    sourceBytes += std::min<std::size_t>(node->strSource.size(), 255) + 6;
+    if (node->IsDirectory()) {
+      auto* dir = static_cast<CVfsDirNode*>(node);
+      dirBlocks += BlocksOf(ComputeDirSize(dir, joliet));
+      for (const auto& child : dir->Children()) queue.push_back(child.get());
+    }
+  }
+  std::uint64_t blocks = joliet ? 3 + 4 * g.R + 2 * dirBlocks : 2 + 2 * g.R + dirBlocks;
+  return static_cast<std::uint32_t>(blocks + BlocksOf(sourceBytes));
 }

@@ -13,9 +13,8 @@ inline constexpr std::uint32_t kBlock = 2048;
 // Joliet identifiers are cut to the Joliet limit so that no record outgrows its length byte.
 inline constexpr std::size_t kJolietIdChars = 64;
 
-inline std::uint32_t BlocksOf(std::uint64_t bytes)
-{
-    return static_cast<std::uint32_t>((bytes + kBlock - 1) / kBlock);
+inline std::uint32_t BlocksOf(std::uint64_t bytes) {
+  return static_cast<std::uint32_t>((bytes + kBlock - 1) / kBlock);
 }
 
 // Identifier of a node in the Joliet hierarchy: big-endian UCS-2 of its name.
@@ -32,9 +31,8 @@ std::uint32_t NamedRecordLength(const CVfsNode* node, bool joliet);
 std::uint32_t RecordedSize(const CVfsNode* node, bool jolietCopy);
 
 // Path table record length for an identifier of n bytes.
-inline std::uint32_t PathRecordLength(std::size_t n)
-{
-    return static_cast<std::uint32_t>(8 + n + (n & 1));
+inline std::uint32_t PathRecordLength(std::size_t n) {
+  return static_cast<std::uint32_t>(8 + n + (n & 1));
 }
 
 }  // namespace isofs

@@ -6,17 +6,17 @@
 #include <string>
 
 class CIsoSink {
-public:
-    virtual ~CIsoSink() = default;
-    // Appends at most one block of bytes. With runOn the bytes may continue in the next block;
-    // without it a record that does not fit into the rest of the block starts the next block
-    // (the rest of the current one zero-filled). Returns 0 or the stream's error.
-    virtual int Append(const void* data, std::uint32_t length, bool runOn) = 0;
-    // Zero-fills the rest of the current block.
-    virtual int CloseBlock() = 0;
-    // Appends exactly length bytes of a file (cut when it has more, zeros when it has fewer),
-    // zero-filling the last block.
-    virtual int AppendFile(const std::string& path, std::uint64_t length) = 0;
-    // Flushes and pads the output with zero blocks to 300 blocks.
-    virtual int Finish() = 0;
+ public:
+  virtual ~CIsoSink() = default;
+  // Appends at most one block of bytes. With runOn the bytes may continue in the next block;
+  // without it a record that does not fit into the rest of the block starts the next block
+  // (the rest of the current one zero-filled). Returns 0 or the stream's error.
+  virtual int Append(const void* data, std::uint32_t length, bool runOn) = 0;
+  // Zero-fills the rest of the current block.
+  virtual int CloseBlock() = 0;
+  // Appends exactly length bytes of a file (cut when it has more, zeros when it has fewer),
+  // zero-filling the last block.
+  virtual int AppendFile(const std::string& path, std::uint64_t length) = 0;
+  // Flushes and pads the output with zero blocks to 300 blocks.
+  virtual int Finish() = 0;
 };

@@ -7,9 +7,9 @@
 namespace isofs {
 
 enum : int {
-    kStartAddressOk = 0,
-    kStartAddressNotReady = 1,     // "Drive not ready"
-    kStartAddressNotWritable = 2,  // "Disc inserted is not writable"
+  kStartAddressOk = 0,
+  kStartAddressNotReady = 1,     // "Drive not ready"
+  kStartAddressNotWritable = 2,  // "Disc inserted is not writable"
 };
 
 // Tests the drive and reads the medium's first writable address into *addr.

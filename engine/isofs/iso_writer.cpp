@@ -17,52 +17,46 @@ using isofs::kBlock;
 
 namespace {
 
-void Put32LE(std::uint8_t* p, std::uint32_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-    p[3] = static_cast<std::uint8_t>(v >> 24);
+void Put32LE(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+  p[2] = static_cast<std::uint8_t>(v >> 16);
+  p[3] = static_cast<std::uint8_t>(v >> 24);
 }
-void Put32BE(std::uint8_t* p, std::uint32_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v >> 24);
-    p[1] = static_cast<std::uint8_t>(v >> 16);
-    p[2] = static_cast<std::uint8_t>(v >> 8);
-    p[3] = static_cast<std::uint8_t>(v);
+void Put32BE(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v >> 24);
+  p[1] = static_cast<std::uint8_t>(v >> 16);
+  p[2] = static_cast<std::uint8_t>(v >> 8);
+  p[3] = static_cast<std::uint8_t>(v);
 }
-void Put16LE(std::uint8_t* p, std::uint16_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
+void Put16LE(std::uint8_t* p, std::uint16_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
 }
-void Put16BE(std::uint8_t* p, std::uint16_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v >> 8);
-    p[1] = static_cast<std::uint8_t>(v);
+void Put16BE(std::uint8_t* p, std::uint16_t v) {
+  p[0] = static_cast<std::uint8_t>(v >> 8);
+  p[1] = static_cast<std::uint8_t>(v);
 }
-void PutBoth32(std::uint8_t* p, std::uint32_t v)
-{
-    Put32LE(p, v);
-    Put32BE(p + 4, v);
+void PutBoth32(std::uint8_t* p, std::uint32_t v) {
+  Put32LE(p, v);
+  Put32BE(p + 4, v);
 }
 
 // Recording date and time of a directory record: local calendar time, GMT offset 0.
-void PutRecordTime(std::uint8_t* p, std::int32_t seconds)
-{
-    std::time_t t = seconds;
-    std::tm tm{};
-    if (localtime_r(&t, &tm) == nullptr || tm.tm_year < 0 || tm.tm_year > 255) {
-        std::memset(p, 0, 7);
-        return;
-    }
-    p[0] = static_cast<std::uint8_t>(tm.tm_year);
-    p[1] = static_cast<std::uint8_t>(tm.tm_mon + 1);
-    p[2] = static_cast<std::uint8_t>(tm.tm_mday);
-    p[3] = static_cast<std::uint8_t>(tm.tm_hour);
-    p[4] = static_cast<std::uint8_t>(tm.tm_min);
-    p[5] = static_cast<std::uint8_t>(tm.tm_sec);
-    p[6] = 0;
+void PutRecordTime(std::uint8_t* p, std::int32_t seconds) {
+  std::time_t t = seconds;
+  std::tm tm{};
+  if (localtime_r(&t, &tm) == nullptr || tm.tm_year < 0 || tm.tm_year > 255) {
+    std::memset(p, 0, 7);
+    return;
+  }
+  p[0] = static_cast<std::uint8_t>(tm.tm_year);
+  p[1] = static_cast<std::uint8_t>(tm.tm_mon + 1);
+  p[2] = static_cast<std::uint8_t>(tm.tm_mday);
+  p[3] = static_cast<std::uint8_t>(tm.tm_hour);
+  p[4] = static_cast<std::uint8_t>(tm.tm_min);
+  p[5] = static_cast<std::uint8_t>(tm.tm_sec);
+  p[6] = 0;
 }
 
 // One directory record. In the index image the last four bytes of a named record hold the
@@ -73,35 +67,34 @@ enum class Tail { None, SourceOffset, Padding };
 
 std::uint32_t BuildRecord(std::uint8_t* rec, std::uint32_t length, std::uint32_t extent,
                           std::uint32_t size, std::int32_t time, std::uint8_t flags,
-                          const std::string& id, Tail tail, std::uint32_t sourceOffset)
-{
-    std::memset(rec, 0, length);
-    rec[0] = static_cast<std::uint8_t>(length);
-    PutBoth32(rec + 2, extent);
-    PutBoth32(rec + 10, size);
-    PutRecordTime(rec + 18, time);
-    rec[25] = flags;
-    Put16LE(rec + 28, 1);
-    Put16BE(rec + 30, 1);
-    rec[32] = static_cast<std::uint8_t>(id.size());
-    std::memcpy(rec + 33, id.data(), id.size());
-    if (tail == Tail::SourceOffset) {
-        Put32LE(rec + length - 4, sourceOffset);
-    } else if (tail == Tail::Padding) {
-        std::uint32_t systemUse = 33 + static_cast<std::uint32_t>(id.size()) + ((id.size() & 1) ? 0 : 1);
-        if (length >= systemUse + 4) {
-            rec[systemUse] = 'P';
-            rec[systemUse + 1] = 'D';
-            rec[systemUse + 2] = static_cast<std::uint8_t>(length - systemUse);
-            rec[systemUse + 3] = 1;
-        }
+                          const std::string& id, Tail tail, std::uint32_t sourceOffset) {
+  std::memset(rec, 0, length);
+  rec[0] = static_cast<std::uint8_t>(length);
+  PutBoth32(rec + 2, extent);
+  PutBoth32(rec + 10, size);
+  PutRecordTime(rec + 18, time);
+  rec[25] = flags;
+  Put16LE(rec + 28, 1);
+  Put16BE(rec + 30, 1);
+  rec[32] = static_cast<std::uint8_t>(id.size());
+  std::memcpy(rec + 33, id.data(), id.size());
+  if (tail == Tail::SourceOffset) {
+    Put32LE(rec + length - 4, sourceOffset);
+  } else if (tail == Tail::Padding) {
+    std::uint32_t systemUse =
+        33 + static_cast<std::uint32_t>(id.size()) + ((id.size() & 1) ? 0 : 1);
+    if (length >= systemUse + 4) {
+      rec[systemUse] = 'P';
+      rec[systemUse + 1] = 'D';
+      rec[systemUse + 2] = static_cast<std::uint8_t>(length - systemUse);
+      rec[systemUse + 3] = 1;
     }
-    return length;
+  }
+  return length;
 }
 
-std::uint32_t DirExtent(const CVfsNode* node, bool jolietCopy)
-{
-    return (jolietCopy && node->IsDirectory()) ? node->dwJolietExtent : node->dwExtent;
+std::uint32_t DirExtent(const CVfsNode* node, bool jolietCopy) {
+  return (jolietCopy && node->IsDirectory()) ? node->dwJolietExtent : node->dwExtent;
 }
 
 }  // namespace
@@ -110,254 +103,249 @@ namespace {
 
 // Breadth first from the root, children of each directory sorted by the table's key.
 std::vector<std::pair<const CVfsDirNode*, std::uint16_t>> PathOrder(const CVfsDirNode* root,
-                                                                   bool byIsoName)
-{
-    std::vector<std::pair<const CVfsDirNode*, std::uint16_t>> order{{root, 1}};
-    std::vector<const CVfsDirNode*> dirs;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const CVfsDirNode* dir = order[i].first;
-        dirs.clear();
-        for (const CVfsNode* child : dir->SortedChildren())
-            if (child->IsDirectory()) dirs.push_back(static_cast<const CVfsDirNode*>(child));
-        if (byIsoName) {
-            std::stable_sort(dirs.begin(), dirs.end(), [](const CVfsNode* a, const CVfsNode* b) {
-                return isofs::CompareNames(a->strIsoName, b->strIsoName) < 0;
-            });
-        }
-        auto number = static_cast<std::uint16_t>(std::min<std::size_t>(i + 1, 0xFFFF));
-        for (const CVfsDirNode* d : dirs) order.emplace_back(d, number);
+                                                                    bool byIsoName) {
+  std::vector<std::pair<const CVfsDirNode*, std::uint16_t>> order{{root, 1}};
+  std::vector<const CVfsDirNode*> dirs;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const CVfsDirNode* dir = order[i].first;
+    dirs.clear();
+    for (const CVfsNode* child : dir->SortedChildren())
+      if (child->IsDirectory()) dirs.push_back(static_cast<const CVfsDirNode*>(child));
+    if (byIsoName) {
+      std::stable_sort(dirs.begin(), dirs.end(), [](const CVfsNode* a, const CVfsNode* b) {
+        return isofs::CompareNames(a->strIsoName, b->strIsoName) < 0;
+      });
     }
-    return order;
+    auto number = static_cast<std::uint16_t>(std::min<std::size_t>(i + 1, 0xFFFF));
+    for (const CVfsDirNode* d : dirs) order.emplace_back(d, number);
+  }
+  return order;
 }
 
-int AppendZeros(CIsoSink& sink, std::uint64_t count)
-{
-    static const std::uint8_t zeros[kBlock] = {};
-    while (count > 0) {
-        auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, kBlock));
-        if (int rc = sink.Append(zeros, n, true)) return rc;
-        count -= n;
-    }
-    return 0;
+int AppendZeros(CIsoSink& sink, std::uint64_t count) {
+  static const std::uint8_t zeros[kBlock] = {};
+  while (count > 0) {
+    auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, kBlock));
+    if (int rc = sink.Append(zeros, n, true)) return rc;
+    count -= n;
+  }
+  return 0;
 }
 
 }  // namespace
 
 int CVfsVolume::WriteDescriptors(CIsoSink& sink, const Geometry& g, std::int64_t start,
-                                 std::uint32_t volumeSpace)
-{
-    const auto at = [start](std::int64_t rel) { return static_cast<std::uint32_t>(start + rel); };
-    const std::uint32_t R = g.R;
-    tagIsoVolumeDescriptor& d = m_volDesc;
-    auto* raw = reinterpret_cast<std::uint8_t*>(&d);
-    PutBoth32(raw + 80, volumeSpace);
-    std::uint32_t mTable = g.joliet ? at(19) : at(18);
-    std::uint32_t lTable = g.joliet ? at(19 + 2 * R) : at(18 + R);
-    PutBoth32(raw + 132, g.primarySize);
-    Put32LE(raw + 140, lTable);
-    Put32BE(raw + 148, mTable);
-    BuildRecord(raw + 156, 34, m_root->dwExtent, m_root->dwSize, m_root->tmTime, 0x02,
-                std::string(1, '\0'), Tail::None, 0);
-    if (int rc = sink.Append(raw, kBlock, true)) return rc;
+                                 std::uint32_t volumeSpace) {
+  const auto at = [start](std::int64_t rel) { return static_cast<std::uint32_t>(start + rel); };
+  const std::uint32_t R = g.R;
+  tagIsoVolumeDescriptor& d = m_volDesc;
+  auto* raw = reinterpret_cast<std::uint8_t*>(&d);
+  PutBoth32(raw + 80, volumeSpace);
+  std::uint32_t mTable = g.joliet ? at(19) : at(18);
+  std::uint32_t lTable = g.joliet ? at(19 + 2 * R) : at(18 + R);
+  PutBoth32(raw + 132, g.primarySize);
+  Put32LE(raw + 140, lTable);
+  Put32BE(raw + 148, mTable);
+  BuildRecord(raw + 156, 34, m_root->dwExtent, m_root->dwSize, m_root->tmTime, 0x02,
+              std::string(1, '\0'), Tail::None, 0);
+  if (int rc = sink.Append(raw, kBlock, true)) return rc;
 
-    if (g.joliet) {
-        std::uint8_t* s = m_jolietDesc;
-        std::memcpy(s, raw, kBlock);
-        s[0] = 2;
-        s[7] = 0;
-        s[88] = 0x25;
-        s[89] = 0x2F;
-        s[90] = 0x40;
-        // Identifier fields as big-endian UCS-2 of their first n/2 characters.
-        static constexpr struct { std::size_t offset, width; } kFields[] = {
-            {8, 32}, {40, 32}, {190, 128}, {318, 128}, {446, 128}, {574, 128},
-            {702, 37}, {739, 37}, {776, 37},
-        };
-        for (const auto& f : kFields) {
-            std::string text(reinterpret_cast<const char*>(raw + f.offset), f.width);
-            std::size_t chars = f.width / 2;
-            std::u32string cps = isofs::DecodeUtf8(text);
-            cps.resize(chars, U' ');
-            std::string ucs = isofs::ToUcs2BigEndian(isofs::EncodeUtf8(cps), chars);
-            ucs.resize(2 * chars, '\0');
-            std::memcpy(s + f.offset, ucs.data(), 2 * chars);
-        }
-        PutBoth32(s + 132, g.jolietSize);
-        Put32LE(s + 140, at(19 + 3 * R));
-        Put32BE(s + 148, at(19 + R));
-        BuildRecord(s + 156, 34, m_root->dwJolietExtent, m_root->dwSize, m_root->tmTime, 0x02,
-                    std::string(1, '\0'), Tail::None, 0);
-        if (int rc = sink.Append(s, kBlock, true)) return rc;
-    }
-
-    std::uint8_t terminator[kBlock] = {};
-    terminator[0] = 0xFF;
-    std::memcpy(terminator + 1, "CD001", 5);
-    terminator[6] = 1;
-    return sink.Append(terminator, kBlock, true);
-}
-
-int CVfsVolume::WritePathTables(CIsoSink& sink, const Geometry& g)
-{
-    const auto primaryOrder = PathOrder(m_root.get(), g.joliet);
-    const auto jolietOrder = g.joliet ? PathOrder(m_root.get(), false)
-                                      : std::vector<std::pair<const CVfsDirNode*, std::uint16_t>>{};
-    const std::uint64_t region = static_cast<std::uint64_t>(g.R) * kBlock;
-
-    auto writeTable = [&](const auto& order, bool jolietTable, bool bigEndian) -> int {
-        std::uint64_t written = 0;
-        std::uint8_t rec[8 + 256 + 1];
-        for (const auto& [dir, parent] : order) {
-            std::string id;
-            if (dir == m_root.get()) id.assign(1, '\0');
-            else id = jolietTable ? isofs::JolietIdentifier(dir)
-                                  : isofs::PrimaryIdentifier(dir, g.joliet);
-            std::uint32_t length = isofs::PathRecordLength(id.size());
-            std::memset(rec, 0, length);
-            rec[0] = static_cast<std::uint8_t>(id.size());
-            std::uint32_t extent = jolietTable ? dir->dwJolietExtent : dir->dwExtent;
-            if (bigEndian) {
-                Put32BE(rec + 2, extent);
-                Put16BE(rec + 6, parent);
-            } else {
-                Put32LE(rec + 2, extent);
-                Put16LE(rec + 6, parent);
-            }
-            std::memcpy(rec + 8, id.data(), id.size());
-            if (int rc = sink.Append(rec, length, true)) return rc;
-            written += length;
-        }
-        // Every table region has the same length; the shorter tables are padded with zeros.
-        return AppendZeros(sink, region - std::min(region, written));
+  if (g.joliet) {
+    std::uint8_t* s = m_jolietDesc;
+    std::memcpy(s, raw, kBlock);
+    s[0] = 2;
+    s[7] = 0;
+    s[88] = 0x25;
+    s[89] = 0x2F;
+    s[90] = 0x40;
+    // Identifier fields as big-endian UCS-2 of their first n/2 characters.
+    static constexpr struct {
+      std::size_t offset, width;
+    } kFields[] = {
+        {8, 32},    {40, 32},  {190, 128}, {318, 128}, {446, 128},
+        {574, 128}, {702, 37}, {739, 37},  {776, 37},
     };
-
-    if (!g.joliet) {
-        if (int rc = writeTable(primaryOrder, false, true)) return rc;
-        return writeTable(primaryOrder, false, false);
+    for (const auto& f : kFields) {
+      std::string text(reinterpret_cast<const char*>(raw + f.offset), f.width);
+      std::size_t chars = f.width / 2;
+      std::u32string cps = isofs::DecodeUtf8(text);
+      cps.resize(chars, U' ');
+      std::string ucs = isofs::ToUcs2BigEndian(isofs::EncodeUtf8(cps), chars);
+      ucs.resize(2 * chars, '\0');
+      std::memcpy(s + f.offset, ucs.data(), 2 * chars);
     }
-    if (int rc = writeTable(primaryOrder, false, true)) return rc;
-    if (int rc = writeTable(jolietOrder, true, true)) return rc;
-    if (int rc = writeTable(primaryOrder, false, false)) return rc;
-    return writeTable(jolietOrder, true, false);
-}
-
-int CVfsVolume::WriteDirectory(CIsoSink& sink, const CVfsDirNode* dir, bool joliet,
-                               bool jolietCopy, bool index)
-{
-    std::uint8_t rec[256];
-    const CVfsDirNode* parent = dir->parent;
-    // The "." record states the length of the copy it opens. In the index image that is the
-    // length of the index copy, which the reader takes from it: a directory of an earlier
-    // session states its medium lengths in its parent's records, and those need not be ours.
-    const std::uint32_t ownSize = index ? ComputeDirSize(dir, joliet) : dir->dwSize;
-    BuildRecord(rec, 34, DirExtent(dir, jolietCopy), ownSize, dir->tmTime, dir->bFlags | 0x02,
+    PutBoth32(s + 132, g.jolietSize);
+    Put32LE(s + 140, at(19 + 3 * R));
+    Put32BE(s + 148, at(19 + R));
+    BuildRecord(s + 156, 34, m_root->dwJolietExtent, m_root->dwSize, m_root->tmTime, 0x02,
                 std::string(1, '\0'), Tail::None, 0);
-    if (int rc = sink.Append(rec, 34, false)) return rc;
-    BuildRecord(rec, 34, DirExtent(parent, jolietCopy), isofs::RecordedSize(parent, jolietCopy),
-                parent->tmTime, parent->bFlags | 0x02, std::string(1, '\1'), Tail::None, 0);
-    if (int rc = sink.Append(rec, 34, false)) return rc;
-    for (const CVfsNode* child : dir->SortedChildren()) {
-        std::string id = jolietCopy ? isofs::JolietIdentifier(child)
-                                    : isofs::PrimaryIdentifier(child, joliet);
-        std::uint32_t length = isofs::NamedRecordLength(child, joliet);
-        BuildRecord(rec, length, DirExtent(child, jolietCopy),
-                    isofs::RecordedSize(child, jolietCopy), child->tmTime,
-                    child->bFlags, id, index ? Tail::SourceOffset : Tail::Padding,
-                    child->dwIndexRecOff);
-        if (int rc = sink.Append(rec, length, false)) return rc;
+    if (int rc = sink.Append(s, kBlock, true)) return rc;
+  }
+
+  std::uint8_t terminator[kBlock] = {};
+  terminator[0] = 0xFF;
+  std::memcpy(terminator + 1, "CD001", 5);
+  terminator[6] = 1;
+  return sink.Append(terminator, kBlock, true);
+}
+
+int CVfsVolume::WritePathTables(CIsoSink& sink, const Geometry& g) {
+  const auto primaryOrder = PathOrder(m_root.get(), g.joliet);
+  const auto jolietOrder = g.joliet ? PathOrder(m_root.get(), false)
+                                    : std::vector<std::pair<const CVfsDirNode*, std::uint16_t>>{};
+  const std::uint64_t region = static_cast<std::uint64_t>(g.R) * kBlock;
+
+  auto writeTable = [&](const auto& order, bool jolietTable, bool bigEndian) -> int {
+    std::uint64_t written = 0;
+    std::uint8_t rec[8 + 256 + 1];
+    for (const auto& [dir, parent] : order) {
+      std::string id;
+      if (dir == m_root.get())
+        id.assign(1, '\0');
+      else
+        id = jolietTable ? isofs::JolietIdentifier(dir) : isofs::PrimaryIdentifier(dir, g.joliet);
+      std::uint32_t length = isofs::PathRecordLength(id.size());
+      std::memset(rec, 0, length);
+      rec[0] = static_cast<std::uint8_t>(id.size());
+      std::uint32_t extent = jolietTable ? dir->dwJolietExtent : dir->dwExtent;
+      if (bigEndian) {
+        Put32BE(rec + 2, extent);
+        Put16BE(rec + 6, parent);
+      } else {
+        Put32LE(rec + 2, extent);
+        Put16LE(rec + 6, parent);
+      }
+      std::memcpy(rec + 8, id.data(), id.size());
+      if (int rc = sink.Append(rec, length, true)) return rc;
+      written += length;
     }
+    // Every table region has the same length; the shorter tables are padded with zeros.
+    return AppendZeros(sink, region - std::min(region, written));
+  };
+
+  if (!g.joliet) {
+    if (int rc = writeTable(primaryOrder, false, true)) return rc;
+    return writeTable(primaryOrder, false, false);
+  }
+  if (int rc = writeTable(primaryOrder, false, true)) return rc;
+  if (int rc = writeTable(jolietOrder, true, true)) return rc;
+  if (int rc = writeTable(primaryOrder, false, false)) return rc;
+  return writeTable(jolietOrder, true, false);
+}
+
+int CVfsVolume::WriteDirectory(CIsoSink& sink, const CVfsDirNode* dir, bool joliet, bool jolietCopy,
+                               bool index) {
+  std::uint8_t rec[256];
+  const CVfsDirNode* parent = dir->parent;
+  // The "." record states the length of the copy it opens. In the index image that is the
+  // length of the index copy, which the reader takes from it: a directory of an earlier
+  // session states its medium lengths in its parent's records, and those need not be ours.
+  const std::uint32_t ownSize = index ? ComputeDirSize(dir, joliet) : dir->dwSize;
+  BuildRecord(rec, 34, DirExtent(dir, jolietCopy), ownSize, dir->tmTime, dir->bFlags | 0x02,
+              std::string(1, '\0'), Tail::None, 0);
+  if (int rc = sink.Append(rec, 34, false)) return rc;
+  BuildRecord(rec, 34, DirExtent(parent, jolietCopy), isofs::RecordedSize(parent, jolietCopy),
+              parent->tmTime, parent->bFlags | 0x02, std::string(1, '\1'), Tail::None, 0);
+  if (int rc = sink.Append(rec, 34, false)) return rc;
+  for (const CVfsNode* child : dir->SortedChildren()) {
+    std::string id =
+        jolietCopy ? isofs::JolietIdentifier(child) : isofs::PrimaryIdentifier(child, joliet);
+    std::uint32_t length = isofs::NamedRecordLength(child, joliet);
+    BuildRecord(rec, length, DirExtent(child, jolietCopy), isofs::RecordedSize(child, jolietCopy),
+                child->tmTime, child->bFlags, id, index ? Tail::SourceOffset : Tail::Padding,
+                child->dwIndexRecOff);
+    if (int rc = sink.Append(rec, length, false)) return rc;
+  }
+  return sink.CloseBlock();
+}
+
+int CVfsVolume::WriteFileData(CIsoSink& sink, const CVfsNode* file) {
+  if (file->dwSize == 0) return 0;
+  // A folder entered as a file (vfsAddFile with a folder as its source) has no bytes to give:
+  // its block is zeros.
+  if ((file->bFlags & 0x02) != 0) {
+    if (int rc = AppendZeros(sink, file->dwSize)) return rc;
     return sink.CloseBlock();
+  }
+  // Exactly dwSize bytes, whatever the file holds now, keep every later extent where the
+  // layout put it.
+  return sink.AppendFile(file->strSource, file->dwSize);
 }
 
-int CVfsVolume::WriteFileData(CIsoSink& sink, const CVfsNode* file)
-{
-    if (file->dwSize == 0) return 0;
-    // A folder entered as a file (vfsAddFile with a folder as its source) has no bytes to give:
-    // its block is zeros.
-    if ((file->bFlags & 0x02) != 0) {
-        if (int rc = AppendZeros(sink, file->dwSize)) return rc;
-        return sink.CloseBlock();
-    }
-    // Exactly dwSize bytes, whatever the file holds now, keep every later extent where the
-    // layout put it.
-    return sink.AppendFile(file->strSource, file->dwSize);
-}
+int CVfsVolume::Write(std::uint32_t volumeSpace, CIsoSink& sink, bool full) {
+  const bool joliet = CurrentNaming() == NS_JOLIET;
+  const Geometry g = ComputeGeometry(joliet);
+  SetStart(m_imageStart);
+  AssignPositions(m_root.get(), m_root->dwExtent, joliet);
 
-int CVfsVolume::Write(std::uint32_t volumeSpace, CIsoSink& sink, bool full)
-{
-    const bool joliet = CurrentNaming() == NS_JOLIET;
-    const Geometry g = ComputeGeometry(joliet);
-    SetStart(m_imageStart);
-    AssignPositions(m_root.get(), m_root->dwExtent, joliet);
-
-    if (full) {
-        if (int rc = AppendZeros(sink, 16ull * kBlock)) return rc;
-        if (int rc = WriteDescriptors(sink, g, m_imageStart, volumeSpace)) return rc;
-        if (int rc = WritePathTables(sink, g)) return rc;
-        std::vector<const CVfsNode*> stack{m_root.get()};
-        while (!stack.empty()) {
-            const CVfsNode* node = stack.back();
-            stack.pop_back();
-            if (node->IsDirectory()) {
-                auto* dir = static_cast<const CVfsDirNode*>(node);
-                if (int rc = WriteDirectory(sink, dir, joliet, false, false)) return rc;
-                if (joliet)
-                    if (int rc = WriteDirectory(sink, dir, joliet, true, false)) return rc;
-                for (std::size_t i = dir->ChildCount(); i-- > 0;) {
-                    const CVfsNode* child = dir->Child(i);
-                    if (child->bLocal || child->bModified) stack.push_back(child);
-                }
-            } else if (node->bLocal) {
-                if (int rc = WriteFileData(sink, node)) return rc;
-            }
-        }
-        return sink.Finish();
-    }
-
-    // Index image: blocks count from the start of the index file, whose block 1 holds the
-    // primary descriptor (as if the system area started 15 blocks before the file).
-    const std::uint32_t rootPos = RootPosition(g, -15);
-    AssignIndexPositions(g, rootPos);
-    const std::uint32_t savedExtent = m_root->dwExtent;
-    const std::uint32_t savedJoliet = m_root->dwJolietExtent;
-    m_root->dwExtent = rootPos;
-    if (joliet) m_root->dwJolietExtent = rootPos + BlocksOf(m_root->dwSize);
-
-    int rc = WriteDescriptors(sink, g, -15, volumeSpace);
-    if (rc == 0) rc = WritePathTables(sink, g);
-    std::vector<const CVfsDirNode*> stack{m_root.get()};
-    while (rc == 0 && !stack.empty()) {
-        const CVfsDirNode* dir = stack.back();
-        stack.pop_back();
-        // Directories that are not laid out in this session keep their medium size, but their
-        // index copy holds every record the tree has.
-        rc = WriteDirectory(sink, dir, joliet, false, true);
-        if (rc == 0 && joliet) rc = WriteDirectory(sink, dir, joliet, true, true);
+  if (full) {
+    if (int rc = AppendZeros(sink, 16ull * kBlock)) return rc;
+    if (int rc = WriteDescriptors(sink, g, m_imageStart, volumeSpace)) return rc;
+    if (int rc = WritePathTables(sink, g)) return rc;
+    std::vector<const CVfsNode*> stack{m_root.get()};
+    while (!stack.empty()) {
+      const CVfsNode* node = stack.back();
+      stack.pop_back();
+      if (node->IsDirectory()) {
+        auto* dir = static_cast<const CVfsDirNode*>(node);
+        if (int rc = WriteDirectory(sink, dir, joliet, false, false)) return rc;
+        if (joliet)
+          if (int rc = WriteDirectory(sink, dir, joliet, true, false)) return rc;
         for (std::size_t i = dir->ChildCount(); i-- > 0;) {
-            const CVfsNode* child = dir->Child(i);
-            if (child->IsDirectory()) stack.push_back(static_cast<const CVfsDirNode*>(child));
+          const CVfsNode* child = dir->Child(i);
+          if (child->bLocal || child->bModified) stack.push_back(child);
         }
+      } else if (node->bLocal) {
+        if (int rc = WriteFileData(sink, node)) return rc;
+      }
     }
-    std::deque<const CVfsNode*> queue{m_root.get()};
-    std::uint8_t rec[6 + 255];
-    while (rc == 0 && !queue.empty()) {
-        const CVfsNode* node = queue.front();
-        queue.pop_front();
-        std::size_t length = std::min<std::size_t>(node->strSource.size(), 255);
-        rec[0] = node->bLocal ? 1 : 0;
-        Put32LE(rec + 1, node->dwIndexExtent);
-        rec[5] = static_cast<std::uint8_t>(length);
-        std::memcpy(rec + 6, node->strSource.data(), length);
-        rc = sink.Append(rec, static_cast<std::uint32_t>(6 + length), true);
-        if (node->IsDirectory())
-            for (const auto& child : static_cast<const CVfsDirNode*>(node)->Children())
-                queue.push_back(child.get());
-    }
-    if (rc == 0) rc = sink.CloseBlock();
+    return sink.Finish();
+  }
 
-    m_root->dwExtent = savedExtent;
-    m_root->dwJolietExtent = savedJoliet;
-    SetStart(m_imageStart);
-    AssignPositions(m_root.get(), m_root->dwExtent, joliet);
-    return rc;
+  // Index image: blocks count from the start of the index file, whose block 1 holds the
+  // primary descriptor (as if the system area started 15 blocks before the file).
+  const std::uint32_t rootPos = RootPosition(g, -15);
+  AssignIndexPositions(g, rootPos);
+  const std::uint32_t savedExtent = m_root->dwExtent;
+  const std::uint32_t savedJoliet = m_root->dwJolietExtent;
+  m_root->dwExtent = rootPos;
+  if (joliet) m_root->dwJolietExtent = rootPos + BlocksOf(m_root->dwSize);
+
+  int rc = WriteDescriptors(sink, g, -15, volumeSpace);
+  if (rc == 0) rc = WritePathTables(sink, g);
+  std::vector<const CVfsDirNode*> stack{m_root.get()};
+  while (rc == 0 && !stack.empty()) {
+    const CVfsDirNode* dir = stack.back();
+    stack.pop_back();
+    // Directories that are not laid out in this session keep their medium size, but their
+    // index copy holds every record the tree has.
+    rc = WriteDirectory(sink, dir, joliet, false, true);
+    if (rc == 0 && joliet) rc = WriteDirectory(sink, dir, joliet, true, true);
+    for (std::size_t i = dir->ChildCount(); i-- > 0;) {
+      const CVfsNode* child = dir->Child(i);
+      if (child->IsDirectory()) stack.push_back(static_cast<const CVfsDirNode*>(child));
+    }
+  }
+  std::deque<const CVfsNode*> queue{m_root.get()};
+  std::uint8_t rec[6 + 255];
+  while (rc == 0 && !queue.empty()) {
+    const CVfsNode* node = queue.front();
+    queue.pop_front();
+    std::size_t length = std::min<std::size_t>(node->strSource.size(), 255);
+    rec[0] = node->bLocal ? 1 : 0;
+    Put32LE(rec + 1, node->dwIndexExtent);
+    rec[5] = static_cast<std::uint8_t>(length);
+    std::memcpy(rec + 6, node->strSource.data(), length);
+    rc = sink.Append(rec, static_cast<std::uint32_t>(6 + length), true);
+    if (node->IsDirectory())
+      for (const auto& child : static_cast<const CVfsDirNode*>(node)->Children())
+        queue.push_back(child.get());
+  }
+  if (rc == 0) rc = sink.CloseBlock();
+
+  m_root->dwExtent = savedExtent;
+  m_root->dwJolietExtent = savedJoliet;
+  SetStart(m_imageStart);
+  AssignPositions(m_root.get(), m_root->dwExtent, joliet);
+  return rc;
 }

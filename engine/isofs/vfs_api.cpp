@@ -32,240 +32,231 @@ void ClearWork(CVfsVolume* tree) { tree->WorkList().clear(); }
 // An entry path resolved in a tree: the directory that holds (or would hold) the last name,
 // the entry of that name if there is one, and the name itself.
 struct ResolvedPath {
-    CVfsDirNode* dir = nullptr;
-    CVfsNode* entry = nullptr;
-    std::string name;
+  CVfsDirNode* dir = nullptr;
+  CVfsNode* entry = nullptr;
+  std::string name;
 };
 
-ResolvedPath Resolve(CVfsVolume* tree, const char* path)
-{
-    ResolvedPath r;
-    tree->ResolveEntry(Str(path), r.dir, r.entry, r.name);
-    return r;
+ResolvedPath Resolve(CVfsVolume* tree, const char* path) {
+  ResolvedPath r;
+  tree->ResolveEntry(Str(path), r.dir, r.entry, r.name);
+  return r;
 }
 
 }  // namespace
 
-int vfsEnableAutoConvertName(int on)
-{
-    int previous = g_autoConvert ? 1 : 0;
-    g_autoConvert = on != 0;
-    return previous;
+int vfsEnableAutoConvertName(int on) {
+  int previous = g_autoConvert ? 1 : 0;
+  g_autoConvert = on != 0;
+  return previous;
 }
 
 void ResetAutoConvert() { g_autoConvert = false; }
 
-int vfsCheckName(int track, char const* name, char* converted, int isDirectory, int ask)
-{
-    CVfsVolume* tree = Tree(track);
-    if (tree == nullptr) return 1;
-    const int naming = CVfsVolume::CurrentNaming();
-    const int level = CVfsVolume::LevelOf(tree->Current());
-    isofs::NameCheck check = isofs::CheckName(naming, Str(name), isDirectory != 0, level);
-    if (check.flags == isofs::kNameTooDeep) {
-        if (ask) {
-            std::string empty;
-            isofs::ShowInvalidNameDialog(Str(name), empty, isofs::ProblemMessages(check.flags),
-                                         level, true);
-        }
-        return 32;
+int vfsCheckName(int track, char const* name, char* converted, int isDirectory, int ask) {
+  CVfsVolume* tree = Tree(track);
+  if (tree == nullptr) return 1;
+  const int naming = CVfsVolume::CurrentNaming();
+  const int level = CVfsVolume::LevelOf(tree->Current());
+  isofs::NameCheck check = isofs::CheckName(naming, Str(name), isDirectory != 0, level);
+  if (check.flags == isofs::kNameTooDeep) {
+    if (ask) {
+      std::string empty;
+      isofs::ShowInvalidNameDialog(Str(name), empty, isofs::ProblemMessages(check.flags), level,
+                                   true);
     }
-    if (converted) std::strcpy(converted, check.converted.c_str());
-    if (g_autoConvert || check.flags == 0) return 0;
-    if (!ask) return check.flags;
+    return 32;
+  }
+  if (converted) std::strcpy(converted, check.converted.c_str());
+  if (g_autoConvert || check.flags == 0) return 0;
+  if (!ask) return check.flags;
 
-    std::string shown = Str(name);
-    std::string suggestion = check.converted;
-    int flags = check.flags;
-    for (;;) {
-        int answer = isofs::ShowInvalidNameDialog(shown, suggestion,
-                                                  isofs::ProblemMessages(flags), level, false);
-        if (answer == 200 || answer == 201) return answer;
-        // Rename and Rename All both take the suggestion only once it passes the check, so an
-        // edited name can never overflow a record.
-        isofs::NameCheck again = isofs::CheckName(naming, suggestion, isDirectory != 0, level);
-        if (again.flags != 0) {
-            shown = suggestion;
-            suggestion = again.converted;
-            flags = again.flags;
-            continue;
-        }
-        if (converted) std::strcpy(converted, suggestion.c_str());
-        if (answer == 206) {
-            g_autoConvert = true;
-            return 206;
-        }
-        return 0;
+  std::string shown = Str(name);
+  std::string suggestion = check.converted;
+  int flags = check.flags;
+  for (;;) {
+    int answer = isofs::ShowInvalidNameDialog(shown, suggestion, isofs::ProblemMessages(flags),
+                                              level, false);
+    if (answer == 200 || answer == 201) return answer;
+    // Rename and Rename All both take the suggestion only once it passes the check, so an
+    // edited name can never overflow a record.
+    isofs::NameCheck again = isofs::CheckName(naming, suggestion, isDirectory != 0, level);
+    if (again.flags != 0) {
+      shown = suggestion;
+      suggestion = again.converted;
+      flags = again.flags;
+      continue;
     }
-}
-
-int vfsChangeDir(int track, char const* path)
-{
-    CVfsVolume* tree = Tree(track);
-    if (tree == nullptr) return 1;
-    CVfsDirNode* dir = tree->ResolveDirectory(Str(path));
-    if (dir == nullptr) return 2;
-    tree->SetCurrent(dir);
-    return 0;
-}
-
-int vfsPwd(int track, char* buffer, int size)
-{
-    CVfsVolume* tree = Tree(track);
-    if (tree == nullptr) return 1;
-    if (buffer != nullptr && size > 0) {
-        std::memset(buffer, 0, static_cast<std::size_t>(size));
-        const std::string& name = tree->Current()->strName;
-        std::memcpy(buffer, name.data(), std::min(name.size(), static_cast<std::size_t>(size - 1)));
+    if (converted) std::strcpy(converted, suggestion.c_str());
+    if (answer == 206) {
+      g_autoConvert = true;
+      return 206;
     }
     return 0;
+  }
 }
 
-int vfsGetDirectoryLevel(int track, char const* path, int* level)
-{
-    CVfsVolume* tree = Tree(track);
-    if (tree == nullptr) return 1;
-    CVfsDirNode* dir = tree->ResolveDirectory(Str(path));
-    if (dir == nullptr) return 2;
-    if (level) *level = CVfsVolume::LevelOf(dir);
-    return 0;
+int vfsChangeDir(int track, char const* path) {
+  CVfsVolume* tree = Tree(track);
+  if (tree == nullptr) return 1;
+  CVfsDirNode* dir = tree->ResolveDirectory(Str(path));
+  if (dir == nullptr) return 2;
+  tree->SetCurrent(dir);
+  return 0;
 }
 
-int vfsMakeDir(int track, char const* path, char const* diskFolder, int ask)
-{
-    CVfsVolume* tree = Tree(track);
-    if (tree == nullptr) return 1;
-    auto [dir, entry, name] = Resolve(tree, path);
-    if (dir == nullptr) return 2;
-    if (name == "\\") return 3;
-    if (IsSelfName(name)) return ask ? isofs::ShowFolderReplaceDialog(entry->strName) : 4;
+int vfsPwd(int track, char* buffer, int size) {
+  CVfsVolume* tree = Tree(track);
+  if (tree == nullptr) return 1;
+  if (buffer != nullptr && size > 0) {
+    std::memset(buffer, 0, static_cast<std::size_t>(size));
+    const std::string& name = tree->Current()->strName;
+    std::memcpy(buffer, name.data(), std::min(name.size(), static_cast<std::size_t>(size - 1)));
+  }
+  return 0;
+}
 
-    auto node = std::make_unique<CVfsDirNode>();
-    node->strName = name;
+int vfsGetDirectoryLevel(int track, char const* path, int* level) {
+  CVfsVolume* tree = Tree(track);
+  if (tree == nullptr) return 1;
+  CVfsDirNode* dir = tree->ResolveDirectory(Str(path));
+  if (dir == nullptr) return 2;
+  if (level) *level = CVfsVolume::LevelOf(dir);
+  return 0;
+}
+
+int vfsMakeDir(int track, char const* path, char const* diskFolder, int ask) {
+  CVfsVolume* tree = Tree(track);
+  if (tree == nullptr) return 1;
+  auto [dir, entry, name] = Resolve(tree, path);
+  if (dir == nullptr) return 2;
+  if (name == "\\") return 3;
+  if (IsSelfName(name)) return ask ? isofs::ShowFolderReplaceDialog(entry->strName) : 4;
+
+  auto node = std::make_unique<CVfsDirNode>();
+  node->strName = name;
+  node->bFlags = 0x02;
+  node->bLocal = true;
+  node->eCreated = CVfsVolume::CurrentNaming();
+  node->tmTime = static_cast<std::int32_t>(std::time(nullptr));
+  struct stat st {};
+  if (diskFolder != nullptr && ::stat(diskFolder, &st) == 0)
+    node->tmTime = static_cast<std::int32_t>(st.st_ctime);
+  CVfsDirNode* added = nullptr;
+  return isofs::AddDirNode(*tree, dir, std::move(node), ask != 0, &added);
+}
+
+int vfsAddFile(int track, char const* path, char const* source, int local, int replaceWithoutAsking,
+               int ask) {
+  CVfsVolume* tree = Tree(track);
+  if (tree == nullptr) return 1;
+  auto [dir, entry, name] = Resolve(tree, path);
+  if (dir == nullptr) return 2;
+  if (name == "\\" || IsSelfName(name)) return 3;
+
+  char converted[512] = {};
+  int check = vfsCheckName(track, name.c_str(), converted, 0, ask);
+  if (check != 0 && check != 206) return check;
+  name = converted;
+
+  const std::string sourcePath = Str(source);
+  // The index file keeps a source path's length in one byte: a longer path is refused here
+  // rather than saved cut short.
+  if (sourcePath.size() > kMaxSourcePathLength) return 3;
+  struct stat st {};
+  if (::stat(sourcePath.c_str(), &st) != 0) return 2;
+
+  auto node = std::make_unique<CVfsFileNode>();
+  node->strName = name;
+  node->strSource = sourcePath;
+  node->bLocal = local != 0;
+  node->eCreated = CVfsVolume::CurrentNaming();
+  node->tmTime = static_cast<std::int32_t>(st.st_mtime);
+  if (S_ISDIR(st.st_mode)) {
+    node->dwSize = 2048;
     node->bFlags = 0x02;
-    node->bLocal = true;
-    node->eCreated = CVfsVolume::CurrentNaming();
-    node->tmTime = static_cast<std::int32_t>(std::time(nullptr));
-    struct stat st{};
-    if (diskFolder != nullptr && ::stat(diskFolder, &st) == 0)
-        node->tmTime = static_cast<std::int32_t>(st.st_ctime);
-    CVfsDirNode* added = nullptr;
-    return isofs::AddDirNode(*tree, dir, std::move(node), ask != 0, &added);
+  } else {
+    // A size of 4 GiB or more does not fit the record (nor any CD).
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxFileSize) return 11;
+    node->dwSize = static_cast<std::uint32_t>(st.st_size);
+  }
+  return isofs::AddFileNode(*tree, dir, std::move(node), replaceWithoutAsking != 0, ask != 0);
 }
 
-int vfsAddFile(int track, char const* path, char const* source, int local,
-               int replaceWithoutAsking, int ask)
-{
-    CVfsVolume* tree = Tree(track);
-    if (tree == nullptr) return 1;
-    auto [dir, entry, name] = Resolve(tree, path);
-    if (dir == nullptr) return 2;
-    if (name == "\\" || IsSelfName(name)) return 3;
-
-    char converted[512] = {};
-    int check = vfsCheckName(track, name.c_str(), converted, 0, ask);
-    if (check != 0 && check != 206) return check;
-    name = converted;
-
-    const std::string sourcePath = Str(source);
-    // The index file keeps a source path's length in one byte: a longer path is refused here
-    // rather than saved cut short.
-    if (sourcePath.size() > kMaxSourcePathLength) return 3;
-    struct stat st{};
-    if (::stat(sourcePath.c_str(), &st) != 0) return 2;
-
-    auto node = std::make_unique<CVfsFileNode>();
-    node->strName = name;
-    node->strSource = sourcePath;
-    node->bLocal = local != 0;
-    node->eCreated = CVfsVolume::CurrentNaming();
-    node->tmTime = static_cast<std::int32_t>(st.st_mtime);
-    if (S_ISDIR(st.st_mode)) {
-        node->dwSize = 2048;
-        node->bFlags = 0x02;
-    } else {
-        // A size of 4 GiB or more does not fit the record (nor any CD).
-        if (static_cast<std::uint64_t>(st.st_size) > kMaxFileSize) return 11;
-        node->dwSize = static_cast<std::uint32_t>(st.st_size);
-    }
-    return isofs::AddFileNode(*tree, dir, std::move(node), replaceWithoutAsking != 0, ask != 0);
+int vfsRename(int track, char const* path, char const* newName) {
+  CVfsVolume* tree = Tree(track);
+  if (tree == nullptr) return 1;
+  const std::string name = Str(newName);
+  if (name == "\\") return 3;
+  auto [dir, entry, last] = Resolve(tree, path);
+  if (dir == nullptr) return 2;
+  if (IsSelfName(name)) return 4;
+  // A "\" inside a name would split every path that reaches it.
+  if (name.find('\\') != std::string::npos) return 3;
+  if (entry == nullptr) return 2;
+  if (entry == tree->Root()) return 3;
+  CVfsDirNode* parent = entry->parent;
+  CVfsNode* clash = parent->Find(name);
+  if (clash != nullptr && clash != entry) return 4;
+  ClearWork(tree);
+  parent->SetChildName(entry, name);
+  tree->DeriveIsoName(entry, false);
+  if (!entry->bLocal) {
+    if (entry->IsDirectory())
+      CVfsVolume::Mark(entry);
+    else
+      CVfsVolume::Mark(parent);
+  }
+  return 0;
 }
 
-int vfsRename(int track, char const* path, char const* newName)
-{
-    CVfsVolume* tree = Tree(track);
-    if (tree == nullptr) return 1;
-    const std::string name = Str(newName);
-    if (name == "\\") return 3;
-    auto [dir, entry, last] = Resolve(tree, path);
-    if (dir == nullptr) return 2;
-    if (IsSelfName(name)) return 4;
-    // A "\" inside a name would split every path that reaches it.
-    if (name.find('\\') != std::string::npos) return 3;
-    if (entry == nullptr) return 2;
-    if (entry == tree->Root()) return 3;
-    CVfsDirNode* parent = entry->parent;
-    CVfsNode* clash = parent->Find(name);
-    if (clash != nullptr && clash != entry) return 4;
-    ClearWork(tree);
-    parent->SetChildName(entry, name);
-    tree->DeriveIsoName(entry, false);
-    if (!entry->bLocal) {
-        if (entry->IsDirectory()) CVfsVolume::Mark(entry);
-        else CVfsVolume::Mark(parent);
+int vfsDelete(int track, char const* path) {
+  CVfsVolume* tree = Tree(track);
+  if (tree == nullptr) return 1;
+  auto [dir, entry, name] = Resolve(tree, path);
+  if (dir == nullptr || entry == nullptr) return 2;
+  ClearWork(tree);
+  CVfsDirNode* holder = entry == tree->Root() ? tree->Root() : entry->parent;
+  CVfsVolume::Mark(holder);
+  if (entry->IsDirectory()) {
+    auto* emptied = static_cast<CVfsDirNode*>(entry);
+    // An emptied folder of an earlier session must be written again, or its old records
+    // would still list what was deleted.
+    CVfsVolume::Mark(emptied);
+    if (tree->Current() != emptied &&
+        CVfsVolume::LevelOf(tree->Current()) > CVfsVolume::LevelOf(emptied)) {
+      for (CVfsDirNode* d = tree->Current(); d->parent != d; d = d->parent)
+        if (d->parent == emptied) tree->SetCurrent(emptied);
     }
-    return 0;
-}
-
-int vfsDelete(int track, char const* path)
-{
-    CVfsVolume* tree = Tree(track);
-    if (tree == nullptr) return 1;
-    auto [dir, entry, name] = Resolve(tree, path);
-    if (dir == nullptr || entry == nullptr) return 2;
-    ClearWork(tree);
-    CVfsDirNode* holder = entry == tree->Root() ? tree->Root() : entry->parent;
-    CVfsVolume::Mark(holder);
-    if (entry->IsDirectory()) {
-        auto* emptied = static_cast<CVfsDirNode*>(entry);
-        // An emptied folder of an earlier session must be written again, or its old records
-        // would still list what was deleted.
-        CVfsVolume::Mark(emptied);
-        if (tree->Current() != emptied && CVfsVolume::LevelOf(tree->Current()) >
-                                               CVfsVolume::LevelOf(emptied)) {
-            for (CVfsDirNode* d = tree->Current(); d->parent != d; d = d->parent)
-                if (d->parent == emptied) tree->SetCurrent(emptied);
-        }
-        emptied->DestroyChildren();
-    } else {
-        holder->Detach(entry);
-    }
-    return 0;
+    emptied->DestroyChildren();
+  } else {
+    holder->Detach(entry);
+  }
+  return 0;
 }
 
 namespace {
 
-int RemoveDirectory(int track, char const* path, bool mustBeEmpty)
-{
-    CVfsVolume* tree = Tree(track);
-    if (tree == nullptr) return 1;
-    auto [dir, entry, name] = Resolve(tree, path);
-    if (dir == nullptr || entry == nullptr || !entry->IsDirectory()) return 2;
-    if (entry == tree->Root()) return 5;
-    auto* target = static_cast<CVfsDirNode*>(entry);
-    if (mustBeEmpty && target->ChildCount() > 0) return 6;
-    ClearWork(tree);
-    CVfsVolume::Mark(target);
-    // The current directory must not be left inside what is destroyed.
-    for (CVfsDirNode* d = tree->Current(); d->parent != d; d = d->parent) {
-        if (d == target) {
-            tree->SetCurrent(target->parent);
-            break;
-        }
+int RemoveDirectory(int track, char const* path, bool mustBeEmpty) {
+  CVfsVolume* tree = Tree(track);
+  if (tree == nullptr) return 1;
+  auto [dir, entry, name] = Resolve(tree, path);
+  if (dir == nullptr || entry == nullptr || !entry->IsDirectory()) return 2;
+  if (entry == tree->Root()) return 5;
+  auto* target = static_cast<CVfsDirNode*>(entry);
+  if (mustBeEmpty && target->ChildCount() > 0) return 6;
+  ClearWork(tree);
+  CVfsVolume::Mark(target);
+  // The current directory must not be left inside what is destroyed.
+  for (CVfsDirNode* d = tree->Current(); d->parent != d; d = d->parent) {
+    if (d == target) {
+      tree->SetCurrent(target->parent);
+      break;
     }
-    CVfsDirNode* parent = target->parent;
-    parent->Detach(target);
-    return 0;
+  }
+  CVfsDirNode* parent = target->parent;
+  parent->Detach(target);
+  return 0;
 }
 
 }  // namespace
@@ -274,117 +265,108 @@ int vfsDeleteTree(int track, char const* path) { return RemoveDirectory(track, p
 
 int vfsRemoveDir(int track, char const* path) { return RemoveDirectory(track, path, true); }
 
-int vfsGet(int track, char const* path, _vfsfinddata_t* data, int nameSize, int sourceSize)
-{
-    CVfsVolume* tree = Tree(track);
-    if (tree == nullptr) return 1;
-    auto [dir, entry, name] = Resolve(tree, path);
-    if (dir == nullptr || entry == nullptr) return 2;
-    if (data) entry->FillFindData(data, nameSize, sourceSize);
-    return 0;
+int vfsGet(int track, char const* path, _vfsfinddata_t* data, int nameSize, int sourceSize) {
+  CVfsVolume* tree = Tree(track);
+  if (tree == nullptr) return 1;
+  auto [dir, entry, name] = Resolve(tree, path);
+  if (dir == nullptr || entry == nullptr) return 2;
+  if (data) entry->FillFindData(data, nameSize, sourceSize);
+  return 0;
 }
 
-int vfsGetFirst(int track, char const* path, _vfsfinddata_t* data, int nameSize, int sourceSize)
-{
-    CVfsVolume* tree = Tree(track);
-    if (tree == nullptr) return 1;
-    CVfsDirNode* dir = tree->ResolveDirectory(Str(path));
-    if (dir == nullptr || dir->ChildCount() == 0) return 2;
-    for (const auto& child : dir->Children()) tree->WorkList().push_back(child.get());
-    return vfsGetNext(track, data, nameSize, sourceSize);
+int vfsGetFirst(int track, char const* path, _vfsfinddata_t* data, int nameSize, int sourceSize) {
+  CVfsVolume* tree = Tree(track);
+  if (tree == nullptr) return 1;
+  CVfsDirNode* dir = tree->ResolveDirectory(Str(path));
+  if (dir == nullptr || dir->ChildCount() == 0) return 2;
+  for (const auto& child : dir->Children()) tree->WorkList().push_back(child.get());
+  return vfsGetNext(track, data, nameSize, sourceSize);
 }
 
-int vfsGetNext(int track, _vfsfinddata_t* data, int nameSize, int sourceSize)
-{
-    CVfsVolume* tree = Tree(track);
-    if (tree == nullptr) return 1;
-    auto& work = tree->WorkList();
-    if (work.empty()) return 2;
-    CVfsNode* node = work.front();
-    work.pop_front();
-    if (data) node->FillFindData(data, nameSize, sourceSize);
-    return 0;
+int vfsGetNext(int track, _vfsfinddata_t* data, int nameSize, int sourceSize) {
+  CVfsVolume* tree = Tree(track);
+  if (tree == nullptr) return 1;
+  auto& work = tree->WorkList();
+  if (work.empty()) return 2;
+  CVfsNode* node = work.front();
+  work.pop_front();
+  if (data) node->FillFindData(data, nameSize, sourceSize);
+  return 0;
 }
 
-int vfsGetClose(int track)
-{
-    CVfsVolume* tree = Tree(track);
-    if (tree == nullptr) return 1;
-    ClearWork(tree);
-    return 0;
+int vfsGetClose(int track) {
+  CVfsVolume* tree = Tree(track);
+  if (tree == nullptr) return 1;
+  ClearWork(tree);
+  return 0;
 }
 
-int vfsSetFileProp(int track, char const* path, _vfsfinddata_t* data)
-{
-    CVfsVolume* tree = Tree(track);
-    if (tree == nullptr) return 1;
-    auto [dir, entry, name] = Resolve(tree, path);
-    if (dir == nullptr || entry == nullptr || data == nullptr) return 2;
-    if (data->lpszName != nullptr && entry != tree->Root()) {
-        std::string newName = data->lpszName;
-        if (!newName.empty() && isofs::FoldCase(newName) != isofs::FoldCase(entry->strName)) {
-            CVfsNode* clash = entry->parent->Find(newName);
-            if (clash != nullptr && clash != entry) return 4;
-            if (newName.find('\\') != std::string::npos || IsSelfName(newName)) return 3;
-            entry->parent->SetChildName(entry, newName);
-            std::string iso = isofs::ConvertToIsoName(newName, entry->IsDirectory());
-            entry->parent->SetChildIsoName(
-                entry, isofs::MakeUniqueIsoName(*entry->parent, entry, iso, newName,
-                                                entry->IsDirectory()));
-        }
+int vfsSetFileProp(int track, char const* path, _vfsfinddata_t* data) {
+  CVfsVolume* tree = Tree(track);
+  if (tree == nullptr) return 1;
+  auto [dir, entry, name] = Resolve(tree, path);
+  if (dir == nullptr || entry == nullptr || data == nullptr) return 2;
+  if (data->lpszName != nullptr && entry != tree->Root()) {
+    std::string newName = data->lpszName;
+    if (!newName.empty() && isofs::FoldCase(newName) != isofs::FoldCase(entry->strName)) {
+      CVfsNode* clash = entry->parent->Find(newName);
+      if (clash != nullptr && clash != entry) return 4;
+      if (newName.find('\\') != std::string::npos || IsSelfName(newName)) return 3;
+      entry->parent->SetChildName(entry, newName);
+      std::string iso = isofs::ConvertToIsoName(newName, entry->IsDirectory());
+      entry->parent->SetChildIsoName(
+          entry,
+          isofs::MakeUniqueIsoName(*entry->parent, entry, iso, newName, entry->IsDirectory()));
     }
-    entry->dwExtent = data->dwExtent;
-    entry->tmTime = data->tmTime;
-    entry->dwSize = data->dwSize;
-    entry->bFlags = data->bFlags;
-    entry->bLocal = data->bLocal != 0;
-    return 0;
+  }
+  entry->dwExtent = data->dwExtent;
+  entry->tmTime = data->tmTime;
+  entry->dwSize = data->dwSize;
+  entry->bFlags = data->bFlags;
+  entry->bLocal = data->bLocal != 0;
+  return 0;
 }
 
-int vfsMoveFileOrder(int track, char const* path, int position, int* result)
-{
-    CVfsVolume* tree = Tree(track);
-    if (tree == nullptr) return 1;
-    auto [dir, entry, name] = Resolve(tree, path);
-    if (dir == nullptr || entry == nullptr || entry == tree->Root()) return 2;
-    if (!entry->bLocal) return 0;
-    CVfsDirNode* parent = entry->parent;
-    int out = position;
-    const std::size_t count = parent->ChildCount();
-    const std::size_t from = parent->IndexOf(entry);
-    std::size_t before = count;
-    if (position >= 0 && static_cast<std::size_t>(position) < count) {
-        std::size_t j = static_cast<std::size_t>(position);
-        while (j < count && !parent->Child(j)->bLocal) ++j;
-        out += static_cast<int>(j - static_cast<std::size_t>(position));
-        before = j;
-    }
-    if (before != from) parent->Move(from, before);
-    if (result) *result = out;
-    return 0;
+int vfsMoveFileOrder(int track, char const* path, int position, int* result) {
+  CVfsVolume* tree = Tree(track);
+  if (tree == nullptr) return 1;
+  auto [dir, entry, name] = Resolve(tree, path);
+  if (dir == nullptr || entry == nullptr || entry == tree->Root()) return 2;
+  if (!entry->bLocal) return 0;
+  CVfsDirNode* parent = entry->parent;
+  int out = position;
+  const std::size_t count = parent->ChildCount();
+  const std::size_t from = parent->IndexOf(entry);
+  std::size_t before = count;
+  if (position >= 0 && static_cast<std::size_t>(position) < count) {
+    std::size_t j = static_cast<std::size_t>(position);
+    while (j < count && !parent->Child(j)->bLocal) ++j;
+    out += static_cast<int>(j - static_cast<std::size_t>(position));
+    before = j;
+  }
+  if (before != from) parent->Move(from, before);
+  if (result) *result = out;
+  return 0;
 }
 
-int vfsRefreshPosition(int track, char const* path, int /*unused*/)
-{
-    CVfsVolume* tree = Tree(track);
-    if (tree == nullptr) return 1;
-    CVfsDirNode* dir = tree->ResolveDirectory(Str(path));
-    if (dir != nullptr) tree->LayOutFrom(dir);
-    return 0;
+int vfsRefreshPosition(int track, char const* path, int /*unused*/) {
+  CVfsVolume* tree = Tree(track);
+  if (tree == nullptr) return 1;
+  CVfsDirNode* dir = tree->ResolveDirectory(Str(path));
+  if (dir != nullptr) tree->LayOutFrom(dir);
+  return 0;
 }
 
-int vfsGetVolDesc(int track, tagIsoVolumeDescriptor* desc)
-{
-    CVfsVolume* tree = Tree(track);
-    if (tree == nullptr) return 1;
-    if (desc) std::memcpy(desc, &tree->VolDesc(), sizeof *desc);
-    return 0;
+int vfsGetVolDesc(int track, tagIsoVolumeDescriptor* desc) {
+  CVfsVolume* tree = Tree(track);
+  if (tree == nullptr) return 1;
+  if (desc) std::memcpy(desc, &tree->VolDesc(), sizeof *desc);
+  return 0;
 }
 
-int vfsSetVolDesc(int track, tagIsoVolumeDescriptor* desc)
-{
-    CVfsVolume* tree = Tree(track);
-    if (tree == nullptr) return 1;
-    if (desc) std::memcpy(&tree->VolDesc(), desc, sizeof *desc);
-    return 0;
+int vfsSetVolDesc(int track, tagIsoVolumeDescriptor* desc) {
+  CVfsVolume* tree = Tree(track);
+  if (tree == nullptr) return 1;
+  if (desc) std::memcpy(&tree->VolDesc(), desc, sizeof *desc);
+  return 0;
 }

@@ -10,164 +10,160 @@ using dwengine::StringId;
 namespace isofs {
 namespace {
 
-bool IsDChar(char32_t c)
-{
-    return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || c == U'_';
+bool IsDChar(char32_t c) {
+  return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || c == U'_';
 }
 bool IsLower(char32_t c) { return c >= U'a' && c <= U'z'; }
-bool IsJolietForbidden(char32_t c)
-{
-    return c == U'\\' || c == U'/' || c == U':' || c == U'*' || c == U'?' || c == U';';
+bool IsJolietForbidden(char32_t c) {
+  return c == U'\\' || c == U'/' || c == U':' || c == U'*' || c == U'?' || c == U';';
 }
 
 // Converts characters for ISO 9660 identifiers: lower case to upper (0x08), anything else that
 // is not a d-character to "_" (0x10).
-void ConvertIsoChars(std::u32string& text, std::size_t from, int& flags)
-{
-    for (std::size_t i = from; i < text.size(); ++i) {
-        char32_t& c = text[i];
-        if (IsLower(c)) {
-            c = c - U'a' + U'A';
-            flags |= kNameLowerCase;
-        } else if (!IsDChar(c)) {
-            c = U'_';
-            flags |= kNameInvalidChars;
-        }
+void ConvertIsoChars(std::u32string& text, std::size_t from, int& flags) {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    char32_t& c = text[i];
+    if (IsLower(c)) {
+      c = c - U'a' + U'A';
+      flags |= kNameLowerCase;
+    } else if (!IsDChar(c)) {
+      c = U'_';
+      flags |= kNameInvalidChars;
     }
+  }
 }
 
 // Upper-cases and turns each non-ASCII character into one "_"; other characters stay.
-std::string DeriveChars(std::u32string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char32_t c : text) {
-        if (c >= 0x80) out.push_back('_');
-        else out.push_back(ToUpperAscii(static_cast<char>(c)));
-    }
-    return out;
+std::string DeriveChars(std::u32string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : text) {
+    if (c >= 0x80)
+      out.push_back('_');
+    else
+      out.push_back(ToUpperAscii(static_cast<char>(c)));
+  }
+  return out;
 }
 
 }  // namespace
 
-void SplitName(std::u32string_view name, std::u32string& base, std::u32string& extension)
-{
-    std::size_t dot = name.rfind(U'.');
-    if (dot == std::u32string_view::npos) {
-        base.assign(name);
-        extension.clear();
-    } else {
-        base.assign(name.substr(0, dot));
-        extension.assign(name.substr(dot));
+void SplitName(std::u32string_view name, std::u32string& base, std::u32string& extension) {
+  std::size_t dot = name.rfind(U'.');
+  if (dot == std::u32string_view::npos) {
+    base.assign(name);
+    extension.clear();
+  } else {
+    base.assign(name.substr(0, dot));
+    extension.assign(name.substr(dot));
+  }
+}
+
+NameCheck CheckName(int naming, std::string_view name, bool isDirectory, int level) {
+  NameCheck result;
+  std::u32string base, ext;
+  SplitName(DecodeUtf8(name), base, ext);
+  if (naming == 0) {
+    if (isDirectory) {
+      if (level >= 8) {
+        result.flags = kNameTooDeep;
+        return result;
+      }
+      if (!ext.empty()) {
+        ext.clear();
+        result.flags |= kNameDirHasExtension;
+      }
     }
-}
-
-NameCheck CheckName(int naming, std::string_view name, bool isDirectory, int level)
-{
-    NameCheck result;
-    std::u32string base, ext;
-    SplitName(DecodeUtf8(name), base, ext);
-    if (naming == 0) {
-        if (isDirectory) {
-            if (level >= 8) {
-                result.flags = kNameTooDeep;
-                return result;
-            }
-            if (!ext.empty()) {
-                ext.clear();
-                result.flags |= kNameDirHasExtension;
-            }
-        }
-        if (base.size() > 8) {
-            base.resize(8);
-            result.flags |= kNameTooLong;
-        }
-        if (ext.size() > 4) {
-            ext.resize(4);
-            result.flags |= kNameExtensionTooLong;
-        }
-        ConvertIsoChars(base, 0, result.flags);
-        ConvertIsoChars(ext, 1, result.flags);
-    } else if (naming == 2) {
-        if (base.size() + ext.size() > kJolietMaxChars) {
-            if (base.size() > kJolietMaxChars) {
-                base.resize(kJolietMaxChars);
-                ext.clear();
-            } else {
-                ext.resize(kJolietMaxChars - base.size());
-            }
-            result.flags |= kNameTooLong;
-        }
-        for (std::size_t i = 0; i < base.size(); ++i) {
-            if (IsJolietForbidden(base[i])) {
-                base[i] = U'_';
-                result.flags |= kNameInvalidChars;
-            }
-        }
-        for (std::size_t i = 1; i < ext.size(); ++i) {
-            if (IsJolietForbidden(ext[i])) {
-                ext[i] = U'_';
-                result.flags |= kNameInvalidChars;
-            }
-        }
-    }
-    result.converted = EncodeUtf8(base + ext);
-    return result;
-}
-
-std::string ProblemMessages(int flags)
-{
-    if (flags & kNameTooDeep) return std::string(EngineString(StringId::NameTooDeep)) + "\r\n";
-    std::string text;
-    static constexpr struct { int bit; StringId message; } kOrder[] = {
-        {kNameDirHasExtension, StringId::NameDirExtension},
-        {kNameTooLong, StringId::NameTooLong},
-        {kNameExtensionTooLong, StringId::NameExtensionTooLong},
-        {kNameLowerCase, StringId::NameLowerCase},
-        {kNameInvalidChars, StringId::NameInvalidChars},
-    };
-    for (const auto& entry : kOrder) {
-        if (flags & entry.bit) {
-            text += EngineString(entry.message);
-            text += "\r\n";
-        }
-    }
-    return text;
-}
-
-bool IsValid83(std::string_view name, bool isDirectory)
-{
-    std::u32string base, ext;
-    SplitName(DecodeUtf8(name), base, ext);
-    if (base.size() > 8) return false;
-    for (char32_t c : base)
-        if (!IsDChar(c)) return false;
-    if (isDirectory) return true;
-    if (ext.empty()) return true;
-    if (ext.size() > 4) return false;
-    for (std::size_t i = 1; i < ext.size(); ++i)
-        if (!IsDChar(ext[i])) return false;
-    return true;
-}
-
-std::string ConvertToIsoName(std::string_view name, bool isDirectory)
-{
-    std::u32string base, ext;
-    SplitName(DecodeUtf8(name), base, ext);
-    std::string out = DeriveChars(std::u32string_view(base).substr(0, 8));
     if (base.size() > 8) {
-        out[6] = '~';
-        out[7] = '1';
+      base.resize(8);
+      result.flags |= kNameTooLong;
     }
-    if (!ext.empty()) {
-        if (isDirectory) {
-            out += DeriveChars(ext);
-        } else {
-            out += '.';
-            out += DeriveChars(std::u32string_view(ext).substr(1, 3));
-        }
+    if (ext.size() > 4) {
+      ext.resize(4);
+      result.flags |= kNameExtensionTooLong;
     }
-    return out;
+    ConvertIsoChars(base, 0, result.flags);
+    ConvertIsoChars(ext, 1, result.flags);
+  } else if (naming == 2) {
+    if (base.size() + ext.size() > kJolietMaxChars) {
+      if (base.size() > kJolietMaxChars) {
+        base.resize(kJolietMaxChars);
+        ext.clear();
+      } else {
+        ext.resize(kJolietMaxChars - base.size());
+      }
+      result.flags |= kNameTooLong;
+    }
+    for (std::size_t i = 0; i < base.size(); ++i) {
+      if (IsJolietForbidden(base[i])) {
+        base[i] = U'_';
+        result.flags |= kNameInvalidChars;
+      }
+    }
+    for (std::size_t i = 1; i < ext.size(); ++i) {
+      if (IsJolietForbidden(ext[i])) {
+        ext[i] = U'_';
+        result.flags |= kNameInvalidChars;
+      }
+    }
+  }
+  result.converted = EncodeUtf8(base + ext);
+  return result;
+}
+
+std::string ProblemMessages(int flags) {
+  if (flags & kNameTooDeep) return std::string(EngineString(StringId::NameTooDeep)) + "\r\n";
+  std::string text;
+  static constexpr struct {
+    int bit;
+    StringId message;
+  } kOrder[] = {
+      {kNameDirHasExtension, StringId::NameDirExtension},
+      {kNameTooLong, StringId::NameTooLong},
+      {kNameExtensionTooLong, StringId::NameExtensionTooLong},
+      {kNameLowerCase, StringId::NameLowerCase},
+      {kNameInvalidChars, StringId::NameInvalidChars},
+  };
+  for (const auto& entry : kOrder) {
+    if (flags & entry.bit) {
+      text += EngineString(entry.message);
+      text += "\r\n";
+    }
+  }
+  return text;
+}
+
+bool IsValid83(std::string_view name, bool isDirectory) {
+  std::u32string base, ext;
+  SplitName(DecodeUtf8(name), base, ext);
+  if (base.size() > 8) return false;
+  for (char32_t c : base)
+    if (!IsDChar(c)) return false;
+  if (isDirectory) return true;
+  if (ext.empty()) return true;
+  if (ext.size() > 4) return false;
+  for (std::size_t i = 1; i < ext.size(); ++i)
+    if (!IsDChar(ext[i])) return false;
+  return true;
+}
+
+std::string ConvertToIsoName(std::string_view name, bool isDirectory) {
+  std::u32string base, ext;
+  SplitName(DecodeUtf8(name), base, ext);
+  std::string out = DeriveChars(std::u32string_view(base).substr(0, 8));
+  if (base.size() > 8) {
+    out[6] = '~';
+    out[7] = '1';
+  }
+  if (!ext.empty()) {
+    if (isDirectory) {
+      out += DeriveChars(ext);
+    } else {
+      out += '.';
+      out += DeriveChars(std::u32string_view(ext).substr(1, 3));
+    }
+  }
+  return out;
 }
 
 }  // namespace isofs

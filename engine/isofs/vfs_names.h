@@ -11,20 +11,20 @@ namespace isofs {
 
 // Problem flags of a name check.
 enum : int {
-    kNameDirHasExtension = 0x01,  // a directory name has an extension (ISO 9660)
-    kNameTooLong = 0x02,
-    kNameExtensionTooLong = 0x04,  // ISO 9660
-    kNameLowerCase = 0x08,         // lower-case letters converted (ISO 9660)
-    kNameInvalidChars = 0x10,      // invalid characters replaced by "_"
-    kNameTooDeep = 0x20,           // directory deeper than 8 levels (ISO 9660), returned alone
+  kNameDirHasExtension = 0x01,  // a directory name has an extension (ISO 9660)
+  kNameTooLong = 0x02,
+  kNameExtensionTooLong = 0x04,  // ISO 9660
+  kNameLowerCase = 0x08,         // lower-case letters converted (ISO 9660)
+  kNameInvalidChars = 0x10,      // invalid characters replaced by "_"
+  kNameTooDeep = 0x20,           // directory deeper than 8 levels (ISO 9660), returned alone
 };
 
 // The longest Joliet name, in characters.
 inline constexpr std::size_t kJolietMaxChars = 64;
 
 struct NameCheck {
-    int flags = 0;
-    std::string converted;
+  int flags = 0;
+  std::string converted;
 };
 
 // Checks one name (not a path) for the naming standard (0 ISO 9660, 2 Joliet, anything else:

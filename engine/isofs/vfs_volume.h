@@ -16,89 +16,89 @@
 class CIsoSink;
 
 class CVfsVolume {
-public:
-    CVfsVolume();
-    ~CVfsVolume();
-    CVfsVolume(const CVfsVolume&) = delete;
-    CVfsVolume& operator=(const CVfsVolume&) = delete;
+ public:
+  CVfsVolume();
+  ~CVfsVolume();
+  CVfsVolume(const CVfsVolume&) = delete;
+  CVfsVolume& operator=(const CVfsVolume&) = delete;
 
-    // Lays the image out from startAddr and returns its length in blocks (at least 300).
-    std::uint32_t LayOut(std::uint32_t startAddr);
-    // Number of entries directly below the root.
-    int RootEntryCount() const;
+  // Lays the image out from startAddr and returns its length in blocks (at least 300).
+  std::uint32_t LayOut(std::uint32_t startAddr);
+  // Number of entries directly below the root.
+  int RootEntryCount() const;
 
-    // --- Tree ---
-    CVfsDirNode* Root() { return m_root.get(); }
-    CVfsDirNode* Current() { return m_current; }
-    void SetCurrent(CVfsDirNode* dir) { m_current = dir; }
-    // Destroys every node below the root and resets the root to a fresh local directory.
-    void ResetTree();
-    // The directory a path names (components compared with case), or nullptr.
-    CVfsDirNode* ResolveDirectory(const std::string& path);
-    // Splits off the last component: its directory and the entry it names among the children
-    // (ignoring case; "", "." and ".." name the directory itself and its parent). dir is
-    // nullptr when the directory part does not resolve; entry nullptr when no such entry.
-    void ResolveEntry(const std::string& path, CVfsDirNode*& dir, CVfsNode*& entry,
-                      std::string& name);
-    // Level of a directory: the root is 1.
-    static int LevelOf(const CVfsDirNode* dir);
-    std::deque<CVfsNode*>& WorkList() { return m_workList; }
+  // --- Tree ---
+  CVfsDirNode* Root() { return m_root.get(); }
+  CVfsDirNode* Current() { return m_current; }
+  void SetCurrent(CVfsDirNode* dir) { m_current = dir; }
+  // Destroys every node below the root and resets the root to a fresh local directory.
+  void ResetTree();
+  // The directory a path names (components compared with case), or nullptr.
+  CVfsDirNode* ResolveDirectory(const std::string& path);
+  // Splits off the last component: its directory and the entry it names among the children
+  // (ignoring case; "", "." and ".." name the directory itself and its parent). dir is
+  // nullptr when the directory part does not resolve; entry nullptr when no such entry.
+  void ResolveEntry(const std::string& path, CVfsDirNode*& dir, CVfsNode*& entry,
+                    std::string& name);
+  // Level of a directory: the root is 1.
+  static int LevelOf(const CVfsDirNode* dir);
+  std::deque<CVfsNode*>& WorkList() { return m_workList; }
 
-    // Sets strIsoName from strName by the derivation rules (creation from the front end when
-    // fromFrontEnd, else re-derivation) and keeps it unique among its siblings.
-    void DeriveIsoName(CVfsNode* node, bool fromFrontEnd, const std::string& shortAlias = {});
-    // Marks a non-local directory and its non-local ancestors as modified.
-    static void Mark(CVfsNode* node);
+  // Sets strIsoName from strName by the derivation rules (creation from the front end when
+  // fromFrontEnd, else re-derivation) and keeps it unique among its siblings.
+  void DeriveIsoName(CVfsNode* node, bool fromFrontEnd, const std::string& shortAlias = {});
+  // Marks a non-local directory and its non-local ancestors as modified.
+  static void Mark(CVfsNode* node);
 
-    // --- Layout ---
-    // dwImageStart := start; the root's dwExtent := its position; returns that position.
-    std::uint32_t SetStart(std::uint32_t start);
-    std::uint32_t ImageStart() const { return m_imageStart; }
-    // Lays out the whole tree from the current start; returns max(300, end - start).
-    std::uint32_t Length();
-    // Re-lays out the subtree of dir from its current extent (the root position when 0).
-    void LayOutFrom(CVfsDirNode* dir);
-    // Index image size in blocks.
-    std::uint32_t IndexImageBlocks();
+  // --- Layout ---
+  // dwImageStart := start; the root's dwExtent := its position; returns that position.
+  std::uint32_t SetStart(std::uint32_t start);
+  std::uint32_t ImageStart() const { return m_imageStart; }
+  // Lays out the whole tree from the current start; returns max(300, end - start).
+  std::uint32_t Length();
+  // Re-lays out the subtree of dir from its current extent (the root position when 0).
+  void LayOutFrom(CVfsDirNode* dir);
+  // Index image size in blocks.
+  std::uint32_t IndexImageBlocks();
 
-    // --- Writing ---
-    // Writes the full image (full) or the index image to the sink; volumeSpace is recorded in
-    // the primary descriptor. Returns 0 or the sink's first error.
-    int Write(std::uint32_t volumeSpace, CIsoSink& sink, bool full);
+  // --- Writing ---
+  // Writes the full image (full) or the index image to the sink; volumeSpace is recorded in
+  // the primary descriptor. Returns 0 or the sink's first error.
+  int Write(std::uint32_t volumeSpace, CIsoSink& sink, bool full);
 
-    tagIsoVolumeDescriptor& VolDesc() { return m_volDesc; }
-    std::uint8_t* JolietDesc() { return m_jolietDesc; }
+  tagIsoVolumeDescriptor& VolDesc() { return m_volDesc; }
+  std::uint8_t* JolietDesc() { return m_jolietDesc; }
 
-    // The naming standard of the running operation (read from the layout).
-    static eNamingStd CurrentNaming();
+  // The naming standard of the running operation (read from the layout).
+  static eNamingStd CurrentNaming();
 
-private:
-    struct Geometry {
-        bool joliet = false;
-        std::uint32_t R = 1;             // blocks of each path table region
-        std::uint32_t primarySize = 0;   // bytes of the primary tables
-        std::uint32_t jolietSize = 0;    // bytes of the Joliet tables
-    };
+ private:
+  struct Geometry {
+    bool joliet = false;
+    std::uint32_t R = 1;            // blocks of each path table region
+    std::uint32_t primarySize = 0;  // bytes of the primary tables
+    std::uint32_t jolietSize = 0;   // bytes of the Joliet tables
+  };
 
-    Geometry ComputeGeometry(bool joliet) const;
-    std::uint32_t RootPosition(const Geometry& g, std::int64_t start) const;
-    // Computes a directory's size from its records in name order.
-    std::uint32_t ComputeDirSize(const CVfsDirNode* dir, bool joliet) const;
-    void AssignPositions(CVfsDirNode* from, std::uint32_t counter, bool joliet);
+  Geometry ComputeGeometry(bool joliet) const;
+  std::uint32_t RootPosition(const Geometry& g, std::int64_t start) const;
+  // Computes a directory's size from its records in name order.
+  std::uint32_t ComputeDirSize(const CVfsDirNode* dir, bool joliet) const;
+  void AssignPositions(CVfsDirNode* from, std::uint32_t counter, bool joliet);
 
-    int WriteDescriptors(CIsoSink& sink, const Geometry& g, std::int64_t start,
-                         std::uint32_t volumeSpace);
-    int WritePathTables(CIsoSink& sink, const Geometry& g);
-    int WriteDirectory(CIsoSink& sink, const CVfsDirNode* dir, bool joliet, bool jolietCopy,
-                       bool index);
-    int WriteFileData(CIsoSink& sink, const CVfsNode* file);
-    void AssignIndexPositions(const Geometry& g, std::uint32_t rootPos);
+  int WriteDescriptors(CIsoSink& sink, const Geometry& g, std::int64_t start,
+                       std::uint32_t volumeSpace);
+  int WritePathTables(CIsoSink& sink, const Geometry& g);
+  int WriteDirectory(CIsoSink& sink, const CVfsDirNode* dir, bool joliet, bool jolietCopy,
+                     bool index);
+  int WriteFileData(CIsoSink& sink, const CVfsNode* file);
+  void AssignIndexPositions(const Geometry& g, std::uint32_t rootPos);
 
-    std::unique_ptr<CVfsDirNode> m_root;
-    CVfsDirNode* m_current = nullptr;
-    std::deque<CVfsNode*> m_workList;
-    tagIsoVolumeDescriptor m_volDesc{};
-    std::uint8_t m_jolietDesc[2048]{};
-    std::uint32_t m_imageStart = 0;
-    std::uint32_t m_imageEnd = 0;
+  std::unique_ptr<CVfsDirNode> m_root;
+  CVfsDirNode* m_current = nullptr;
+  std::deque<CVfsNode*> m_workList;
+  tagIsoVolumeDescriptor m_volDesc{};
+  std::uint8_t m_jolietDesc[2048]{};
+  std::uint32_t m_imageStart = 0;
+  std::uint32_t m_imageEnd = 0;
 };

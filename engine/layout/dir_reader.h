@@ -14,40 +14,40 @@ class CVfsVolume;
 
 // A source of 2048-byte blocks: an index file, or a data track on a CD.
 class IDirBlockSource {
-public:
-    virtual ~IDirBlockSource() = default;
-    // Reads one block. Returns 0, or 199 when it cannot be read.
-    virtual int ReadBlock(std::uint32_t block, std::uint8_t* buffer) = 0;
-    // Reads bytes at a byte offset (index files: the source records). Returns 0, or 199 when
-    // they cannot all be read.
-    virtual int ReadBytes(std::uint64_t offset, void* buffer, std::size_t size) = 0;
-    // How many blocks the source can hold at most: no directory count or extent beyond it is
-    // believed.
-    virtual std::uint64_t BlockLimit() const = 0;
+ public:
+  virtual ~IDirBlockSource() = default;
+  // Reads one block. Returns 0, or 199 when it cannot be read.
+  virtual int ReadBlock(std::uint32_t block, std::uint8_t* buffer) = 0;
+  // Reads bytes at a byte offset (index files: the source records). Returns 0, or 199 when
+  // they cannot all be read.
+  virtual int ReadBytes(std::uint64_t offset, void* buffer, std::size_t size) = 0;
+  // How many blocks the source can hold at most: no directory count or extent beyond it is
+  // believed.
+  virtual std::uint64_t BlockLimit() const = 0;
 };
 
 // An index file (or any file of 2048-byte blocks) as a block source.
 class CFileBlockSource : public IDirBlockSource {
-public:
-    CFileBlockSource() = default;
-    ~CFileBlockSource() override;
-    CFileBlockSource(const CFileBlockSource&) = delete;
-    CFileBlockSource& operator=(const CFileBlockSource&) = delete;
+ public:
+  CFileBlockSource() = default;
+  ~CFileBlockSource() override;
+  CFileBlockSource(const CFileBlockSource&) = delete;
+  CFileBlockSource& operator=(const CFileBlockSource&) = delete;
 
-    bool Open(const std::string& path);
-    int ReadBlock(std::uint32_t block, std::uint8_t* buffer) override;
-    int ReadBytes(std::uint64_t offset, void* buffer, std::size_t size) override;
-    std::uint64_t BlockLimit() const override;
-    std::uint64_t Size() const { return m_size; }
+  bool Open(const std::string& path);
+  int ReadBlock(std::uint32_t block, std::uint8_t* buffer) override;
+  int ReadBytes(std::uint64_t offset, void* buffer, std::size_t size) override;
+  std::uint64_t BlockLimit() const override;
+  std::uint64_t Size() const { return m_size; }
 
-private:
-    int m_fd = -1;
-    std::uint64_t m_size = 0;
+ private:
+  int m_fd = -1;
+  std::uint64_t m_size = 0;
 };
 
 enum class DirReaderMode {
-    Index,  // index file: the tree is replaced, nodes are local, source records are read
-    Merge,  // CD track: the medium's entries join the existing tree as entries of an earlier session
+  Index,  // index file: the tree is replaced, nodes are local, source records are read
+  Merge,  // CD track: the medium's entries join the existing tree as entries of an earlier session
 };
 
 // Loads a tree from the volume descriptor at descriptorBlock (1 in an index file, the track's

@@ -24,62 +24,63 @@ inline constexpr std::uint32_t kDefaultTargetSpace = 333000;
 inline constexpr std::size_t kMaxSourcePathLength = 255;
 
 class CLayoutSession {
-public:
-    _zezSessionProp_t m_prop{};
+ public:
+  _zezSessionProp_t m_prop{};
 };
 
 class CLayoutTrack {
-public:
-    // m_prop.lpszSource is always null inside the engine; the path lives in m_source.
-    _zezTrackProp_t m_prop{};
-    std::string m_source;
-    std::unique_ptr<CVfsVolume> m_tree;      // only for TS_TREE tracks
-    std::uint32_t m_indexEntryOffset = 0;    // byte offset of its entry in the last index file
+ public:
+  // m_prop.lpszSource is always null inside the engine; the path lives in m_source.
+  _zezTrackProp_t m_prop{};
+  std::string m_source;
+  std::unique_ptr<CVfsVolume> m_tree;    // only for TS_TREE tracks
+  std::uint32_t m_indexEntryOffset = 0;  // byte offset of its entry in the last index file
 
-    bool IsTree() const { return m_prop.eSource == TS_TREE; }
-    bool IsFileSourced() const { return m_prop.eSource != TS_TREE; }
+  bool IsTree() const { return m_prop.eSource == TS_TREE; }
+  bool IsFileSourced() const { return m_prop.eSource != TS_TREE; }
 };
 
 class CDiscLayout {
-public:
-    static CDiscLayout& Instance();
+ public:
+  static CDiscLayout& Instance();
 
-    CLayoutSession* Session();  // nullptr before the first zezNew / zezOpen
-    int TrackCount() const;
-    CLayoutTrack* Track(int index);    // nullptr outside the track list
-    CVfsVolume* TreeOf(int index);     // nullptr unless a tree track with its tree
+  CLayoutSession* Session();  // nullptr before the first zezNew / zezOpen
+  int TrackCount() const;
+  CLayoutTrack* Track(int index);  // nullptr outside the track list
+  CVfsVolume* TreeOf(int index);   // nullptr unless a tree track with its tree
 
-    // Destroys every session and track and clears the previous-session flag.
-    void Clear();
-    // Clears the layout and creates session 0 with its defaults and the given mode.
-    void CreateSession(eDiscMode mode);
+  // Destroys every session and track and clears the previous-session flag.
+  void Clear();
+  // Clears the layout and creates session 0 with its defaults and the given mode.
+  void CreateSession(eDiscMode mode);
 
-    // Builds a track from a record as zezAddTrack does: copies the record, takes the path and
-    // computes the length from the file, or makes an empty tree for a TS_TREE record.
-    static std::unique_ptr<CLayoutTrack> MakeTrack(const _zezTrackProp_t& prop);
-    // Applies the admission rules in order; on success appends the track and counts it in the
-    // session. Returns 0 or the code of the first failing rule (the track is then destroyed).
-    int Admit(std::unique_ptr<CLayoutTrack> track);
-    // MakeTrack followed by Admit: the body of zezAddTrack, also used when loading an index file.
-    int AddTrack(const _zezTrackProp_t& prop);
-    // Removes a track and uncounts it from the session. Returns 0, or 1 when there is none.
-    int DeleteTrack(int index);
+  // Builds a track from a record as zezAddTrack does: copies the record, takes the path and
+  // computes the length from the file, or makes an empty tree for a TS_TREE record.
+  static std::unique_ptr<CLayoutTrack> MakeTrack(const _zezTrackProp_t& prop);
+  // Applies the admission rules in order; on success appends the track and counts it in the
+  // session. Returns 0 or the code of the first failing rule (the track is then destroyed).
+  int Admit(std::unique_ptr<CLayoutTrack> track);
+  // MakeTrack followed by Admit: the body of zezAddTrack, also used when loading an index file.
+  int AddTrack(const _zezTrackProp_t& prop);
+  // Removes a track and uncounts it from the session. Returns 0, or 1 when there is none.
+  int DeleteTrack(int index);
 
-    // Assigns every track's start from the session's start, lays tree tracks out at their start
-    // (recomputing their lengths) and returns the end position.
-    std::uint32_t RefreshPositions();
+  // Assigns every track's start from the session's start, lays tree tracks out at their start
+  // (recomputing their lengths) and returns the end position.
+  std::uint32_t RefreshPositions();
 
-    // Set when the directory of the medium's last session has been read into the tree track;
-    // stays set until the layout is replaced.
-    bool m_previousSession = false;
+  // Set when the directory of the medium's last session has been read into the tree track;
+  // stays set until the layout is replaced.
+  bool m_previousSession = false;
 
-private:
-    CDiscLayout() = default;
+ private:
+  CDiscLayout() = default;
 
-    std::vector<std::unique_ptr<CLayoutSession>> m_sessions;
-    std::vector<std::unique_ptr<CLayoutTrack>> m_tracks;
+  std::vector<std::unique_ptr<CLayoutSession>> m_sessions;
+  std::vector<std::unique_ptr<CLayoutTrack>> m_tracks;
 };
 
 // Length in blocks of a file-sourced track from its source file: file size ÷ block size rounded
 // up; a WAV track counts only its RIFF data chunk. 0 when the file is missing or empty.
-std::uint32_t FileTrackLength(const std::string& path, eTrackSource source, std::uint32_t blockSize);
+std::uint32_t FileTrackLength(const std::string& path, eTrackSource source,
+                              std::uint32_t blockSize);

@@ -30,266 +30,258 @@ namespace {
 
 constexpr std::uint32_t kBlock = 2048;
 
-void Put32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+void Put32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
-std::uint32_t Get32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+std::uint32_t Get32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-std::string DirectoryOf(const std::string& path)
-{
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Bytes per block of a track mode.
-std::uint32_t ModeBlockSize(std::uint8_t mode)
-{
-    static constexpr std::uint32_t kSizes[] = {2336, 2048, 2056, 2332, 2352};
-    return kSizes[mode];
+std::uint32_t ModeBlockSize(std::uint8_t mode) {
+  static constexpr std::uint32_t kSizes[] = {2336, 2048, 2056, 2332, 2352};
+  return kSizes[mode];
 }
 
 bool KnownSource(std::int32_t source) { return source == 0 || (source >= 2 && source <= 6); }
 
 struct PendingEntry {
-    std::vector<std::uint8_t> bytes;
+  std::vector<std::uint8_t> bytes;
 };
 
 }  // namespace
 
-int zezSave(char const* path)
-{
-    CDiscLayout& layout = CDiscLayout::Instance();
-    CLayoutSession* session = layout.Session();
-    if (session == nullptr || path == nullptr) return 1;
-    const std::string target = path;
-    const int tracks = std::min(layout.TrackCount(), kMaxEntries);
+int zezSave(char const* path) {
+  CDiscLayout& layout = CDiscLayout::Instance();
+  CLayoutSession* session = layout.Session();
+  if (session == nullptr || path == nullptr) return 1;
+  const std::string target = path;
+  const int tracks = std::min(layout.TrackCount(), kMaxEntries);
 
-    // 1. Size: header, index images, entries contiguous from block a.
-    std::uint64_t a = 1;
+  // 1. Size: header, index images, entries contiguous from block a.
+  std::uint64_t a = 1;
+  for (int i = 0; i < tracks; ++i)
+    if (CVfsVolume* tree = layout.TreeOf(i)) a += tree->IndexImageBlocks();
+  std::vector<PendingEntry> entries;
+  std::uint64_t entryBytes = 0;
+  for (int i = 0; i < tracks; ++i) {
+    CLayoutTrack* track = layout.Track(i);
+    const _zezTrackProp_t& p = track->m_prop;
+    const std::string source = track->IsTree() ? std::string() : track->m_source;
+    // The path's length is one byte: a longer path is never saved cut short.
+    if (source.size() > 255) return 3;
+    PendingEntry e;
+    e.bytes.assign(kEntryFixed + source.size(), 0);
+    e.bytes[kEntryOption1] = p.dwOption1 != 0;
+    e.bytes[kEntryMode] = p.bMode;
+    Put32(&e.bytes[kEntryBlockSize], static_cast<std::uint32_t>(p.eBlkSize));
+    e.bytes[kEntryOption2] = p.dwOption2 != 0;
+    e.bytes[kEntryEmphasis] = p.dwEmphasis != 0;
+    e.bytes[kEntryOption3] = static_cast<std::uint8_t>(p.dwOption3);
+    e.bytes[kEntryWriteSpeed] = p.bWriteSpeed;
+    e.bytes[kEntrySource] = static_cast<std::uint8_t>(p.eSource);
+    e.bytes[kEntryPathLength] = static_cast<std::uint8_t>(source.size());
+    std::memcpy(e.bytes.data() + kEntryFixed, source.data(), source.size());
+    track->m_indexEntryOffset = static_cast<std::uint32_t>(a * kBlock + entryBytes);
+    entryBytes += e.bytes.size();
+    entries.push_back(std::move(e));
+  }
+  const std::uint64_t blocks = a + (entryBytes + kBlock - 1) / kBlock;
+
+  // 2. Free space where the file goes.
+  std::optional<std::uint64_t> free = dwhost::FreeSpace(DirectoryOf(target));
+  if (free && *free < (blocks + 1) * kBlock) return 10;
+
+  // 3. The layout is written to a temporary file beside the target and put in its place only
+  // when complete, so a failed save leaves the old file as it was.
+  std::string temp = DirectoryOf(target) + "/.dwidx-XXXXXX";
+  int tempFd = ::mkstemp(temp.data());
+  if (tempFd < 0) return 9;
+  struct stat old {};
+  mode_t mode = 0644;
+  if (::stat(target.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  ::fchmod(tempFd, mode);
+  ::close(tempFd);
+
+  int rc = 0;
+  {
+    CBlockWriter writer(nullptr, nullptr);
+    if (!writer.OpenFile(temp)) {
+      std::remove(temp.c_str());
+      return 9;
+    }
+    writer.SetTrackFormat(2048, 0, 0, 0);
+    if (!writer.BeginTrack(static_cast<std::uint32_t>(blocks))) rc = 10;
+
+    // 4. Header.
+    std::uint8_t header[kBlock] = {};
+    std::memcpy(header, "DWIDX", 5);
+    header[5] = 2;
+    const _zezSessionProp_t& s = session->m_prop;
+    Put32(header + kHeaderTargetSpace, s.dwTargetSpace);
+    Put32(header + kHeaderOption2, s.dwOption2);
+    header[kHeaderMode] = static_cast<std::uint8_t>(s.eMode);
+    header[kHeaderEntryLocation] = tracks > 0 && layout.Track(tracks - 1)->IsTree();
+    header[kHeaderOption1] = s.dwOption1 != 0;
+    header[kHeaderFirstTrack] = s.bFirstTrack;
+    header[kHeaderLastTrack] = s.bLastTrack;
+    Put32(header + kHeaderStartAddr, s.dwStartAddr);
+    header[kHeaderCloseMode] = static_cast<std::uint8_t>(s.dwCloseMode);
+    header[kHeaderOption3] = s.dwOption3 != 0;
+    header[kHeaderNaming] = static_cast<std::uint8_t>(s.eNaming);
+    header[kHeaderEntryCount] = static_cast<std::uint8_t>(tracks);
     for (int i = 0; i < tracks; ++i)
-        if (CVfsVolume* tree = layout.TreeOf(i)) a += tree->IndexImageBlocks();
-    std::vector<PendingEntry> entries;
-    std::uint64_t entryBytes = 0;
-    for (int i = 0; i < tracks; ++i) {
-        CLayoutTrack* track = layout.Track(i);
-        const _zezTrackProp_t& p = track->m_prop;
-        const std::string source = track->IsTree() ? std::string() : track->m_source;
-        // The path's length is one byte: a longer path is never saved cut short.
-        if (source.size() > 255) return 3;
-        PendingEntry e;
-        e.bytes.assign(kEntryFixed + source.size(), 0);
-        e.bytes[kEntryOption1] = p.dwOption1 != 0;
-        e.bytes[kEntryMode] = p.bMode;
-        Put32(&e.bytes[kEntryBlockSize], static_cast<std::uint32_t>(p.eBlkSize));
-        e.bytes[kEntryOption2] = p.dwOption2 != 0;
-        e.bytes[kEntryEmphasis] = p.dwEmphasis != 0;
-        e.bytes[kEntryOption3] = static_cast<std::uint8_t>(p.dwOption3);
-        e.bytes[kEntryWriteSpeed] = p.bWriteSpeed;
-        e.bytes[kEntrySource] = static_cast<std::uint8_t>(p.eSource);
-        e.bytes[kEntryPathLength] = static_cast<std::uint8_t>(source.size());
-        std::memcpy(e.bytes.data() + kEntryFixed, source.data(), source.size());
-        track->m_indexEntryOffset = static_cast<std::uint32_t>(a * kBlock + entryBytes);
-        entryBytes += e.bytes.size();
-        entries.push_back(std::move(e));
+      Put32(header + kHeaderOffsetTable + 4 * i, layout.Track(i)->m_indexEntryOffset);
+    if (rc == 0) rc = writer.Append(header, kBlock, true);
+
+    // 5. Index images.
+    CBlockWriterSink sink(writer);
+    for (int i = 0; i < tracks && rc == 0; ++i)
+      if (CVfsVolume* tree = layout.TreeOf(i)) rc = tree->Write(0, sink, false);
+
+    // 6. Entries, each within one block.
+    for (const PendingEntry& e : entries) {
+      if (rc != 0) break;
+      rc = writer.Append(e.bytes.data(), e.bytes.size(), false);
     }
-    const std::uint64_t blocks = a + (entryBytes + kBlock - 1) / kBlock;
-
-    // 2. Free space where the file goes.
-    std::optional<std::uint64_t> free = dwhost::FreeSpace(DirectoryOf(target));
-    if (free && *free < (blocks + 1) * kBlock) return 10;
-
-    // 3. The layout is written to a temporary file beside the target and put in its place only
-    // when complete, so a failed save leaves the old file as it was.
-    std::string temp = DirectoryOf(target) + "/.dwidx-XXXXXX";
-    int tempFd = ::mkstemp(temp.data());
-    if (tempFd < 0) return 9;
-    struct stat old{};
-    mode_t mode = 0644;
-    if (::stat(target.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(tempFd, mode);
-    ::close(tempFd);
-
-    int rc = 0;
-    {
-        CBlockWriter writer(nullptr, nullptr);
-        if (!writer.OpenFile(temp)) {
-            std::remove(temp.c_str());
-            return 9;
-        }
-        writer.SetTrackFormat(2048, 0, 0, 0);
-        if (!writer.BeginTrack(static_cast<std::uint32_t>(blocks))) rc = 10;
-
-        // 4. Header.
-        std::uint8_t header[kBlock] = {};
-        std::memcpy(header, "DWIDX", 5);
-        header[5] = 2;
-        const _zezSessionProp_t& s = session->m_prop;
-        Put32(header + kHeaderTargetSpace, s.dwTargetSpace);
-        Put32(header + kHeaderOption2, s.dwOption2);
-        header[kHeaderMode] = static_cast<std::uint8_t>(s.eMode);
-        header[kHeaderEntryLocation] = tracks > 0 && layout.Track(tracks - 1)->IsTree();
-        header[kHeaderOption1] = s.dwOption1 != 0;
-        header[kHeaderFirstTrack] = s.bFirstTrack;
-        header[kHeaderLastTrack] = s.bLastTrack;
-        Put32(header + kHeaderStartAddr, s.dwStartAddr);
-        header[kHeaderCloseMode] = static_cast<std::uint8_t>(s.dwCloseMode);
-        header[kHeaderOption3] = s.dwOption3 != 0;
-        header[kHeaderNaming] = static_cast<std::uint8_t>(s.eNaming);
-        header[kHeaderEntryCount] = static_cast<std::uint8_t>(tracks);
-        for (int i = 0; i < tracks; ++i)
-            Put32(header + kHeaderOffsetTable + 4 * i, layout.Track(i)->m_indexEntryOffset);
-        if (rc == 0) rc = writer.Append(header, kBlock, true);
-
-        // 5. Index images.
-        CBlockWriterSink sink(writer);
-        for (int i = 0; i < tracks && rc == 0; ++i)
-            if (CVfsVolume* tree = layout.TreeOf(i)) rc = tree->Write(0, sink, false);
-
-        // 6. Entries, each within one block.
-        for (const PendingEntry& e : entries) {
-            if (rc != 0) break;
-            rc = writer.Append(e.bytes.data(), e.bytes.size(), false);
-        }
-        if (rc == 0) rc = writer.CloseBlock(true);
-        int end = writer.EndTrack(1);
-        if (rc == 0) rc = end;
-    }
-    if (rc == 0) {
-        int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || ::fsync(fd) != 0) rc = 9;
-        if (fd >= 0) ::close(fd);
-    }
-    if (rc == 0 && std::rename(temp.c_str(), target.c_str()) != 0) rc = 9;
-    if (rc != 0) std::remove(temp.c_str());
-    return rc;
+    if (rc == 0) rc = writer.CloseBlock(true);
+    int end = writer.EndTrack(1);
+    if (rc == 0) rc = end;
+  }
+  if (rc == 0) {
+    int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) rc = 9;
+    if (fd >= 0) ::close(fd);
+  }
+  if (rc == 0 && std::rename(temp.c_str(), target.c_str()) != 0) rc = 9;
+  if (rc != 0) std::remove(temp.c_str());
+  return rc;
 }
 
 namespace {
 
 // Reads and checks one track entry at a byte offset: it must lie within one block.
 int ReadEntry(CFileBlockSource& file, std::uint64_t offset, _zezTrackProp_t& prop,
-              std::string& source, std::size_t& length)
-{
-    std::uint8_t fixed[kEntryFixed];
-    if (offset % kBlock + kEntryFixed > kBlock) return 103;
-    if (int rc = file.ReadBytes(offset, fixed, sizeof fixed)) return rc;
-    const std::size_t pathLength = fixed[kEntryPathLength];
-    if (offset % kBlock + kEntryFixed + pathLength > kBlock) return 103;
-    char path[256];
-    if (int rc = file.ReadBytes(offset + kEntryFixed, path, pathLength)) return rc;
-    const std::uint8_t mode = fixed[kEntryMode];
-    const auto blockSize = static_cast<std::int32_t>(Get32(fixed + kEntryBlockSize));
-    const auto kind = static_cast<std::int32_t>(static_cast<std::int8_t>(fixed[kEntrySource]));
-    if (mode > 4 || static_cast<std::uint32_t>(blockSize) != ModeBlockSize(mode) ||
-        !KnownSource(kind))
-        return 103;
-    prop = {};
-    prop.dwOption1 = fixed[kEntryOption1] != 0;
-    prop.bMode = mode;
-    prop.eBlkSize = static_cast<eBlockSize>(blockSize);
-    prop.dwOption2 = fixed[kEntryOption2] != 0;
-    prop.dwEmphasis = fixed[kEntryEmphasis] != 0;
-    prop.dwOption3 = static_cast<std::uint32_t>(static_cast<std::int32_t>(
-        static_cast<std::int8_t>(fixed[kEntryOption3])));
-    prop.bWriteSpeed = fixed[kEntryWriteSpeed];
-    prop.eSource = static_cast<eTrackSource>(kind);
-    source.assign(path, pathLength);
-    length = kEntryFixed + pathLength;
-    return 0;
+              std::string& source, std::size_t& length) {
+  std::uint8_t fixed[kEntryFixed];
+  if (offset % kBlock + kEntryFixed > kBlock) return 103;
+  if (int rc = file.ReadBytes(offset, fixed, sizeof fixed)) return rc;
+  const std::size_t pathLength = fixed[kEntryPathLength];
+  if (offset % kBlock + kEntryFixed + pathLength > kBlock) return 103;
+  char path[256];
+  if (int rc = file.ReadBytes(offset + kEntryFixed, path, pathLength)) return rc;
+  const std::uint8_t mode = fixed[kEntryMode];
+  const auto blockSize = static_cast<std::int32_t>(Get32(fixed + kEntryBlockSize));
+  const auto kind = static_cast<std::int32_t>(static_cast<std::int8_t>(fixed[kEntrySource]));
+  if (mode > 4 || static_cast<std::uint32_t>(blockSize) != ModeBlockSize(mode) ||
+      !KnownSource(kind))
+    return 103;
+  prop = {};
+  prop.dwOption1 = fixed[kEntryOption1] != 0;
+  prop.bMode = mode;
+  prop.eBlkSize = static_cast<eBlockSize>(blockSize);
+  prop.dwOption2 = fixed[kEntryOption2] != 0;
+  prop.dwEmphasis = fixed[kEntryEmphasis] != 0;
+  prop.dwOption3 = static_cast<std::uint32_t>(
+      static_cast<std::int32_t>(static_cast<std::int8_t>(fixed[kEntryOption3])));
+  prop.bWriteSpeed = fixed[kEntryWriteSpeed];
+  prop.eSource = static_cast<eTrackSource>(kind);
+  source.assign(path, pathLength);
+  length = kEntryFixed + pathLength;
+  return 0;
 }
 
 }  // namespace
 
-int zezOpen(char const* path, CEdit* status)
-{
-    if (path == nullptr) return 9;
-    CFileBlockSource file;
-    if (!file.Open(path)) return 9;
-    std::uint8_t header[kBlock];
-    if (int rc = file.ReadBlock(0, header)) return rc;
+int zezOpen(char const* path, CEdit* status) {
+  if (path == nullptr) return 9;
+  CFileBlockSource file;
+  if (!file.Open(path)) return 9;
+  std::uint8_t header[kBlock];
+  if (int rc = file.ReadBlock(0, header)) return rc;
 
-    // 2. Session from the header.
-    CDiscLayout& layout = CDiscLayout::Instance();
-    layout.CreateSession(static_cast<eDiscMode>(header[kHeaderMode]));
-    _zezSessionProp_t& s = layout.Session()->m_prop;
-    s.eMode = static_cast<eDiscMode>(header[kHeaderMode]);
-    s.dwOption1 = header[kHeaderOption1];
-    s.dwTargetSpace = Get32(header + kHeaderTargetSpace);
-    s.dwOption2 = Get32(header + kHeaderOption2);
-    s.bFirstTrack = header[kHeaderFirstTrack];
-    s.bLastTrack = header[kHeaderFirstTrack];
-    s.dwStartAddr = Get32(header + kHeaderStartAddr);
-    s.dwCloseMode = header[kHeaderCloseMode];
-    s.dwOption3 = header[kHeaderOption3];
-    s.eNaming = static_cast<eNamingStd>(header[kHeaderNaming]);
+  // 2. Session from the header.
+  CDiscLayout& layout = CDiscLayout::Instance();
+  layout.CreateSession(static_cast<eDiscMode>(header[kHeaderMode]));
+  _zezSessionProp_t& s = layout.Session()->m_prop;
+  s.eMode = static_cast<eDiscMode>(header[kHeaderMode]);
+  s.dwOption1 = header[kHeaderOption1];
+  s.dwTargetSpace = Get32(header + kHeaderTargetSpace);
+  s.dwOption2 = Get32(header + kHeaderOption2);
+  s.bFirstTrack = header[kHeaderFirstTrack];
+  s.bLastTrack = header[kHeaderFirstTrack];
+  s.dwStartAddr = Get32(header + kHeaderStartAddr);
+  s.dwCloseMode = header[kHeaderCloseMode];
+  s.dwOption3 = header[kHeaderOption3];
+  s.eNaming = static_cast<eNamingStd>(header[kHeaderNaming]);
 
-    // 3. Track entries.
-    const int count = header[kHeaderEntryCount];
-    if (count > kMaxEntries) return 103;
-    const bool byTable = header[kHeaderEntryLocation] == 1;
-    std::set<std::string> reported;
-    std::uint64_t position = kBlock;  // sequential reading starts at block 1
-    for (int i = 0; i < count; ++i) {
-        _zezTrackProp_t prop{};
-        std::string source;
-        std::size_t length = 0;
-        std::uint64_t offset = byTable ? Get32(header + kHeaderOffsetTable + 4 * i) : position;
-        if (int rc = ReadEntry(file, offset, prop, source, length)) return rc;
-        if (!byTable) {
-            position = offset + length;
-            // The next entry starts the next block when this one ends its block or only zeros
-            // follow in it.
-            std::uint64_t blockEnd = (position / kBlock + 1) * kBlock;
-            if (position % kBlock == 0) {
-                blockEnd = position;
-            } else {
-                std::vector<std::uint8_t> rest(blockEnd - position);
-                bool zeros = file.ReadBytes(position, rest.data(), rest.size()) != 0;
-                if (!zeros) {
-                    zeros = true;
-                    for (std::uint8_t b : rest) zeros = zeros && b == 0;
-                }
-                if (zeros) position = blockEnd;
-            }
+  // 3. Track entries.
+  const int count = header[kHeaderEntryCount];
+  if (count > kMaxEntries) return 103;
+  const bool byTable = header[kHeaderEntryLocation] == 1;
+  std::set<std::string> reported;
+  std::uint64_t position = kBlock;  // sequential reading starts at block 1
+  for (int i = 0; i < count; ++i) {
+    _zezTrackProp_t prop{};
+    std::string source;
+    std::size_t length = 0;
+    std::uint64_t offset = byTable ? Get32(header + kHeaderOffsetTable + 4 * i) : position;
+    if (int rc = ReadEntry(file, offset, prop, source, length)) return rc;
+    if (!byTable) {
+      position = offset + length;
+      // The next entry starts the next block when this one ends its block or only zeros
+      // follow in it.
+      std::uint64_t blockEnd = (position / kBlock + 1) * kBlock;
+      if (position % kBlock == 0) {
+        blockEnd = position;
+      } else {
+        std::vector<std::uint8_t> rest(blockEnd - position);
+        bool zeros = file.ReadBytes(position, rest.data(), rest.size()) != 0;
+        if (!zeros) {
+          zeros = true;
+          for (std::uint8_t b : rest) zeros = zeros && b == 0;
         }
-        prop.lpszSource = source.empty() ? nullptr : source.data();
-        if (!byTable && prop.eSource != TS_TREE) {
-            std::optional<dwhost::FileFacts> facts = dwhost::FindFile(source);
-            if (!facts || !facts->exists || facts->isDirectory) {
-                if (reported.insert(source).second) {
-                    std::string text = EngineString(StringId::FileNotFound);
-                    text.replace(text.find("%1"), 2, source);
-                    dwhost::MessageBox(text, EngineString(StringId::Caption),
-                                       MB_OK | MB_ICONEXCLAMATION);
-                }
-                continue;
-            }
-        }
-        reported.insert(source);
-        layout.AddTrack(prop);
+        if (zeros) position = blockEnd;
+      }
     }
-
-    // 4. The tree of the first tree track from the index image at block 1.
-    for (int i = 0; i < layout.TrackCount(); ++i) {
-        if (CVfsVolume* tree = layout.TreeOf(i)) {
-            int rc = LoadDirectoryTree(*tree, file, 1, DirReaderMode::Index, status);
-            if (rc != 0) return rc;
-            break;
+    prop.lpszSource = source.empty() ? nullptr : source.data();
+    if (!byTable && prop.eSource != TS_TREE) {
+      std::optional<dwhost::FileFacts> facts = dwhost::FindFile(source);
+      if (!facts || !facts->exists || facts->isDirectory) {
+        if (reported.insert(source).second) {
+          std::string text = EngineString(StringId::FileNotFound);
+          text.replace(text.find("%1"), 2, source);
+          dwhost::MessageBox(text, EngineString(StringId::Caption), MB_OK | MB_ICONEXCLAMATION);
         }
+        continue;
+      }
     }
-    // 5. Positions.
-    layout.RefreshPositions();
-    return 0;
+    reported.insert(source);
+    layout.AddTrack(prop);
+  }
+
+  // 4. The tree of the first tree track from the index image at block 1.
+  for (int i = 0; i < layout.TrackCount(); ++i) {
+    if (CVfsVolume* tree = layout.TreeOf(i)) {
+      int rc = LoadDirectoryTree(*tree, file, 1, DirReaderMode::Index, status);
+      if (rc != 0) return rc;
+      break;
+    }
+  }
+  // 5. Positions.
+  layout.RefreshPositions();
+  return 0;
 }

@@ -10,10 +10,10 @@
 #include <vector>
 
 struct DirRecordKey {
-    std::uint32_t extent = 0;
-    std::uint32_t size = 0;
-    std::uint8_t flags = 0;  // bit 1: directory
-    std::string id;          // identifier bytes as recorded (UCS-2 big-endian in a Joliet copy)
+  std::uint32_t extent = 0;
+  std::uint32_t size = 0;
+  std::uint8_t flags = 0;  // bit 1: directory
+  std::string id;          // identifier bytes as recorded (UCS-2 big-endian in a Joliet copy)
 };
 
 // For each primary record, the index of its Joliet record, or -1 when it has none ("." and

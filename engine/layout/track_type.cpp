@@ -27,69 +27,62 @@ constexpr std::uint8_t kForm2Bit = 0x20;
 constexpr std::uint64_t kExaminedBlocks = 20;
 constexpr std::uint64_t kBlocksPerRead = 4;
 
-std::optional<std::uint64_t> FileSize(const char* path)
-{
-    if (path == nullptr)
-        return std::nullopt;
-    const std::optional<dwhost::FileFacts> facts = dwhost::FindFile(path);
-    if (!facts || facts->isDirectory)
-        return std::nullopt;
-    return facts->size;
+std::optional<std::uint64_t> FileSize(const char* path) {
+  if (path == nullptr) return std::nullopt;
+  const std::optional<dwhost::FileFacts> facts = dwhost::FindFile(path);
+  if (!facts || facts->isDirectory) return std::nullopt;
+  return facts->size;
 }
 
 // The extension of the file name, dot included, in upper case; empty when there is none.
-std::string UpperExtension(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    std::string ext = path.substr(dot);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return ext;
+std::string UpperExtension(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string ext = path.substr(dot);
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return ext;
 }
 
 // True when every examined block of the image has the Form 2 bit set in both submode copies
 // (wantForm2) or clear in both (!wantForm2). A file that cannot be read fails.
-bool SubheadersAre(const char* path, std::uint64_t size, std::size_t blockSize, bool wantForm2)
-{
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const std::uint64_t blocks = std::min<std::uint64_t>(size / blockSize, kExaminedBlocks);
-    std::string chunk(kBlocksPerRead * blockSize, '\0');
-    auto* bytes = reinterpret_cast<unsigned char*>(chunk.data());
-    bool ok = true;
-    for (std::uint64_t first = 0; ok && first < blocks; first += kBlocksPerRead) {
-        const std::uint64_t count = std::min(kBlocksPerRead, blocks - first);
-        if (!dwengine::ReadExactly(fd, first * blockSize, bytes, static_cast<std::size_t>(count * blockSize))) {
-            ok = false;
-            break;
-        }
-        for (std::uint64_t b = 0; b < count && ok; ++b) {
-            const unsigned char* block = bytes + b * blockSize;
-            const bool first2 = (block[2] & kForm2Bit) != 0;
-            const bool second2 = (block[6] & kForm2Bit) != 0;
-            ok = wantForm2 ? (first2 && second2) : (!first2 && !second2);
-        }
+bool SubheadersAre(const char* path, std::uint64_t size, std::size_t blockSize, bool wantForm2) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const std::uint64_t blocks = std::min<std::uint64_t>(size / blockSize, kExaminedBlocks);
+  std::string chunk(kBlocksPerRead * blockSize, '\0');
+  auto* bytes = reinterpret_cast<unsigned char*>(chunk.data());
+  bool ok = true;
+  for (std::uint64_t first = 0; ok && first < blocks; first += kBlocksPerRead) {
+    const std::uint64_t count = std::min(kBlocksPerRead, blocks - first);
+    if (!dwengine::ReadExactly(fd, first * blockSize, bytes,
+                               static_cast<std::size_t>(count * blockSize))) {
+      ok = false;
+      break;
     }
-    ::close(fd);
-    return ok;
+    for (std::uint64_t b = 0; b < count && ok; ++b) {
+      const unsigned char* block = bytes + b * blockSize;
+      const bool first2 = (block[2] & kForm2Bit) != 0;
+      const bool second2 = (block[6] & kForm2Bit) != 0;
+      ok = wantForm2 ? (first2 && second2) : (!first2 && !second2);
+    }
+  }
+  ::close(fd);
+  return ok;
 }
 
 // Only 16-bit stereo PCM at 44100 Hz is CD audio; anything else would play as noise or at the
 // wrong pitch, so it is refused like a wrong sample rate.
-bool IsCdAudioWav(const char* path)
-{
-    const std::optional<dwengine::WavInfo> info = dwengine::ReadWavInfo(path);
-    return info && info->riff && info->pcm16Stereo44k;
+bool IsCdAudioWav(const char* path) {
+  const std::optional<dwengine::WavInfo> info = dwengine::ReadWavInfo(path);
+  return info && info->riff && info->pcm16Stereo44k;
 }
 
 struct TrackKind {
-    eTrackSource source;
-    unsigned char mode;
-    eBlockSize blockSize;
+  eTrackSource source;
+  unsigned char mode;
+  eBlockSize blockSize;
 };
 
 constexpr TrackKind kWavKind{TS_WAV, TM_CDDA, BS_2352};
@@ -100,88 +93,80 @@ constexpr TrackKind kMode2Kind{TS_IMG_M2, TM_MODE2, BS_2336};
 
 }  // namespace
 
-std::uint32_t zezChkM1Format(char* path)
-{
-    const std::optional<std::uint64_t> size = FileSize(path);
-    return size && *size % BS_2048 == 0 ? 0 : kNoImage;
+std::uint32_t zezChkM1Format(char* path) {
+  const std::optional<std::uint64_t> size = FileSize(path);
+  return size && *size % BS_2048 == 0 ? 0 : kNoImage;
 }
 
-std::uint32_t zezChkM2Format(char* path)
-{
-    const std::optional<std::uint64_t> size = FileSize(path);
-    if (!size)
-        return kNoImage;
-    if (*size % BS_2056 == 0 && SubheadersAre(path, *size, BS_2056, false))
-        return kM2Form1;
-    if (*size % BS_2332 == 0 && SubheadersAre(path, *size, BS_2332, true))
-        return kM2Form2;
-    return *size % BS_2336 == 0 ? kMode2 : kNoImage;
+std::uint32_t zezChkM2Format(char* path) {
+  const std::optional<std::uint64_t> size = FileSize(path);
+  if (!size) return kNoImage;
+  if (*size % BS_2056 == 0 && SubheadersAre(path, *size, BS_2056, false)) return kM2Form1;
+  if (*size % BS_2332 == 0 && SubheadersAre(path, *size, BS_2332, true)) return kM2Form2;
+  return *size % BS_2336 == 0 ? kMode2 : kNoImage;
 }
 
-int zezGetTrackType(char* path, eTrackSource* source, unsigned char* mode, eBlockSize* blockSize)
-{
-    const std::optional<std::uint64_t> size = FileSize(path);
-    if (!size)
-        return ZEZ_NOT_FOUND;
-    const std::string ext = UpperExtension(path);
+int zezGetTrackType(char* path, eTrackSource* source, unsigned char* mode, eBlockSize* blockSize) {
+  const std::optional<std::uint64_t> size = FileSize(path);
+  if (!size) return ZEZ_NOT_FOUND;
+  const std::string ext = UpperExtension(path);
 
-    CDiscLayout& layout = CDiscLayout::Instance();
-    const CLayoutSession* session = layout.Session();
-    const int discMode = session != nullptr ? session->m_prop.eMode : 0;
-    const int tracks = layout.TrackCount();
+  CDiscLayout& layout = CDiscLayout::Instance();
+  const CLayoutSession* session = layout.Session();
+  const int discMode = session != nullptr ? session->m_prop.eMode : 0;
+  const int tracks = layout.TrackCount();
 
-    std::uint32_t chosenBlockSize = 0;
-    auto take = [&](const TrackKind& kind) {
-        if (source != nullptr)
-            *source = kind.source;
-        if (mode != nullptr)
-            *mode = kind.mode;
-        if (blockSize != nullptr)
-            *blockSize = kind.blockSize;
-        chosenBlockSize = static_cast<std::uint32_t>(kind.blockSize);
-    };
+  std::uint32_t chosenBlockSize = 0;
+  auto take = [&](const TrackKind& kind) {
+    if (source != nullptr) *source = kind.source;
+    if (mode != nullptr) *mode = kind.mode;
+    if (blockSize != nullptr) *blockSize = kind.blockSize;
+    chosenBlockSize = static_cast<std::uint32_t>(kind.blockSize);
+  };
 
-    int result = ZEZ_OK;
-    if (discMode == DM_AUDIO || (discMode == DM_MIXED && tracks >= 1)) {
-        if (ext != ".WAV")
-            return ZEZ_EXT_WAV_ONLY;
-        take(kWavKind);
-        if (!IsCdAudioWav(path))
-            result = ZEZ_WAV_NOT_CD_AUDIO;
-    } else if (discMode == DM_CDROM || discMode == DM_MIXED) {
-        if (ext != ".ISO")
-            return ZEZ_EXT_ISO_ONLY;
-        if (zezChkM1Format(path) == 0) {
-            if (tracks >= 1)
-                return ZEZ_SECOND_IMAGE;
-            take(kMode1Kind);
-        } else if (discMode == DM_CDROM) {
-            return ZEZ_IMAGE_NOT_MODE1;
-        } else if (zezChkM2Format(path) == kM2Form1) {
-            take(kForm1Kind);
-        } else {
-            return ZEZ_IMAGE_NOT_MODE1_M2F1;
-        }
-    } else if (discMode == DM_XA) {
-        if (ext == ".ISO") {
-            switch (zezChkM2Format(path)) {
-            case kM2Form1: take(kForm1Kind); break;
-            case kM2Form2: take(kForm2Kind); break;
-            case kMode2: take(kMode2Kind); break;
-            default: return ZEZ_IMAGE_NOT_MODE2;
-            }
-        } else if (ext == ".WAV") {
-            take(kWavKind);  // taken unexamined in this mode
-        } else {
-            return ZEZ_EXT_ISO_OR_WAV;
-        }
-    } else if (discMode == DM_EXTRA) {
-        take(kForm1Kind);
+  int result = ZEZ_OK;
+  if (discMode == DM_AUDIO || (discMode == DM_MIXED && tracks >= 1)) {
+    if (ext != ".WAV") return ZEZ_EXT_WAV_ONLY;
+    take(kWavKind);
+    if (!IsCdAudioWav(path)) result = ZEZ_WAV_NOT_CD_AUDIO;
+  } else if (discMode == DM_CDROM || discMode == DM_MIXED) {
+    if (ext != ".ISO") return ZEZ_EXT_ISO_ONLY;
+    if (zezChkM1Format(path) == 0) {
+      if (tracks >= 1) return ZEZ_SECOND_IMAGE;
+      take(kMode1Kind);
+    } else if (discMode == DM_CDROM) {
+      return ZEZ_IMAGE_NOT_MODE1;
+    } else if (zezChkM2Format(path) == kM2Form1) {
+      take(kForm1Kind);
     } else {
-        return ZEZ_EXT_ISO_OR_WAV;
+      return ZEZ_IMAGE_NOT_MODE1_M2F1;
     }
+  } else if (discMode == DM_XA) {
+    if (ext == ".ISO") {
+      switch (zezChkM2Format(path)) {
+        case kM2Form1:
+          take(kForm1Kind);
+          break;
+        case kM2Form2:
+          take(kForm2Kind);
+          break;
+        case kMode2:
+          take(kMode2Kind);
+          break;
+        default:
+          return ZEZ_IMAGE_NOT_MODE2;
+      }
+    } else if (ext == ".WAV") {
+      take(kWavKind);  // taken unexamined in this mode
+    } else {
+      return ZEZ_EXT_ISO_OR_WAV;
+    }
+  } else if (discMode == DM_EXTRA) {
+    take(kForm1Kind);
+  } else {
+    return ZEZ_EXT_ISO_OR_WAV;
+  }
 
-    if (result == ZEZ_OK && *size / chosenBlockSize < kMinTrackBlocks)
-        return ZEZ_TRACK_TOO_SHORT;
-    return result;
+  if (result == ZEZ_OK && *size / chosenBlockSize < kMinTrackBlocks) return ZEZ_TRACK_TOO_SHORT;
+  return result;
 }

@@ -17,80 +17,71 @@ namespace {
 // Walks the local and modified nodes of a tree in pre-order, children in list order (the order
 // in which the image is written), testing each local file.
 class SourceWalk {
-public:
-    SourceWalk(HWND window, int& failed) : m_window(window), m_failed(failed) {}
+ public:
+  SourceWalk(HWND window, int& failed) : m_window(window), m_failed(failed) {}
 
-    // 0 when the walk ran to its end, else the pump's result (201, 299).
-    int Walk(const CVfsDirNode* dir)
-    {
-        for (const auto& child : dir->Children()) {
-            const CVfsNode* node = child.get();
-            if (!node->bLocal && !node->bModified)
-                continue;
-            if (node->IsDirectory()) {
-                if (int rc = Walk(static_cast<const CVfsDirNode*>(node)))
-                    return rc;
-                continue;
-            }
-            if (!node->bLocal)
-                continue;
-            if (int rc = zezBkgroundRefresh())
-                return rc;
-            Test(*node);
-        }
-        return 0;
+  // 0 when the walk ran to its end, else the pump's result (201, 299).
+  int Walk(const CVfsDirNode* dir) {
+    for (const auto& child : dir->Children()) {
+      const CVfsNode* node = child.get();
+      if (!node->bLocal && !node->bModified) continue;
+      if (node->IsDirectory()) {
+        if (int rc = Walk(static_cast<const CVfsDirNode*>(node))) return rc;
+        continue;
+      }
+      if (!node->bLocal) continue;
+      if (int rc = zezBkgroundRefresh()) return rc;
+      Test(*node);
     }
+    return 0;
+  }
 
-private:
-    void Test(const CVfsNode& file)
-    {
-        UINT message = ZEZ_VERIFY_READABLE;
-        if (::access(file.strSource.c_str(), R_OK) != 0) {
-            // A file that exists but cannot be read for any reason other than being absent is
-            // reported as not accessible.
-            message = errno == ENOENT || errno == ENOTDIR ? ZEZ_VERIFY_NOT_FOUND : ZEZ_VERIFY_NO_ACCESS;
-            ++m_failed;
-        }
-        SendMessage(m_window, message, reinterpret_cast<WPARAM>(file.strName.c_str()),
-                    reinterpret_cast<LPARAM>(file.strSource.c_str()));
+ private:
+  void Test(const CVfsNode& file) {
+    UINT message = ZEZ_VERIFY_READABLE;
+    if (::access(file.strSource.c_str(), R_OK) != 0) {
+      // A file that exists but cannot be read for any reason other than being absent is
+      // reported as not accessible.
+      message = errno == ENOENT || errno == ENOTDIR ? ZEZ_VERIFY_NOT_FOUND : ZEZ_VERIFY_NO_ACCESS;
+      ++m_failed;
     }
+    SendMessage(m_window, message, reinterpret_cast<WPARAM>(file.strName.c_str()),
+                reinterpret_cast<LPARAM>(file.strSource.c_str()));
+  }
 
-    HWND m_window;
-    int& m_failed;
+  HWND m_window;
+  int& m_failed;
 };
 
-bool CanOpen(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+bool CanOpen(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 }  // namespace
 
-int zezVerifySource(HWND window, CEdit* /*unused*/)
-{
-    CDiscLayout& layout = CDiscLayout::Instance();
-    int failed = 0;
-    int stopped = 0;
-    zezEnableBkground(1);
-    for (int i = 0; i < layout.TrackCount() && stopped == 0; ++i) {
-        CLayoutTrack* track = layout.Track(i);
-        if (track->IsFileSourced()) {
-            if (!CanOpen(track->m_source)) {
-                ++failed;
-                SendMessage(window, ZEZ_VERIFY_TRACK_NOT_OPENED, static_cast<WPARAM>(i),
-                            reinterpret_cast<LPARAM>(track->m_source.c_str()));
-            }
-            continue;
-        }
-        if (CVfsVolume* tree = layout.TreeOf(i))
-            stopped = SourceWalk(window, failed).Walk(tree->Root());
+int zezVerifySource(HWND window, CEdit* /*unused*/) {
+  CDiscLayout& layout = CDiscLayout::Instance();
+  int failed = 0;
+  int stopped = 0;
+  zezEnableBkground(1);
+  for (int i = 0; i < layout.TrackCount() && stopped == 0; ++i) {
+    CLayoutTrack* track = layout.Track(i);
+    if (track->IsFileSourced()) {
+      if (!CanOpen(track->m_source)) {
+        ++failed;
+        SendMessage(window, ZEZ_VERIFY_TRACK_NOT_OPENED, static_cast<WPARAM>(i),
+                    reinterpret_cast<LPARAM>(track->m_source.c_str()));
+      }
+      continue;
     }
-    zezEnableBkground(0);
-    // A walk that the front end stopped has not shown that the sources are there: it fails,
-    // so that a recording that asked for the check does not start.
-    return stopped != 0 ? stopped : failed;
+    if (CVfsVolume* tree = layout.TreeOf(i))
+      stopped = SourceWalk(window, failed).Walk(tree->Root());
+  }
+  zezEnableBkground(0);
+  // A walk that the front end stopped has not shown that the sources are there: it fails,
+  // so that a recording that asked for the check does not start.
+  return stopped != 0 ? stopped : failed;
 }

@@ -16,29 +16,21 @@ std::atomic<int> g_background{0};
 
 }  // namespace
 
-int zezEnableBkground(int on)
-{
-    return g_background.exchange(on);
-}
+int zezEnableBkground(int on) { return g_background.exchange(on); }
 
-int zezInBkground(void)
-{
-    return g_background.load();
-}
+int zezInBkground(void) { return g_background.load(); }
 
-int zezBkgroundRefresh(void)
-{
-    if (g_background.load() == 0)
-        return ZEZ_BKGROUND_CANCELLED;
-    // The host pump delivers every waiting message (the front end's own event loop included)
-    // and takes a quit request off the queue; the quit is posted again so that the outer
-    // message loop ends the application as well.
-    if (!dwhost::PumpPendingMessages()) {
-        g_background.store(0);
-        dwhost::PostQuitMessage();
-        return ZEZ_BKGROUND_QUITTING;
-    }
-    // A handler run by the pump may have switched the flag off (the front end's Cancel): the
-    // next call reports it.
-    return 0;
+int zezBkgroundRefresh(void) {
+  if (g_background.load() == 0) return ZEZ_BKGROUND_CANCELLED;
+  // The host pump delivers every waiting message (the front end's own event loop included)
+  // and takes a quit request off the queue; the quit is posted again so that the outer
+  // message loop ends the application as well.
+  if (!dwhost::PumpPendingMessages()) {
+    g_background.store(0);
+    dwhost::PostQuitMessage();
+    return ZEZ_BKGROUND_QUITTING;
+  }
+  // A handler run by the pump may have switched the flag off (the front end's Cancel): the
+  // next call reports it.
+  return 0;
 }

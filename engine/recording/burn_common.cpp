@@ -15,152 +15,132 @@
 
 namespace dwengine {
 
-void ShowLine(CEdit* edit, const std::string& text)
-{
-    if (edit == nullptr)
-        return;
-    edit->SetSel(0, -1);
-    edit->ReplaceSel(text);
+void ShowLine(CEdit* edit, const std::string& text) {
+  if (edit == nullptr) return;
+  edit->SetSel(0, -1);
+  edit->ReplaceSel(text);
 }
 
-std::uint16_t BlockSizeOfMode(std::uint8_t mode)
-{
-    static constexpr std::uint16_t kSizes[5] = {2336, 2048, 2056, 2332, 2352};
-    return mode < 5 ? kSizes[mode] : 2048;
+std::uint16_t BlockSizeOfMode(std::uint8_t mode) {
+  static constexpr std::uint16_t kSizes[5] = {2336, 2048, 2056, 2332, 2352};
+  return mode < 5 ? kSizes[mode] : 2048;
 }
 
-std::string TrackStatusText(std::uint8_t testMode, int track, std::uint32_t blocks, int speed)
-{
-    const std::string number = std::to_string(track);
-    if (testMode == ZEZ_TEST_QUICK)
-        return FormatText(StringId::TrackQuickTest, {number});
-    const std::uint32_t perMinute = static_cast<std::uint32_t>(speed > 0 ? speed : 1) * 4500u;
-    const std::string minutes = std::to_string(blocks / perMinute + 1);
-    return FormatText(testMode == ZEZ_TEST_OFF ? StringId::TrackWriting : StringId::TrackTesting,
-                      {number, minutes});
+std::string TrackStatusText(std::uint8_t testMode, int track, std::uint32_t blocks, int speed) {
+  const std::string number = std::to_string(track);
+  if (testMode == ZEZ_TEST_QUICK) return FormatText(StringId::TrackQuickTest, {number});
+  const std::uint32_t perMinute = static_cast<std::uint32_t>(speed > 0 ? speed : 1) * 4500u;
+  const std::string minutes = std::to_string(blocks / perMinute + 1);
+  return FormatText(testMode == ZEZ_TEST_OFF ? StringId::TrackWriting : StringId::TrackTesting,
+                    {number, minutes});
 }
 
-std::string ModeBoxText(std::uint8_t mode)
-{
-    static constexpr StringId kLabels[5] = {StringId::ModeMode2, StringId::ModeMode1, StringId::ModeMode2Form1,
-                                            StringId::ModeMode2Form2, StringId::ModeCdda};
-    const std::string label = mode < 5 ? EngineString(kLabels[mode]) : "";
-    return label + FormatText(StringId::ModeBlockSize,
-                              {std::to_string(BlockSizeOfMode(mode)), EngineString(StringId::Bytes)});
+std::string ModeBoxText(std::uint8_t mode) {
+  static constexpr StringId kLabels[5] = {StringId::ModeMode2, StringId::ModeMode1,
+                                          StringId::ModeMode2Form1, StringId::ModeMode2Form2,
+                                          StringId::ModeCdda};
+  const std::string label = mode < 5 ? EngineString(kLabels[mode]) : "";
+  return label + FormatText(StringId::ModeBlockSize,
+                            {std::to_string(BlockSizeOfMode(mode)), EngineString(StringId::Bytes)});
 }
 
-std::string TempImagePath()
-{
-    std::string dir;
-    char cwd[4096];
-    if (::getcwd(cwd, sizeof cwd) != nullptr)
-        dir = cwd;
-    const std::string setting = dwhost::AppProfile().GetString("Options", "WorkingDirectory", dir);
-    struct stat facts {};
-    // The front end makes the setting its current directory; one that cannot be (missing, not a
-    // directory, not searchable) falls back to the current directory, as there.
-    if (!setting.empty() && ::stat(setting.c_str(), &facts) == 0 && S_ISDIR(facts.st_mode) &&
-        ::access(setting.c_str(), X_OK) == 0)
-        dir = setting;
-    if (dir.empty() || dir.back() != '/')
-        dir += '/';
-    return dir + "_TEMP$$$.ISO";
+std::string TempImagePath() {
+  std::string dir;
+  char cwd[4096];
+  if (::getcwd(cwd, sizeof cwd) != nullptr) dir = cwd;
+  const std::string setting = dwhost::AppProfile().GetString("Options", "WorkingDirectory", dir);
+  struct stat facts {};
+  // The front end makes the setting its current directory; one that cannot be (missing, not a
+  // directory, not searchable) falls back to the current directory, as there.
+  if (!setting.empty() && ::stat(setting.c_str(), &facts) == 0 && S_ISDIR(facts.st_mode) &&
+      ::access(setting.c_str(), X_OK) == 0)
+    dir = setting;
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir + "_TEMP$$$.ISO";
 }
 
-bool ContinuesSession(CVfsVolume& tree)
-{
-    std::deque<const CVfsNode*> pending{tree.Root()};
-    while (!pending.empty()) {
-        const CVfsNode* node = pending.front();
-        pending.pop_front();
-        if (node == nullptr)
-            continue;
-        if (!node->bLocal)
-            return true;
-        if (node->IsDirectory()) {
-            for (const auto& child : static_cast<const CVfsDirNode*>(node)->Children())
-                pending.push_back(child.get());
-        }
+bool ContinuesSession(CVfsVolume& tree) {
+  std::deque<const CVfsNode*> pending{tree.Root()};
+  while (!pending.empty()) {
+    const CVfsNode* node = pending.front();
+    pending.pop_front();
+    if (node == nullptr) continue;
+    if (!node->bLocal) return true;
+    if (node->IsDirectory()) {
+      for (const auto& child : static_cast<const CVfsDirNode*>(node)->Children())
+        pending.push_back(child.get());
     }
-    return false;
+  }
+  return false;
 }
 
-std::uint32_t DriveAddress(const std::uint8_t* bytes)
-{
-    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
-           std::uint32_t{bytes[3]};
+std::uint32_t DriveAddress(const std::uint8_t* bytes) {
+  return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+         (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
 }
 
-int CheckMediumAppendable()
-{
-    vcdrTestUnitReady();
-    _cdrMedium_t medium{};
-    if (cdrGetMedium(&medium) != CDR_OK)
-        return ZEZ_CD_UNREADABLE;
-    if (medium.bAppendable == 0)
-        return ZEZ_REC_NOT_APPENDABLE;
-    return 0;
+int CheckMediumAppendable() {
+  vcdrTestUnitReady();
+  _cdrMedium_t medium{};
+  if (cdrGetMedium(&medium) != CDR_OK) return ZEZ_CD_UNREADABLE;
+  if (medium.bAppendable == 0) return ZEZ_REC_NOT_APPENDABLE;
+  return 0;
 }
 
-int NextTrackNumber(int* nextTrack)
-{
-    vcdrTestUnitReady();
-    _cdrTrackInfo_t first{};
-    first.bTrack = 1;
-    if (cdrGetTrackInformation(&first) != CDR_OK)
-        return ZEZ_CD_UNREADABLE;
-    *nextTrack = first.bTrackCount + 1;
-    return 0;
+int NextTrackNumber(int* nextTrack) {
+  vcdrTestUnitReady();
+  _cdrTrackInfo_t first{};
+  first.bTrack = 1;
+  if (cdrGetTrackInformation(&first) != CDR_OK) return ZEZ_CD_UNREADABLE;
+  *nextTrack = first.bTrackCount + 1;
+  return 0;
 }
 
-bool FirstWritableAddress(std::uint32_t* address)
-{
-    std::uint8_t bytes[4] = {};
-    if (cdrGetFirstWritableAddr(0, 0, 1, bytes) != CDR_OK)
-        return false;
-    *address = vcdrConvertAddress(bytes);
-    return true;
+bool FirstWritableAddress(std::uint32_t* address) {
+  std::uint8_t bytes[4] = {};
+  if (cdrGetFirstWritableAddr(0, 0, 1, bytes) != CDR_OK) return false;
+  *address = vcdrConvertAddress(bytes);
+  return true;
 }
 
-void ResetOrEject(const BurnRequest& request, int result)
-{
-    if (result == 0 && request.IsTestPassBeforeWrite()) {
-        ShowLine(request.status, EngineString(request.testMode == ZEZ_TEST_FULL ? StringId::FullTestPassed
-                                                                                 : StringId::QuickTestPassed));
-        cdrResetMedium();
-    } else {
-        cdrUnloadDisc(0);
-    }
+void ResetOrEject(const BurnRequest& request, int result) {
+  if (result == 0 && request.IsTestPassBeforeWrite()) {
+    ShowLine(request.status,
+             EngineString(request.testMode == ZEZ_TEST_FULL ? StringId::FullTestPassed
+                                                            : StringId::QuickTestPassed));
+    cdrResetMedium();
+  } else {
+    cdrUnloadDisc(0);
+  }
 }
 
 }  // namespace dwengine
 
-int zezBurnIt(CDC* dc, std::uint32_t* errorDetails, std::uint32_t endBlock, int writeSpeed, unsigned char testMode,
-              unsigned char discAtOnce, int tempImageWritten, int writeOption, int copyPermitted,
-              CProgressCtrl* progress, CEdit* status, CEdit* sourceBox, CEdit* modeBox)
-{
-    dwengine::BurnRequest request;
-    request.dc = dc;
-    request.errorDetails = errorDetails;
-    request.endBlock = endBlock;
-    request.writeSpeed = writeSpeed;
-    request.testMode = testMode;
-    request.tempImageWritten = tempImageWritten;
-    request.writeOption = writeOption;
-    request.copyPermitted = copyPermitted;
-    request.progress = progress;
-    request.status = status;
-    request.sourceBox = sourceBox;
-    request.modeBox = modeBox;
-    request.SetErrorDetails(0);
-    return discAtOnce != 0 ? dwengine::RecordDiscAtOnce(request) : dwengine::RecordTrackAtOnce(request);
+int zezBurnIt(CDC* dc, std::uint32_t* errorDetails, std::uint32_t endBlock, int writeSpeed,
+              unsigned char testMode, unsigned char discAtOnce, int tempImageWritten,
+              int writeOption, int copyPermitted, CProgressCtrl* progress, CEdit* status,
+              CEdit* sourceBox, CEdit* modeBox) {
+  dwengine::BurnRequest request;
+  request.dc = dc;
+  request.errorDetails = errorDetails;
+  request.endBlock = endBlock;
+  request.writeSpeed = writeSpeed;
+  request.testMode = testMode;
+  request.tempImageWritten = tempImageWritten;
+  request.writeOption = writeOption;
+  request.copyPermitted = copyPermitted;
+  request.progress = progress;
+  request.status = status;
+  request.sourceBox = sourceBox;
+  request.modeBox = modeBox;
+  request.SetErrorDetails(0);
+  return discAtOnce != 0 ? dwengine::RecordDiscAtOnce(request)
+                         : dwengine::RecordTrackAtOnce(request);
 }
 
-int zezGetTempImagePath(char* buffer, int size)
-{
-    const std::string path = dwengine::TempImagePath();
-    if (buffer == nullptr || size <= 0 || path.size() + 1 > static_cast<std::size_t>(size))
-        return 0;
-    std::memcpy(buffer, path.c_str(), path.size() + 1);
-    return static_cast<int>(path.size());
+int zezGetTempImagePath(char* buffer, int size) {
+  const std::string path = dwengine::TempImagePath();
+  if (buffer == nullptr || size <= 0 || path.size() + 1 > static_cast<std::size_t>(size)) return 0;
+  std::memcpy(buffer, path.c_str(), path.size() + 1);
+  return static_cast<int>(path.size());
 }

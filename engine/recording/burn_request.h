@@ -12,36 +12,32 @@ class CVfsVolume;
 namespace dwengine {
 
 struct BurnRequest {
-    CDC* dc = nullptr;
-    std::uint32_t* errorDetails = nullptr;
-    std::uint32_t endBlock = 0;
-    int writeSpeed = 1;
-    std::uint8_t testMode = ZEZ_TEST_OFF;
-    int tempImageWritten = 0;
-    int writeOption = ZEZ_WRITE_ONLY;
-    int copyPermitted = 1;
-    CProgressCtrl* progress = nullptr;
-    CEdit* status = nullptr;
-    CEdit* sourceBox = nullptr;
-    CEdit* modeBox = nullptr;
+  CDC* dc = nullptr;
+  std::uint32_t* errorDetails = nullptr;
+  std::uint32_t endBlock = 0;
+  int writeSpeed = 1;
+  std::uint8_t testMode = ZEZ_TEST_OFF;
+  int tempImageWritten = 0;
+  int writeOption = ZEZ_WRITE_ONLY;
+  int copyPermitted = 1;
+  CProgressCtrl* progress = nullptr;
+  CEdit* status = nullptr;
+  CEdit* sourceBox = nullptr;
+  CEdit* modeBox = nullptr;
 
-    // The test pass of "test then write": no close, the medium is reset, not ejected.
-    bool IsTestPassBeforeWrite() const
-    {
-        return testMode != ZEZ_TEST_OFF &&
-               (writeOption == ZEZ_WRITE_AFTER_FULL_TEST || writeOption == ZEZ_WRITE_AFTER_QUICK_TEST);
-    }
-    // The writing pass that follows such a test pass: its questions were asked already.
-    bool IsWritePassAfterTest() const
-    {
-        return testMode == ZEZ_TEST_OFF &&
-               (writeOption == ZEZ_WRITE_AFTER_FULL_TEST || writeOption == ZEZ_WRITE_AFTER_QUICK_TEST);
-    }
-    void SetErrorDetails(std::uint32_t value) const
-    {
-        if (errorDetails != nullptr)
-            *errorDetails = value;
-    }
+  // The test pass of "test then write": no close, the medium is reset, not ejected.
+  bool IsTestPassBeforeWrite() const {
+    return testMode != ZEZ_TEST_OFF &&
+           (writeOption == ZEZ_WRITE_AFTER_FULL_TEST || writeOption == ZEZ_WRITE_AFTER_QUICK_TEST);
+  }
+  // The writing pass that follows such a test pass: its questions were asked already.
+  bool IsWritePassAfterTest() const {
+    return testMode == ZEZ_TEST_OFF &&
+           (writeOption == ZEZ_WRITE_AFTER_FULL_TEST || writeOption == ZEZ_WRITE_AFTER_QUICK_TEST);
+  }
+  void SetErrorDetails(std::uint32_t value) const {
+    if (errorDetails != nullptr) *errorDetails = value;
+  }
 };
 
 int RecordTrackAtOnce(const BurnRequest& request);

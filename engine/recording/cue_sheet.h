@@ -9,17 +9,17 @@ namespace dwengine {
 
 // What the cue sheet needs of one track.
 struct CueTrack {
-    std::uint8_t mode = 1;       // track mode 0 to 4
-    std::uint32_t length = 0;    // blocks
+  std::uint8_t mode = 1;     // track mode 0 to 4
+  std::uint32_t length = 0;  // blocks
 };
 
 // Per-mode values of the cue sheet and the drive's disc-at-once commands.
 struct DaoModeCodes {
-    std::uint16_t blockSize;
-    std::uint8_t dataForm;       // data form code of the track set-up
-    std::uint8_t controlAddress; // control bits in the high nibble, address kind 1 below
-    std::uint8_t discFormat;     // disc format code when the track is the first
-    std::uint8_t leadInForm;     // lead-in data form when the track is the first
+  std::uint16_t blockSize;
+  std::uint8_t dataForm;        // data form code of the track set-up
+  std::uint8_t controlAddress;  // control bits in the high nibble, address kind 1 below
+  std::uint8_t discFormat;      // disc format code when the track is the first
+  std::uint8_t leadInForm;      // lead-in data form when the track is the first
 };
 DaoModeCodes DaoCodesOf(std::uint8_t mode);
 
@@ -30,6 +30,7 @@ inline constexpr std::uint32_t kQuickTestTrackBlocks = 99 * 16;
 std::uint8_t Bcd(std::uint32_t value);
 
 // The cue sheet of the tracks, the first numbered firstTrack: (tracks + 3) × 8 bytes.
-std::vector<std::uint8_t> BuildCueSheet(const std::vector<CueTrack>& tracks, int firstTrack, bool quickTest);
+std::vector<std::uint8_t> BuildCueSheet(const std::vector<CueTrack>& tracks, int firstTrack,
+                                        bool quickTest);
 
 }  // namespace dwengine

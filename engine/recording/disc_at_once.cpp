@@ -24,221 +24,203 @@ constexpr std::uint32_t kPreGapWriteBlocks = 10;
 constexpr int kPreGapWrites = 15;
 
 class DiscAtOnceRun {
-public:
-    explicit DiscAtOnceRun(const BurnRequest& request) : m_request(request) {}
-    ~DiscAtOnceRun();
+ public:
+  explicit DiscAtOnceRun(const BurnRequest& request) : m_request(request) {}
+  ~DiscAtOnceRun();
 
-    int Run();
+  int Run();
 
-private:
-    // Opens the source of one track; with ask set a failure is asked about (retry or not).
-    // False when it stays unopened.
-    bool OpenSource(std::size_t index, bool ask);
-    void CloseSource(std::size_t index);
-    int WritePreGap(std::uint16_t blockSize);
-    int RecordTracks(int firstTrack);
-    // Ends the stream after a failure: the cache is flushed, the disc stays in the drive.
-    void EndAfterFailure(int result);
+ private:
+  // Opens the source of one track; with ask set a failure is asked about (retry or not).
+  // False when it stays unopened.
+  bool OpenSource(std::size_t index, bool ask);
+  void CloseSource(std::size_t index);
+  int WritePreGap(std::uint16_t blockSize);
+  int RecordTracks(int firstTrack);
+  // Ends the stream after a failure: the cache is flushed, the disc stays in the drive.
+  void EndAfterFailure(int result);
 
-    const BurnRequest& m_request;
-    CDiscLayout& m_layout = CDiscLayout::Instance();
-    std::unique_ptr<CBlockWriter> m_writer;
-    std::vector<int> m_sources;                 // one handle per track, -1 when not open
-    std::unique_ptr<std::uint8_t[]> m_preGap;
-    bool m_win32s = false;
-    int m_result = 0;
+  const BurnRequest& m_request;
+  CDiscLayout& m_layout = CDiscLayout::Instance();
+  std::unique_ptr<CBlockWriter> m_writer;
+  std::vector<int> m_sources;  // one handle per track, -1 when not open
+  std::unique_ptr<std::uint8_t[]> m_preGap;
+  bool m_win32s = false;
+  int m_result = 0;
 };
 
-DiscAtOnceRun::~DiscAtOnceRun()
-{
-    // The writer goes first: it waits for a write in flight before its buffers are freed.
-    m_writer.reset();
-    for (std::size_t i = 0; i < m_sources.size(); ++i)
-        CloseSource(i);
+DiscAtOnceRun::~DiscAtOnceRun() {
+  // The writer goes first: it waits for a write in flight before its buffers are freed.
+  m_writer.reset();
+  for (std::size_t i = 0; i < m_sources.size(); ++i) CloseSource(i);
 }
 
-bool DiscAtOnceRun::OpenSource(std::size_t index, bool ask)
-{
-    const std::string& path = m_layout.Track(static_cast<int>(index))->m_source;
-    for (;;) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            m_sources[index] = fd;
-            return true;
-        }
-        if (!ask)
-            return false;
-        const int answer = dwhost::MessageBox(FormatText(StringId::SourceReadRetry, {path}),
-                                              EngineString(StringId::Caption), MB_YESNO | MB_ICONEXCLAMATION);
-        // Without a UI host nobody can put the source right: the default Yes would retry for ever.
-        if (dwhost::InstalledUiHost() == nullptr || answer != IDYES)
-            return false;
+bool DiscAtOnceRun::OpenSource(std::size_t index, bool ask) {
+  const std::string& path = m_layout.Track(static_cast<int>(index))->m_source;
+  for (;;) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      m_sources[index] = fd;
+      return true;
     }
+    if (!ask) return false;
+    const int answer =
+        dwhost::MessageBox(FormatText(StringId::SourceReadRetry, {path}),
+                           EngineString(StringId::Caption), MB_YESNO | MB_ICONEXCLAMATION);
+    // Without a UI host nobody can put the source right: the default Yes would retry for ever.
+    if (dwhost::InstalledUiHost() == nullptr || answer != IDYES) return false;
+  }
 }
 
-void DiscAtOnceRun::CloseSource(std::size_t index)
-{
-    if (index < m_sources.size() && m_sources[index] >= 0) {
-        ::close(m_sources[index]);
-        m_sources[index] = -1;
-    }
+void DiscAtOnceRun::CloseSource(std::size_t index) {
+  if (index < m_sources.size() && m_sources[index] >= 0) {
+    ::close(m_sources[index]);
+    m_sources[index] = -1;
+  }
 }
 
-int DiscAtOnceRun::Run()
-{
-    m_writer = std::make_unique<CBlockWriter>(0, m_request.testMode, m_request.progress, m_request.status);
-    ShowLine(m_request.status, EngineString(StringId::WritingDaoInfo));
-    m_win32s = dwhost::PlatformKind() == dwhost::kPlatformWin32s;
+int DiscAtOnceRun::Run() {
+  m_writer =
+      std::make_unique<CBlockWriter>(0, m_request.testMode, m_request.progress, m_request.status);
+  ShowLine(m_request.status, EngineString(StringId::WritingDaoInfo));
+  m_win32s = dwhost::PlatformKind() == dwhost::kPlatformWin32s;
 
-    if (const int medium = CheckMediumAppendable(); medium != 0)
-        return medium;
+  if (const int medium = CheckMediumAppendable(); medium != 0) return medium;
 
-    std::uint32_t targetSpace = 0;
-    std::uint32_t end = 0;
-    zezGetSpace(&targetSpace, &end);
-    std::uint64_t total = 0;
-    const int count = m_layout.TrackCount();
-    for (int i = 0; i < count; ++i)
-        total += m_layout.Track(i)->m_prop.dwLength;
-    if (total > targetSpace)
-        return ZEZ_MEDIUM_NO_SPACE;
+  std::uint32_t targetSpace = 0;
+  std::uint32_t end = 0;
+  zezGetSpace(&targetSpace, &end);
+  std::uint64_t total = 0;
+  const int count = m_layout.TrackCount();
+  for (int i = 0; i < count; ++i) total += m_layout.Track(i)->m_prop.dwLength;
+  if (total > targetSpace) return ZEZ_MEDIUM_NO_SPACE;
 
-    int firstTrack = 0;
-    if (const int next = NextTrackNumber(&firstTrack); next != 0)
-        return next;
+  int firstTrack = 0;
+  if (const int next = NextTrackNumber(&firstTrack); next != 0) return next;
 
-    cdrSetTestMode(m_request.testMode != ZEZ_TEST_OFF ? 1 : 0);
+  cdrSetTestMode(m_request.testMode != ZEZ_TEST_OFF ? 1 : 0);
 
-    vcdrTestUnitReady();
-    std::uint32_t address = 0;
-    // A medium whose first writable address cannot be read is taken as unreadable.
-    if (!FirstWritableAddress(&address))
-        return ZEZ_CD_UNREADABLE;
-    if (address != 0)
-        return ZEZ_REC_NOT_BLANK;
+  vcdrTestUnitReady();
+  std::uint32_t address = 0;
+  // A medium whose first writable address cannot be read is taken as unreadable.
+  if (!FirstWritableAddress(&address)) return ZEZ_CD_UNREADABLE;
+  if (address != 0) return ZEZ_REC_NOT_BLANK;
 
-    cdrLockUnit();
-    m_sources.assign(static_cast<std::size_t>(count), -1);
-    // Every source is opened before the cue sheet: once it is sent, no prompt may stop the stream.
-    if (!m_win32s) {
-        for (int i = 0; i < count; ++i) {
-            if (!OpenSource(static_cast<std::size_t>(i), true)) {
-                m_result = ZEZ_ANSWER_CANCEL;
-                cdrUnlockUnit();
-                return m_result;
-            }
-        }
-    }
-
-    std::vector<CueTrack> cueTracks;
-    for (int i = 0; i < count; ++i)
-        cueTracks.push_back({m_layout.Track(i)->m_prop.bMode, m_layout.Track(i)->m_prop.dwLength});
-    const std::vector<std::uint8_t> cue =
-        BuildCueSheet(cueTracks, firstTrack, m_request.testMode == ZEZ_TEST_QUICK);
-    const DaoModeCodes firstCodes = DaoCodesOf(cueTracks.empty() ? 1 : cueTracks.front().mode);
-
-    vcdrTestUnitReady();
-    _DelaySec(5);
-    if (cdrWriteDAO(firstCodes.discFormat, static_cast<std::uint32_t>(cue.size()), cue.data()) != CDR_OK) {
-        m_result = ZEZ_REC_WRITE_PARA_FAILED;
+  cdrLockUnit();
+  m_sources.assign(static_cast<std::size_t>(count), -1);
+  // Every source is opened before the cue sheet: once it is sent, no prompt may stop the stream.
+  if (!m_win32s) {
+    for (int i = 0; i < count; ++i) {
+      if (!OpenSource(static_cast<std::size_t>(i), true)) {
+        m_result = ZEZ_ANSWER_CANCEL;
         cdrUnlockUnit();
         return m_result;
+      }
     }
+  }
 
-    if (const int preGap = WritePreGap(firstCodes.blockSize); preGap != 0) {
-        EndAfterFailure(preGap);
-        cdrUnlockUnit();
-        return m_result;
-    }
+  std::vector<CueTrack> cueTracks;
+  for (int i = 0; i < count; ++i)
+    cueTracks.push_back({m_layout.Track(i)->m_prop.bMode, m_layout.Track(i)->m_prop.dwLength});
+  const std::vector<std::uint8_t> cue =
+      BuildCueSheet(cueTracks, firstTrack, m_request.testMode == ZEZ_TEST_QUICK);
+  const DaoModeCodes firstCodes = DaoCodesOf(cueTracks.empty() ? 1 : cueTracks.front().mode);
 
-    m_result = RecordTracks(firstTrack);
+  vcdrTestUnitReady();
+  _DelaySec(5);
+  if (cdrWriteDAO(firstCodes.discFormat, static_cast<std::uint32_t>(cue.size()), cue.data()) !=
+      CDR_OK) {
+    m_result = ZEZ_REC_WRITE_PARA_FAILED;
     cdrUnlockUnit();
-    if (m_result != 0)
-        return m_result;  // the disc stays in the drive
-
-    ResetOrEject(m_request, m_result);
     return m_result;
+  }
+
+  if (const int preGap = WritePreGap(firstCodes.blockSize); preGap != 0) {
+    EndAfterFailure(preGap);
+    cdrUnlockUnit();
+    return m_result;
+  }
+
+  m_result = RecordTracks(firstTrack);
+  cdrUnlockUnit();
+  if (m_result != 0) return m_result;  // the disc stays in the drive
+
+  ResetOrEject(m_request, m_result);
+  return m_result;
 }
 
-int DiscAtOnceRun::WritePreGap(std::uint16_t blockSize)
-{
-    cdrSetDAOPara(blockSize, 1);
-    const std::size_t bytes = std::size_t{kPreGapWriteBlocks} * blockSize;
-    m_preGap = std::make_unique<std::uint8_t[]>(bytes);  // value-initialised: all zero
-    for (int i = 0; i < kPreGapWrites; ++i) {
-        // A failure of a pre-gap write is reported by the next write, which is then not sent:
-        // going on would leave the announced pre-gap short. The stream ends there.
-        if (const std::uint32_t result = cdrWrite(0, kPreGapWriteBlocks, 0, m_preGap.get()); result != CDR_OK)
-            return static_cast<int>(result);
+int DiscAtOnceRun::WritePreGap(std::uint16_t blockSize) {
+  cdrSetDAOPara(blockSize, 1);
+  const std::size_t bytes = std::size_t{kPreGapWriteBlocks} * blockSize;
+  m_preGap = std::make_unique<std::uint8_t[]>(bytes);  // value-initialised: all zero
+  for (int i = 0; i < kPreGapWrites; ++i) {
+    // A failure of a pre-gap write is reported by the next write, which is then not sent:
+    // going on would leave the announced pre-gap short. The stream ends there.
+    if (const std::uint32_t result = cdrWrite(0, kPreGapWriteBlocks, 0, m_preGap.get());
+        result != CDR_OK)
+      return static_cast<int>(result);
+  }
+  return 0;
+}
+
+void DiscAtOnceRun::EndAfterFailure(int result) {
+  m_result = result;
+  m_request.SetErrorDetails(GetCDRError());
+  if (m_writer->Destination() == CBlockWriter::kToRecorder)
+    m_writer->EndContinuation(1);
+  else
+    cdrSyncCache();  // also waits for the write in flight
+  _DelaySec(2);
+  vcdrTestUnitReady();
+}
+
+int DiscAtOnceRun::RecordTracks(int firstTrack) {
+  int number = firstTrack;
+  const int count = m_layout.TrackCount();
+  for (int i = 0; i < count; ++i, ++number) {
+    const CLayoutTrack& track = *m_layout.Track(i);
+    const _zezTrackProp_t& prop = track.m_prop;
+    const std::size_t slot = static_cast<std::size_t>(i);
+    const DaoModeCodes codes = DaoCodesOf(prop.bMode);
+    // Idle flag 0: the next write still waits for the one in flight.
+    cdrSetDAOPara(codes.blockSize, 0);
+    m_writer->SelectTrack(static_cast<std::uint8_t>(number));
+    m_writer->BeginContinuation(prop.dwLength, i);
+    ShowLine(m_request.status,
+             TrackStatusText(m_request.testMode, number, prop.dwLength, m_request.writeSpeed));
+    m_writer->SetTrackFormat(codes.blockSize, 0, 0, 0);
+
+    int result = 0;
+    // Once the stream runs no prompt may stop it: a source that cannot be opened fails
+    // its track.
+    if (m_win32s && !OpenSource(slot, false)) result = ZEZ_SOURCE_NOT_OPENED;
+    if (result == 0) result = m_writer->AppendFromHandle(m_sources[slot], prop.eSource);
+    if (result == ZEZ_REC_QUICK_TEST_PASSED) result = 0;
+    if (m_win32s) CloseSource(slot);
+    // The last partial batch; a failure of the write before it shows here too.
+    const int ended = m_writer->EndContinuation(0);
+    if (result == 0) result = ended;
+    if (result != 0) {
+      EndAfterFailure(result);
+      return m_result;
     }
-    return 0;
-}
-
-void DiscAtOnceRun::EndAfterFailure(int result)
-{
-    m_result = result;
+  }
+  // The cache flush ends the recording; it also reports a failure of the last write.
+  if (const int ended = m_writer->EndContinuation(1); ended != 0) {
+    m_result = ended;
     m_request.SetErrorDetails(GetCDRError());
-    if (m_writer->Destination() == CBlockWriter::kToRecorder)
-        m_writer->EndContinuation(1);
-    else
-        cdrSyncCache();  // also waits for the write in flight
     _DelaySec(2);
     vcdrTestUnitReady();
-}
-
-int DiscAtOnceRun::RecordTracks(int firstTrack)
-{
-    int number = firstTrack;
-    const int count = m_layout.TrackCount();
-    for (int i = 0; i < count; ++i, ++number) {
-        const CLayoutTrack& track = *m_layout.Track(i);
-        const _zezTrackProp_t& prop = track.m_prop;
-        const std::size_t slot = static_cast<std::size_t>(i);
-        const DaoModeCodes codes = DaoCodesOf(prop.bMode);
-        // Idle flag 0: the next write still waits for the one in flight.
-        cdrSetDAOPara(codes.blockSize, 0);
-        m_writer->SelectTrack(static_cast<std::uint8_t>(number));
-        m_writer->BeginContinuation(prop.dwLength, i);
-        ShowLine(m_request.status, TrackStatusText(m_request.testMode, number, prop.dwLength, m_request.writeSpeed));
-        m_writer->SetTrackFormat(codes.blockSize, 0, 0, 0);
-
-        int result = 0;
-        // Once the stream runs no prompt may stop it: a source that cannot be opened fails
-        // its track.
-        if (m_win32s && !OpenSource(slot, false))
-            result = ZEZ_SOURCE_NOT_OPENED;
-        if (result == 0)
-            result = m_writer->AppendFromHandle(m_sources[slot], prop.eSource);
-        if (result == ZEZ_REC_QUICK_TEST_PASSED)
-            result = 0;
-        if (m_win32s)
-            CloseSource(slot);
-        // The last partial batch; a failure of the write before it shows here too.
-        const int ended = m_writer->EndContinuation(0);
-        if (result == 0)
-            result = ended;
-        if (result != 0) {
-            EndAfterFailure(result);
-            return m_result;
-        }
-    }
-    // The cache flush ends the recording; it also reports a failure of the last write.
-    if (const int ended = m_writer->EndContinuation(1); ended != 0) {
-        m_result = ended;
-        m_request.SetErrorDetails(GetCDRError());
-        _DelaySec(2);
-        vcdrTestUnitReady();
-        return m_result;
-    }
-    return 0;
+    return m_result;
+  }
+  return 0;
 }
 
 }  // namespace
 
-int RecordDiscAtOnce(const BurnRequest& request)
-{
-    DiscAtOnceRun run(request);
-    return run.Run();
+int RecordDiscAtOnce(const BurnRequest& request) {
+  DiscAtOnceRun run(request);
+  return run.Run();
 }
 
 }  // namespace dwengine

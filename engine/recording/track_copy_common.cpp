@@ -13,75 +13,55 @@
 
 namespace trackcopy {
 
-BackgroundScope::BackgroundScope()
-{
-    zezEnableBkground(1);
+BackgroundScope::BackgroundScope() { zezEnableBkground(1); }
+
+BackgroundScope::~BackgroundScope() { zezEnableBkground(0); }
+
+OutputFile::~OutputFile() {
+  if (m_fd >= 0) ::close(m_fd);
 }
 
-BackgroundScope::~BackgroundScope()
-{
-    zezEnableBkground(0);
+int OutputFile::Create(const std::string& path, std::uint64_t needed) {
+  m_path = path;
+  ::unlink(path.c_str());
+  const std::optional<std::uint64_t> free = dwhost::FreeSpace(path);
+  if (!free || *free < needed) return ZEZ_COPY_NO_SPACE;
+  m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  return m_fd < 0 ? ZEZ_COPY_NOT_CREATED : 0;
 }
 
-OutputFile::~OutputFile()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
+int OutputFile::Write(const void* data, std::size_t size) {
+  const int rc = WriteAt(m_written, data, size);
+  return rc;
 }
 
-int OutputFile::Create(const std::string& path, std::uint64_t needed)
-{
-    m_path = path;
-    ::unlink(path.c_str());
-    const std::optional<std::uint64_t> free = dwhost::FreeSpace(path);
-    if (!free || *free < needed)
-        return ZEZ_COPY_NO_SPACE;
-    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    return m_fd < 0 ? ZEZ_COPY_NOT_CREATED : 0;
-}
-
-int OutputFile::Write(const void* data, std::size_t size)
-{
-    const int rc = WriteAt(m_written, data, size);
-    return rc;
-}
-
-int OutputFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size)
-{
-    if (m_fd < 0)
-        return EBADF;
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(m_fd, bytes + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno != 0 ? errno : EIO;
-        }
-        if (n == 0)
-            return ENOSPC;
-        done += static_cast<std::size_t>(n);
+int OutputFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
+  if (m_fd < 0) return EBADF;
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pwrite(m_fd, bytes + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno != 0 ? errno : EIO;
     }
-    if (offset + size > m_written)
-        m_written = offset + size;
-    return 0;
+    if (n == 0) return ENOSPC;
+    done += static_cast<std::size_t>(n);
+  }
+  if (offset + size > m_written) m_written = offset + size;
+  return 0;
 }
 
-int OutputFile::Close()
-{
-    if (m_fd < 0)
-        return 0;
-    const int rc = ::close(m_fd);
-    m_fd = -1;
-    return rc == 0 ? 0 : (errno != 0 ? errno : EIO);
+int OutputFile::Close() {
+  if (m_fd < 0) return 0;
+  const int rc = ::close(m_fd);
+  m_fd = -1;
+  return rc == 0 ? 0 : (errno != 0 ? errno : EIO);
 }
 
-void OutputFile::Discard()
-{
-    Close();
-    if (!m_path.empty())
-        ::unlink(m_path.c_str());
+void OutputFile::Discard() {
+  Close();
+  if (!m_path.empty()) ::unlink(m_path.c_str());
 }
 
 }  // namespace trackcopy

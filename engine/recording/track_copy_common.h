@@ -15,40 +15,40 @@ inline constexpr std::size_t kBatchBytes = 56448;
 // Sets the background flag for the life of the object and clears it at the end, whatever way
 // the copy ends.
 class BackgroundScope {
-public:
-    BackgroundScope();
-    ~BackgroundScope();
-    BackgroundScope(const BackgroundScope&) = delete;
-    BackgroundScope& operator=(const BackgroundScope&) = delete;
+ public:
+  BackgroundScope();
+  ~BackgroundScope();
+  BackgroundScope(const BackgroundScope&) = delete;
+  BackgroundScope& operator=(const BackgroundScope&) = delete;
 };
 
 // The output file of a copy.
 class OutputFile {
-public:
-    OutputFile() = default;
-    ~OutputFile();
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
+ public:
+  OutputFile() = default;
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
 
-    // Deletes an existing file of the path, checks that the file system holding it has at
-    // least `needed` bytes free (10 when not) and creates the file (9 when it cannot).
-    int Create(const std::string& path, std::uint64_t needed);
-    // Writes all bytes. Returns 0, or the C library's error number; a write that stores fewer
-    // bytes without one gives ENOSPC, so a truncated file is never taken for a complete one.
-    int Write(const void* data, std::size_t size);
-    // Writes at a byte offset (the WAV header's sizes); same results as Write.
-    int WriteAt(std::uint64_t offset, const void* data, std::size_t size);
-    // Closes the file; 0 or the error number of a failed close (a late write error).
-    int Close();
-    // Closes (ignoring errors) and deletes the file.
-    void Discard();
+  // Deletes an existing file of the path, checks that the file system holding it has at
+  // least `needed` bytes free (10 when not) and creates the file (9 when it cannot).
+  int Create(const std::string& path, std::uint64_t needed);
+  // Writes all bytes. Returns 0, or the C library's error number; a write that stores fewer
+  // bytes without one gives ENOSPC, so a truncated file is never taken for a complete one.
+  int Write(const void* data, std::size_t size);
+  // Writes at a byte offset (the WAV header's sizes); same results as Write.
+  int WriteAt(std::uint64_t offset, const void* data, std::size_t size);
+  // Closes the file; 0 or the error number of a failed close (a late write error).
+  int Close();
+  // Closes (ignoring errors) and deletes the file.
+  void Discard();
 
-    std::uint64_t Written() const { return m_written; }
+  std::uint64_t Written() const { return m_written; }
 
-private:
-    int m_fd = -1;
-    std::string m_path;
-    std::uint64_t m_written = 0;
+ private:
+  int m_fd = -1;
+  std::string m_path;
+  std::uint64_t m_written = 0;
 };
 
 }  // namespace trackcopy

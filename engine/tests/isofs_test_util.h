@@ -17,51 +17,45 @@
 
 namespace isofstest {
 
-inline void NewTreeLayout(eNamingStd naming)
-{
-    ASSERT_EQ(zezNew(DM_CDROM, 1), 0);
-    zezSetNamingStd(naming);
-    ResetAutoConvert();
+inline void NewTreeLayout(eNamingStd naming) {
+  ASSERT_EQ(zezNew(DM_CDROM, 1), 0);
+  zezSetNamingStd(naming);
+  ResetAutoConvert();
 }
 
 // Writes the image of track 0, answering the blank-medium question with Yes.
-inline int WriteImage(const std::string& path)
-{
-    dwtesting::ScopedUiHost ui;
-    ui->Answer(IDYES);
-    return vfsWriteIso(0, path.c_str(), nullptr, nullptr);
+inline int WriteImage(const std::string& path) {
+  dwtesting::ScopedUiHost ui;
+  ui->Answer(IDYES);
+  return vfsWriteIso(0, path.c_str(), nullptr, nullptr);
 }
 
-inline std::string Run(const std::vector<std::string>& argv)
-{
-    dwtesting::CommandResult r = dwtesting::RunCommand(argv);
-    return r.out + r.err;
+inline std::string Run(const std::vector<std::string>& argv) {
+  dwtesting::CommandResult r = dwtesting::RunCommand(argv);
+  return r.out + r.err;
 }
 
-inline std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    return lines;
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return lines;
 }
 
-inline std::uint32_t Le32(const std::string& bytes, std::size_t at)
-{
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
-    return v;
+inline std::uint32_t Le32(const std::string& bytes, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return v;
 }
-inline std::uint32_t Be32(const std::string& bytes, std::size_t at)
-{
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
-    return v;
+inline std::uint32_t Be32(const std::string& bytes, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return v;
 }
 
 }  // namespace isofstest

@@ -8,75 +8,75 @@ namespace rectest {
 namespace {
 
 class Multisession : public RecordingTest {
-protected:
-    std::string Add(const std::string& treePath, std::uint64_t size, std::uint32_t seed)
-    {
-        const std::string source = dir_.MakeFile("src/" + std::to_string(seed), size, seed);
-        EXPECT_EQ(vfsAddFile(0, treePath.c_str(), source.c_str(), 1, 0, 0), 0) << treePath;
-        return source;
-    }
-    std::uint32_t ExtentOf(const std::string& treePath)
-    {
-        _vfsfinddata_t data{};
-        char name[256] = {};
-        char source[256] = {};
-        data.lpszName = name;
-        data.lpszSource = source;
-        EXPECT_EQ(vfsGet(0, treePath.c_str(), &data, sizeof name, sizeof source), 0) << treePath;
-        return data.dwExtent;
-    }
+ protected:
+  std::string Add(const std::string& treePath, std::uint64_t size, std::uint32_t seed) {
+    const std::string source = dir_.MakeFile("src/" + std::to_string(seed), size, seed);
+    EXPECT_EQ(vfsAddFile(0, treePath.c_str(), source.c_str(), 1, 0, 0), 0) << treePath;
+    return source;
+  }
+  std::uint32_t ExtentOf(const std::string& treePath) {
+    _vfsfinddata_t data{};
+    char name[256] = {};
+    char source[256] = {};
+    data.lpszName = name;
+    data.lpszSource = source;
+    EXPECT_EQ(vfsGet(0, treePath.c_str(), &data, sizeof name, sizeof source), 0) << treePath;
+    return data.dwExtent;
+  }
 };
 
-TEST_F(Multisession, SecondSessionKeepsTheFirstSessionsFilesReachable)
-{
-    ASSERT_EQ(zezNew(DM_CDROM, 1), 0);
-    zezSetNamingStd(NS_JOLIET);
-    ResetAutoConvert();
-    ASSERT_EQ(vfsMakeDir(0, "\\Old folder", nullptr, 0), 0);
-    ASSERT_EQ(vfsMakeDir(0, "\\Untouched", nullptr, 0), 0);
-    const std::string readme = Add("\\Readme first.txt", 5000, 1);
-    const std::string kept = Add("\\Old folder\\Kept file.bin", 70000, 2);
-    const std::string still = Add("\\Untouched\\Still here.txt", 3000, 3);
-    SetCloseMode(1);
-    ASSERT_EQ(Burn(ZEZ_TEST_OFF, ZEZ_WRITE_ONLY), 0);
-    Reload();
+TEST_F(Multisession, SecondSessionKeepsTheFirstSessionsFilesReachable) {
+  ASSERT_EQ(zezNew(DM_CDROM, 1), 0);
+  zezSetNamingStd(NS_JOLIET);
+  ResetAutoConvert();
+  ASSERT_EQ(vfsMakeDir(0, "\\Old folder", nullptr, 0), 0);
+  ASSERT_EQ(vfsMakeDir(0, "\\Untouched", nullptr, 0), 0);
+  const std::string readme = Add("\\Readme first.txt", 5000, 1);
+  const std::string kept = Add("\\Old folder\\Kept file.bin", 70000, 2);
+  const std::string still = Add("\\Untouched\\Still here.txt", 3000, 3);
+  SetCloseMode(1);
+  ASSERT_EQ(Burn(ZEZ_TEST_OFF, ZEZ_WRITE_ONLY), 0);
+  Reload();
 
-    // A new layout continues the disc: its naming standard comes from the disc.
-    ASSERT_EQ(zezNew(DM_CDROM, 1), 0);
-    zezSetNamingStd(NS_ISO9660);
-    ASSERT_EQ(vfsLoadTrack(0, 1, nullptr), 0);
-    EXPECT_EQ(zezGetNamingStd(), NS_JOLIET);
-    const std::uint32_t untouchedBefore = ExtentOf("\\Untouched");
-    const std::string added = Add("\\Old folder\\Added later.txt", 9000, 4);
-    const std::string fresh = Add("\\New file.bin", 120000, 5);
-    std::uint8_t address[4] = {};
-    ASSERT_EQ(cdrGetFirstWritableAddr(0, 0, 1, address), 0u);
-    const std::uint32_t second = vcdrConvertAddress(address);
-    ui_->Clear();
-    ASSERT_EQ(Burn(ZEZ_TEST_OFF, ZEZ_WRITE_ONLY), 0);
-    EXPECT_TRUE(ui_->boxes().empty());  // the last session was loaded: no question
-    const dwemu::MediumInfo info = Info();
-    ASSERT_EQ(info.sessions.size(), 2u);
-    ASSERT_EQ(info.tracks.size(), 2u);
-    EXPECT_EQ(static_cast<std::uint32_t>(info.tracks[1].start), second);
+  // A new layout continues the disc: its naming standard comes from the disc.
+  ASSERT_EQ(zezNew(DM_CDROM, 1), 0);
+  zezSetNamingStd(NS_ISO9660);
+  ASSERT_EQ(vfsLoadTrack(0, 1, nullptr), 0);
+  EXPECT_EQ(zezGetNamingStd(), NS_JOLIET);
+  const std::uint32_t untouchedBefore = ExtentOf("\\Untouched");
+  const std::string added = Add("\\Old folder\\Added later.txt", 9000, 4);
+  const std::string fresh = Add("\\New file.bin", 120000, 5);
+  std::uint8_t address[4] = {};
+  ASSERT_EQ(cdrGetFirstWritableAddr(0, 0, 1, address), 0u);
+  const std::uint32_t second = vcdrConvertAddress(address);
+  ui_->Clear();
+  ASSERT_EQ(Burn(ZEZ_TEST_OFF, ZEZ_WRITE_ONLY), 0);
+  EXPECT_TRUE(ui_->boxes().empty());  // the last session was loaded: no question
+  const dwemu::MediumInfo info = Info();
+  ASSERT_EQ(info.sessions.size(), 2u);
+  ASSERT_EQ(info.tracks.size(), 2u);
+  EXPECT_EQ(static_cast<std::uint32_t>(info.tracks[1].start), second);
 
-    const std::string image = Export();
-    EXPECT_TRUE(SameBytes(Extract(image, second, "/Readme first.txt"), dwtesting::ReadFile(readme)));
-    EXPECT_TRUE(SameBytes(Extract(image, second, "/Old folder/Kept file.bin"), dwtesting::ReadFile(kept)));
-    EXPECT_TRUE(SameBytes(Extract(image, second, "/Untouched/Still here.txt"), dwtesting::ReadFile(still)));
-    EXPECT_TRUE(SameBytes(Extract(image, second, "/Old folder/Added later.txt"), dwtesting::ReadFile(added)));
-    EXPECT_TRUE(SameBytes(Extract(image, second, "/New file.bin"), dwtesting::ReadFile(fresh)));
-    const dwtesting::CommandResult listing =
-        dwtesting::RunCommand({"isoinfo", "-J", "-l", "-T", std::to_string(second), "-i", image});
-    EXPECT_EQ(listing.exitCode, 0) << listing.err;
-    for (const char* name : {"Readme first.txt", "Kept file.bin", "Added later.txt", "New file.bin"})
-        EXPECT_NE(listing.out.find(name), std::string::npos) << name;
+  const std::string image = Export();
+  EXPECT_TRUE(SameBytes(Extract(image, second, "/Readme first.txt"), dwtesting::ReadFile(readme)));
+  EXPECT_TRUE(
+      SameBytes(Extract(image, second, "/Old folder/Kept file.bin"), dwtesting::ReadFile(kept)));
+  EXPECT_TRUE(
+      SameBytes(Extract(image, second, "/Untouched/Still here.txt"), dwtesting::ReadFile(still)));
+  EXPECT_TRUE(
+      SameBytes(Extract(image, second, "/Old folder/Added later.txt"), dwtesting::ReadFile(added)));
+  EXPECT_TRUE(SameBytes(Extract(image, second, "/New file.bin"), dwtesting::ReadFile(fresh)));
+  const dwtesting::CommandResult listing =
+      dwtesting::RunCommand({"isoinfo", "-J", "-l", "-T", std::to_string(second), "-i", image});
+  EXPECT_EQ(listing.exitCode, 0) << listing.err;
+  for (const char* name : {"Readme first.txt", "Kept file.bin", "Added later.txt", "New file.bin"})
+    EXPECT_NE(listing.out.find(name), std::string::npos) << name;
 
-    // Loading the second session finds the unchanged folder where the first session put it.
-    Reload();
-    ASSERT_EQ(zezNew(DM_CDROM, 1), 0);
-    ASSERT_EQ(vfsLoadTrack(0, 2, nullptr), 0);
-    EXPECT_EQ(ExtentOf("\\Untouched"), untouchedBefore);
+  // Loading the second session finds the unchanged folder where the first session put it.
+  Reload();
+  ASSERT_EQ(zezNew(DM_CDROM, 1), 0);
+  ASSERT_EQ(vfsLoadTrack(0, 2, nullptr), 0);
+  EXPECT_EQ(ExtentOf("\\Untouched"), untouchedBefore);
 }
 
 }  // namespace

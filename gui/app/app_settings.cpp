@@ -16,7 +16,8 @@ const char kRecent[] = "Recent File List";
 constexpr int kMaxPath = 260;
 }  // namespace
 
-AppSettings ReadSettings(const dwhost::Profile& profile, int platform, const QString& currentDirectory) {
+AppSettings ReadSettings(const dwhost::Profile& profile, int platform,
+                         const QString& currentDirectory) {
   AppSettings settings;
   settings.cdPosition = profile.GetInt(kView, "CDPosition", 1048);
   settings.version = profile.GetInt(kView, "Version", 1) != 0 ? 1 : 0;
@@ -24,7 +25,8 @@ AppSettings ReadSettings(const dwhost::Profile& profile, int platform, const QSt
   // The two file browsers are platform-bound: the stored choice of the other platform's
   // browser becomes this platform's.
   const bool win95 = platform == dwhost::kPlatformWin95;
-  settings.launch = profile.GetInt(kOptions, "Launch", win95 ? kLaunchExplorer : kLaunchFileManager);
+  settings.launch =
+      profile.GetInt(kOptions, "Launch", win95 ? kLaunchExplorer : kLaunchFileManager);
   if (win95 && settings.launch == kLaunchFileManager) settings.launch = kLaunchExplorer;
   if (!win95 && settings.launch == kLaunchExplorer) settings.launch = kLaunchFileManager;
 

@@ -19,17 +19,18 @@ inline constexpr int kLaunchNone = 1048;
 inline constexpr int kRecentFileCount = 4;
 
 struct AppSettings {
-  int cdPosition = 1048;    // "View"/"CDPosition"
-  int version = 1;          // "View"/"Version", 0 or 1
+  int cdPosition = 1048;         // "View"/"CDPosition"
+  int version = 1;               // "View"/"Version", 0 or 1
   int launch = kLaunchExplorer;  // "Options"/"Launch"
-  QString workingDirectory; // "Options"/"WorkingDirectory"
-  int showNotice = 1;       // "DialogBox"/"Warning"
+  QString workingDirectory;      // "Options"/"WorkingDirectory"
+  int showNotice = 1;            // "DialogBox"/"Warning"
 };
 
 // Reads the settings for a platform kind (0 Win32s, 1 Windows 95, 2 NT). The working directory
 // defaults to `currentDirectory`; it is made the process's current directory, and when that
 // fails it silently becomes `currentDirectory`.
-AppSettings ReadSettings(const dwhost::Profile& profile, int platform, const QString& currentDirectory);
+AppSettings ReadSettings(const dwhost::Profile& profile, int platform,
+                         const QString& currentDirectory);
 // Writes all five settings.
 void WriteSettings(dwhost::Profile& profile, const AppSettings& settings);
 

@@ -65,10 +65,12 @@ QImage CDIB::ToImage() const {
   // The palette: all 256 colourTable of the header block (unused ones are zero, hence black).
   QList<QRgb> palette;
   const uint8_t* colourTable = picture_.header.size() >= dwgui::kDibHeaderBlockSize
-                             ? picture_.header.data() + dwgui::kDibHeaderSize
-                             : nullptr;
+                                   ? picture_.header.data() + dwgui::kDibHeaderSize
+                                   : nullptr;
   for (size_t i = 0; i < dwgui::kDibColourSlots; ++i) {
-    palette.append(colourTable ? qRgb(colourTable[4 * i + 2], colourTable[4 * i + 1], colourTable[4 * i]) : qRgb(0, 0, 0));
+    palette.append(colourTable
+                       ? qRgb(colourTable[4 * i + 2], colourTable[4 * i + 1], colourTable[4 * i])
+                       : qRgb(0, 0, 0));
   }
 
   const bool indexed = info.biBitCount <= 8;
@@ -83,9 +85,15 @@ QImage CDIB::ToImage() const {
     uchar* dst = image.scanLine(y);
     for (int x = 0; x < width; ++x) {
       switch (info.biBitCount) {
-        case 1: dst[x] = (src[x >> 3] >> (7 - (x & 7))) & 1; break;
-        case 4: dst[x] = (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4); break;
-        case 8: dst[x] = src[x]; break;
+        case 1:
+          dst[x] = (src[x >> 3] >> (7 - (x & 7))) & 1;
+          break;
+        case 4:
+          dst[x] = (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4);
+          break;
+        case 8:
+          dst[x] = src[x];
+          break;
         case 16: {
           const unsigned v = src[2 * x] | (src[2 * x + 1] << 8);  // 5-5-5
           reinterpret_cast<QRgb*>(dst)[x] =
@@ -98,7 +106,8 @@ QImage CDIB::ToImage() const {
         case 32:
           reinterpret_cast<QRgb*>(dst)[x] = qRgb(src[4 * x + 2], src[4 * x + 1], src[4 * x]);
           break;
-        default: break;
+        default:
+          break;
       }
     }
   }

@@ -21,10 +21,14 @@ uint32_t ReadU32(const uint8_t* p) {
 // Default colour count by depth when the header's used-colour count is zero.
 uint32_t DefaultColourCount(uint16_t bitCount) {
   switch (bitCount) {
-    case 1: return 2;
-    case 4: return 16;
-    case 8: return 256;
-    default: return 0;
+    case 1:
+      return 2;
+    case 4:
+      return 16;
+    case 8:
+      return 256;
+    default:
+      return 0;
   }
 }
 
@@ -37,14 +41,22 @@ bool SupportedDepth(uint16_t bitCount) {
 
 const char* DibDiagnostic(DibStatus status) {
   switch (status) {
-    case DibStatus::Ok: return "";
-    case DibStatus::FailOpen: return "Load BMP - fail to open file.\n";
-    case DibStatus::FailReadFileHeader: return "Load BMP - fail to read file header.\n";
-    case DibStatus::NotStandard: return "Load BMP - not standard BMP file.\n";
-    case DibStatus::FailAllocHeader: return "Load BMP - fail to alocate memory for BMP Header.\n";
-    case DibStatus::FailReadColorTable: return "Load BMP - fail to read color table.\n";
-    case DibStatus::FailReadRgbTriple: return "Load BMP - fail to read RGBTriple.\n";
-    case DibStatus::FailAllocBuffer: return "Load BMP - fail to allocate buffer.\n";
+    case DibStatus::Ok:
+      return "";
+    case DibStatus::FailOpen:
+      return "Load BMP - fail to open file.\n";
+    case DibStatus::FailReadFileHeader:
+      return "Load BMP - fail to read file header.\n";
+    case DibStatus::NotStandard:
+      return "Load BMP - not standard BMP file.\n";
+    case DibStatus::FailAllocHeader:
+      return "Load BMP - fail to alocate memory for BMP Header.\n";
+    case DibStatus::FailReadColorTable:
+      return "Load BMP - fail to read color table.\n";
+    case DibStatus::FailReadRgbTriple:
+      return "Load BMP - fail to read RGBTriple.\n";
+    case DibStatus::FailAllocBuffer:
+      return "Load BMP - fail to allocate buffer.\n";
   }
   return "";
 }
@@ -56,8 +68,8 @@ BitmapInfoHeader DibPicture::Info() const {
 }
 
 uint64_t DibPicture::RowBytes(int32_t width, uint16_t bitCount) {
-  const uint64_t bits = static_cast<uint64_t>(width < 0 ? -static_cast<int64_t>(width) : width) *
-                        bitCount;
+  const uint64_t bits =
+      static_cast<uint64_t>(width < 0 ? -static_cast<int64_t>(width) : width) * bitCount;
   return ((bits + 31) / 32) * 4;
 }
 
@@ -88,15 +100,16 @@ DibStatus ParseDib(const uint8_t* data, size_t size, DibPicture& picture) {
   }
 
   // Sanity of the picture's shape. Our drawing side reads uncompressed rows only.
-  const int64_t height = header.biHeight < 0 ? -static_cast<int64_t>(header.biHeight)
-                                             : header.biHeight;
+  const int64_t height =
+      header.biHeight < 0 ? -static_cast<int64_t>(header.biHeight) : header.biHeight;
   if (header.biWidth <= 0 || height == 0 || header.biWidth > kDibMaxDimension ||
       height > kDibMaxDimension || !SupportedDepth(header.biBitCount) ||
       header.biCompression != 0) {
     return DibStatus::NotStandard;
   }
 
-  uint32_t colours = header.biClrUsed != 0 ? header.biClrUsed : DefaultColourCount(header.biBitCount);
+  uint32_t colours =
+      header.biClrUsed != 0 ? header.biClrUsed : DefaultColourCount(header.biBitCount);
   if (colours > kDibColourSlots) colours = kDibColourSlots;
 
   std::vector<uint8_t> block;

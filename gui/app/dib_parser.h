@@ -55,8 +55,8 @@ struct DibPicture {
   std::vector<uint8_t> header;  // 1064 bytes after a load, 40 after Create
   std::vector<uint8_t> pixels;  // rows as stored in the file, each padded to 4 bytes
   bool valid = false;
-  bool fromOs2 = false;         // the file carried a 12-byte OS/2 header
-  uint32_t colourCount = 0;     // colour table entries read from the file
+  bool fromOs2 = false;      // the file carried a 12-byte OS/2 header
+  uint32_t colourCount = 0;  // colour table entries read from the file
 
   BitmapInfoHeader Info() const;
   // Bytes per stored row: bit count × width rounded up to 32 bits.

@@ -18,7 +18,9 @@ QString QtFilter(const QString& oldFilter) {
     const QString name = fields[i].trimmed();
     const QString pattern = fields[i + 1].trimmed();
     if (name.isEmpty()) continue;
-    filters << (name.contains(QLatin1Char('(')) ? name : name + QStringLiteral(" (") + pattern + QLatin1Char(')'));
+    filters << (name.contains(QLatin1Char('('))
+                    ? name
+                    : name + QStringLiteral(" (") + pattern + QLatin1Char(')'));
   }
   return filters.join(QStringLiteral(";;"));
 }

@@ -8,12 +8,12 @@
 namespace dwgui {
 
 struct FileDialogSpec {
-  QString objectName;       // lets scripted tests recognise the dialog
-  QString title;            // empty: the framework's "Open" / "Save As"
-  QString filter;           // e.g. "Index Files (*.cdx) | *.cdx|"
-  QString defaultExtension; // without the dot
+  QString objectName;        // lets scripted tests recognise the dialog
+  QString title;             // empty: the framework's "Open" / "Save As"
+  QString filter;            // e.g. "Index Files (*.cdx) | *.cdx|"
+  QString defaultExtension;  // without the dot
   QString defaultName;
-  bool save = false;        // save dialog (asks before overwriting) or open dialog
+  bool save = false;  // save dialog (asks before overwriting) or open dialog
   bool mustExist = false;
 };
 

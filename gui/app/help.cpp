@@ -20,13 +20,13 @@ namespace {
 // file has; the rest of the help file's map is not part of this program.
 const QHash<unsigned, unsigned>& TopicTable() {
   static const QHash<unsigned, unsigned> table = {
-      {kHelpCommandBase + 57600, 50},   // Create CD Image command
-      {kHelpResourceBase + 152, 50},    // Create CD Image dialog
-      {kHelpResourceBase + 172, 51},    // File, Create CD Image dialog
-      {kHelpResourceBase + 128, 32},    // the main window
-      {kHelpCommandBase + 32774, 57},   // Write CD-R command
-      {kHelpResourceBase + 157, 57},    // Write CD-R dialog
-      {kHelpCommandBase + 32811, 9},    // Tips of Recording
+      {kHelpCommandBase + 57600, 50},  // Create CD Image command
+      {kHelpResourceBase + 152, 50},   // Create CD Image dialog
+      {kHelpResourceBase + 172, 51},   // File, Create CD Image dialog
+      {kHelpResourceBase + 128, 32},   // the main window
+      {kHelpCommandBase + 32774, 57},  // Write CD-R command
+      {kHelpResourceBase + 157, 57},   // Write CD-R dialog
+      {kHelpCommandBase + 32811, 9},   // Tips of Recording
   };
   return table;
 }

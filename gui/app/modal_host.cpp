@@ -47,19 +47,31 @@ int ShowMessage(const QString& text, const QString& caption, unsigned style) {
   box.setWindowTitle(caption);
   box.setText(DisplayText(text));
   switch (style & MB_ICONMASK) {
-    case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
+    case MB_ICONSTOP:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case MB_ICONQUESTION:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case MB_ICONEXCLAMATION:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case MB_ICONINFORMATION:
+      box.setIcon(QMessageBox::Information);
+      break;
+    default:
+      box.setIcon(QMessageBox::NoIcon);
+      break;
   }
   std::vector<ButtonSpec> buttons;
   switch (style & MB_TYPEMASK) {
     case MB_OKCANCEL:
-      buttons = {{QMessageBox::Ok, IDOK, IDS_BTN_OK}, {QMessageBox::Cancel, IDCANCEL, IDS_BTN_CANCEL}};
+      buttons = {{QMessageBox::Ok, IDOK, IDS_BTN_OK},
+                 {QMessageBox::Cancel, IDCANCEL, IDS_BTN_CANCEL}};
       break;
     case MB_YESNOCANCEL:
-      buttons = {{QMessageBox::Yes, IDYES, IDS_BTN_YES}, {QMessageBox::No, IDNO, IDS_BTN_NO},
+      buttons = {{QMessageBox::Yes, IDYES, IDS_BTN_YES},
+                 {QMessageBox::No, IDNO, IDS_BTN_NO},
                  {QMessageBox::Cancel, IDCANCEL, IDS_BTN_CANCEL}};
       break;
     case MB_YESNO:
@@ -69,10 +81,13 @@ int ShowMessage(const QString& text, const QString& caption, unsigned style) {
       buttons = {{QMessageBox::Retry, IDRETRY, 0}, {QMessageBox::Cancel, IDCANCEL, IDS_BTN_CANCEL}};
       break;
     case MB_ABORTRETRYIGNORE:
-      buttons = {{QMessageBox::Abort, IDABORT, 0}, {QMessageBox::Retry, IDRETRY, 0},
+      buttons = {{QMessageBox::Abort, IDABORT, 0},
+                 {QMessageBox::Retry, IDRETRY, 0},
                  {QMessageBox::Ignore, IDIGNORE, 0}};
       break;
-    default: buttons = {{QMessageBox::Ok, IDOK, 0}}; break;
+    default:
+      buttons = {{QMessageBox::Ok, IDOK, 0}};
+      break;
   }
   for (const ButtonSpec& spec : buttons) {
     QAbstractButton* button = box.addButton(spec.button);

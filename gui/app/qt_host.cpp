@@ -93,7 +93,8 @@ void QtEdit::SetWindowText(const std::string& text) {
 
 std::string QtEdit::GetWindowText() const {
   if (auto* line = qobject_cast<QLineEdit*>(edit_.data())) return line->text().toStdString();
-  if (auto* plain = qobject_cast<QPlainTextEdit*>(edit_.data())) return plain->toPlainText().toStdString();
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(edit_.data()))
+    return plain->toPlainText().toStdString();
   return {};
 }
 

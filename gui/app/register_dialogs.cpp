@@ -53,7 +53,8 @@ void RegisterDialogs() {
   };
   seams.readCdr = [](QWidget* parent, bool hasTreeTrack, int& chosenTrack) {
     auto* frame = qobject_cast<CMainFrame*>(parent);
-    CReadCdrDlg dialog(frame != nullptr ? frame->App().PositionForm() : kPositionBlocks, hasTreeTrack, parent);
+    CReadCdrDlg dialog(frame != nullptr ? frame->App().PositionForm() : kPositionBlocks,
+                       hasTreeTrack, parent);
     const int result = dialog.DoModal();
     chosenTrack = dialog.SelectedNumber();
     if (frame != nullptr) frame->FinishBackgroundOperation();
@@ -63,7 +64,9 @@ void RegisterDialogs() {
     CWriteCdrDlg dialog(frame, &frame);
     dialog.DoModal();
   };
-  seams.verifySource = [](CMainFrame& frame, bool autoClose) { return RunVerification(frame, autoClose); };
+  seams.verifySource = [](CMainFrame& frame, bool autoClose) {
+    return RunVerification(frame, autoClose);
+  };
   seams.virtualRecorder = [](QWidget* parent, uint8_t host, uint8_t target, uint8_t lun) {
     CVirtualRecorderDlg dialog(host, target, lun, parent);
     dialog.DoModal();

@@ -34,7 +34,8 @@ QString SingleInstance::SocketPath() {
   if (folder.isEmpty()) folder = QString::fromStdString(dwhost::RuntimeDirectory());
   if (!QDir(folder).exists() && QDir().mkpath(folder)) {
     // A runtime folder is private to its user.
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   }
   return QDir(folder).filePath(QStringLiteral("Discwright"));
 }

@@ -40,7 +40,8 @@ CZezApp* gApp = nullptr;
 
 CZezApp* ZezApp() { return gApp; }
 
-CZezApp::CZezApp(QString programPath, QObject* parent) : QObject(parent), programPath_(std::move(programPath)) {
+CZezApp::CZezApp(QString programPath, QObject* parent)
+    : QObject(parent), programPath_(std::move(programPath)) {
   gApp = this;
 }
 
@@ -87,12 +88,13 @@ bool CZezApp::InitInstance(const QString& commandLine) {
     frame_->UpdateStatus();
   }
 
-  LaunchFileBrowser();   // 11.
-  ShowStartupNotice();   // 12.
-  zezInitDll();          // 13.
+  LaunchFileBrowser();  // 11.
+  ShowStartupNotice();  // 12.
+  zezInitDll();         // 13.
 
   // 14. Auto Insert Notification (Windows 95 family only).
-  if (platform_ == dwhost::kPlatformWin95 && CheckAutoInsertNotification(0) == 1) dwhost::RequestRestart();
+  if (platform_ == dwhost::kPlatformWin95 && CheckAutoInsertNotification(0) == 1)
+    dwhost::RequestRestart();
   frame_->UpdateCommandUI();
   return true;
 }
@@ -102,7 +104,8 @@ void CZezApp::LaunchFileBrowser() {
   if (settings_.launch == kLaunchExplorer) {
     if (!OpenWithDesktop(settings_.workingDirectory)) ShowWarning(Text(IDS_INVALID_PARAMETER));
   } else if (settings_.launch == kLaunchFileManager) {
-    if (!OpenWithDesktop(settings_.workingDirectory)) ShowWarning(Text(IDS_FAIL_LAUNCH_FILE_MANAGER));
+    if (!OpenWithDesktop(settings_.workingDirectory))
+      ShowWarning(Text(IDS_FAIL_LAUNCH_FILE_MANAGER));
   }
 }
 
@@ -127,16 +130,20 @@ void CZezApp::ExitInstance() {
   WriteRecentFiles(profile, recentFiles_);
 }
 
-std::string CZezApp::FormatPosition(int32_t position, bool withMegabytes, bool withUnits, bool absolute) const {
+std::string CZezApp::FormatPosition(int32_t position, bool withMegabytes, bool withUnits,
+                                    bool absolute) const {
   return dwgui::FormatPosition(settings_.cdPosition, position, withMegabytes, withUnits, absolute);
 }
 
-void CZezApp::FormatPosition(char* buffer, size_t size, int32_t position, bool withMegabytes, bool withUnits,
-                             bool absolute) const {
-  dwgui::FormatPosition(settings_.cdPosition, buffer, size, position, withMegabytes, withUnits, absolute);
+void CZezApp::FormatPosition(char* buffer, size_t size, int32_t position, bool withMegabytes,
+                             bool withUnits, bool absolute) const {
+  dwgui::FormatPosition(settings_.cdPosition, buffer, size, position, withMegabytes, withUnits,
+                        absolute);
 }
 
-int CZezApp::CheckAutoInsertNotification(int checkOnly) { return dwgui::CheckAutoInsertNotification(checkOnly); }
+int CZezApp::CheckAutoInsertNotification(int checkOnly) {
+  return dwgui::CheckAutoInsertNotification(checkOnly);
+}
 
 void CZezApp::AddToRecentFiles(const QString& path) {
   recentFiles_ = AddRecentFile(recentFiles_, QFileInfo(path).absoluteFilePath());
@@ -176,8 +183,8 @@ void CZezApp::OnLaunchOptions() {
   if (dwhost::SetCurrentDirectory(wanted.toStdString())) {
     settings_.workingDirectory = wanted;
   } else {
-    ShowMessage(Text(IDS_WORKING_DIR_INVALID, wanted, settings_.workingDirectory), Text(IDS_INVALID_DIRECTORY),
-                MB_OK | MB_ICONEXCLAMATION);
+    ShowMessage(Text(IDS_WORKING_DIR_INVALID, wanted, settings_.workingDirectory),
+                Text(IDS_INVALID_DIRECTORY), MB_OK | MB_ICONEXCLAMATION);
   }
 }
 
@@ -199,22 +206,38 @@ void CZezApp::OnAppAbout() {
 
 bool CZezApp::OnCommand(int id) {
   switch (id) {
-    case ID_FILE_NEW: OnFileNew(); return true;
-    case ID_FILE_OPEN: OnFileOpen(); return true;
-    case ID_LAUNCH_OPTIONS: OnLaunchOptions(); return true;
-    case ID_VIEW_OPTIONS: OnViewOptions(); return true;
-    case ID_APP_ABOUT: OnAppAbout(); return true;
-    default: return false;
+    case ID_FILE_NEW:
+      OnFileNew();
+      return true;
+    case ID_FILE_OPEN:
+      OnFileOpen();
+      return true;
+    case ID_LAUNCH_OPTIONS:
+      OnLaunchOptions();
+      return true;
+    case ID_VIEW_OPTIONS:
+      OnViewOptions();
+      return true;
+    case ID_APP_ABOUT:
+      OnAppAbout();
+      return true;
+    default:
+      return false;
   }
 }
 
 bool CZezApp::OnUpdateCommand(int id, CmdUI& ui) {
   switch (id) {
     case ID_FILE_NEW:
-    case ID_FILE_OPEN: ui.enabled = !EngineBusy(); return true;
+    case ID_FILE_OPEN:
+      ui.enabled = !EngineBusy();
+      return true;
     case ID_LAUNCH_OPTIONS:
     case ID_VIEW_OPTIONS:
-    case ID_APP_ABOUT: ui.enabled = true; return true;
-    default: return false;
+    case ID_APP_ABOUT:
+      ui.enabled = true;
+      return true;
+    default:
+      return false;
   }
 }

@@ -35,9 +35,10 @@ class CZezApp : public QObject, public dwgui::CommandTarget {
   void ExitInstance();
 
   // Position texts in the user's chosen form.
-  std::string FormatPosition(int32_t position, bool withMegabytes, bool withUnits, bool absolute) const;
-  void FormatPosition(char* buffer, size_t size, int32_t position, bool withMegabytes, bool withUnits,
-                      bool absolute) const;
+  std::string FormatPosition(int32_t position, bool withMegabytes, bool withUnits,
+                             bool absolute) const;
+  void FormatPosition(char* buffer, size_t size, int32_t position, bool withMegabytes,
+                      bool withUnits, bool absolute) const;
   int CheckAutoInsertNotification(int checkOnly);
 
   int Platform() const { return platform_; }

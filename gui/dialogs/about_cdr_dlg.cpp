@@ -17,9 +17,10 @@ using namespace dwgui;
 namespace {
 
 // Object names of the six value labels, for tests and screenshots.
-const char* const kValueNames[6] = {"vendor", "product", "deviceType", "revision", "driverRevision", "configuration"};
-constexpr int kLabelIds[6] = {IDS_ABT_VENDOR, IDS_ABT_PRODUCT, IDS_ABT_DEVTYPE,
-                              IDS_ABT_REVISION, IDS_ABT_DRIVER, IDS_ABT_CONFIG};
+const char* const kValueNames[6] = {"vendor",   "product",        "deviceType",
+                                    "revision", "driverRevision", "configuration"};
+constexpr int kLabelIds[6] = {IDS_ABT_VENDOR,   IDS_ABT_PRODUCT, IDS_ABT_DEVTYPE,
+                              IDS_ABT_REVISION, IDS_ABT_DRIVER,  IDS_ABT_CONFIG};
 
 // A fixed-width field of the unit information, copied unchanged (trailing spaces included) and
 // ended after its length even when the drive sent no zero byte.
@@ -58,9 +59,15 @@ void CAboutCdrDlg::OnInitDialog() {
   values_[0]->setText(FixedField(info.strVendorId, sizeof info.strVendorId));
   values_[1]->setText(FixedField(info.strProductId, sizeof info.strProductId));
   switch (info.bDeviceType) {
-    case 4: values_[2]->setText(Text(IDS_DEVTYPE_WORM)); break;
-    case 5: values_[2]->setText(Text(IDS_DEVTYPE_CDROM)); break;
-    default: values_[2]->setText(QString::number(info.bDeviceType)); break;
+    case 4:
+      values_[2]->setText(Text(IDS_DEVTYPE_WORM));
+      break;
+    case 5:
+      values_[2]->setText(Text(IDS_DEVTYPE_CDROM));
+      break;
+    default:
+      values_[2]->setText(QString::number(info.bDeviceType));
+      break;
   }
   values_[3]->setText(FixedField(info.strRevision, sizeof info.strRevision));
   // The 14 bytes after the revision level (bytes 31 to 44 of the record).

@@ -68,10 +68,17 @@ void CCloseCdrDlg::OnInitDialog() {
   ShowStatus(QString());
   const int ready = vcdrTestUnitReady();
   switch (ready) {
-    case 0: ShowStatus(Text(IDS_DRV_READY)); break;
-    case 100: ShowStatus(Text(IDS_DRV_NOT_READY)); break;
-    case 102: ShowStatus(Text(IDS_CLOSE_NO_MEDIUM)); break;
-    default: break;
+    case 0:
+      ShowStatus(Text(IDS_DRV_READY));
+      break;
+    case 100:
+      ShowStatus(Text(IDS_DRV_NOT_READY));
+      break;
+    case 102:
+      ShowStatus(Text(IDS_CLOSE_NO_MEDIUM));
+      break;
+    default:
+      break;
   }
   if (ready != 0) QApplication::beep();
 }
@@ -108,7 +115,8 @@ void CCloseCdrDlg::OnStart() {
     text = Text(IDS_DRV_COMPLETED);
   } else {
     const uint32_t error = GetCDRError();
-    text = Text(IDS_DRV_CLOSE_FAILED) + RawText(IDS_DRV_CODE).arg(error >> 8 & 0xFFu).arg(error & 0xFFu);
+    text = Text(IDS_DRV_CLOSE_FAILED) +
+           RawText(IDS_DRV_CODE).arg(error >> 8 & 0xFFu).arg(error & 0xFFu);
   }
   QApplication::beep();
   ShowStatus(text);

@@ -34,7 +34,8 @@ ButtonColumn AddButtons(QDialog& dialog, QBoxLayout& row, int helpTemplate) {
 
 }  // namespace
 
-CCreateImageDlg::CCreateImageDlg(int platform, QWidget* parent) : QDialog(parent), platform_(platform) {
+CCreateImageDlg::CCreateImageDlg(int platform, QWidget* parent)
+    : QDialog(parent), platform_(platform) {
   setObjectName(QStringLiteral("createImageDialog"));
   setWindowTitle(Text(IDS_CREATE_IMAGE_CAPTION));
   auto* layout = new QHBoxLayout(this);
@@ -42,7 +43,8 @@ CCreateImageDlg::CCreateImageDlg(int platform, QWidget* parent) : QDialog(parent
   left->addWidget(new QLabel(Text(IDS_DISC_TYPE_PROMPT)));
   list_ = new QListWidget;
   list_->setObjectName(QStringLiteral("discList"));
-  for (int id : {IDS_DISC_AUDIO, IDS_DISC_CDROM, IDS_DISC_MIXED, IDS_DISC_XA}) list_->addItem(Text(id));
+  for (int id : {IDS_DISC_AUDIO, IDS_DISC_CDROM, IDS_DISC_MIXED, IDS_DISC_XA})
+    list_->addItem(Text(id));
   list_->setCurrentRow(1);
   list_->setMinimumWidth(220);
   list_->setSpacing(2);
@@ -51,16 +53,25 @@ CCreateImageDlg::CCreateImageDlg(int platform, QWidget* parent) : QDialog(parent
   left->addStretch(1);
   layout->addLayout(left, 1);
   // OK goes through PressOk so the follow-up dialog can run first.
-  connect(AddButtons(*this, *layout, kCreateImageTemplate).ok, &QPushButton::clicked, this, &CCreateImageDlg::PressOk);
+  connect(AddButtons(*this, *layout, kCreateImageTemplate).ok, &QPushButton::clicked, this,
+          &CCreateImageDlg::PressOk);
   connect(list_, &QListWidget::itemDoubleClicked, this, &CCreateImageDlg::PressOk);
 }
 
 void CCreateImageDlg::PressOk() {
   switch (list_->currentRow()) {
-    case 0: mode_ = DM_AUDIO; break;
-    case 2: mode_ = DM_MIXED; break;
-    case 3: mode_ = DM_XA; break;
-    default: mode_ = DM_CDROM; break;  // row 1, or no selection
+    case 0:
+      mode_ = DM_AUDIO;
+      break;
+    case 2:
+      mode_ = DM_MIXED;
+      break;
+    case 3:
+      mode_ = DM_XA;
+      break;
+    default:
+      mode_ = DM_CDROM;
+      break;  // row 1, or no selection
   }
   withTree_ = 0;
   if (mode_ == DM_CDROM) {
@@ -100,7 +111,8 @@ CFileCreateImageDlg::CFileCreateImageDlg(int platform, QWidget* parent) : QDialo
   left->addWidget(isoFiles_);
   left->addStretch(1);
   layout->addLayout(left, 1);
-  connect(AddButtons(*this, *layout, kFileCreateTemplate).ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(AddButtons(*this, *layout, kFileCreateTemplate).ok, &QPushButton::clicked, this,
+          &QDialog::accept);
 
   // The two groups of radio buttons are independent.
   auto* work = new QButtonGroup(this);

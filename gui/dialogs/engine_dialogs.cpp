@@ -25,9 +25,10 @@ CEngineDialog::CEngineDialog(dwhost::EngineDialog& request, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   auto* body = new QHBoxLayout;
   auto* icon = new QLabel;
-  icon->setPixmap(style()->standardIcon(request.kind == Kind::InvalidName
-                                            ? QStyle::SP_MessageBoxWarning
-                                            : QStyle::SP_MessageBoxQuestion)
+  icon->setPixmap(style()
+                      ->standardIcon(request.kind == Kind::InvalidName
+                                         ? QStyle::SP_MessageBoxWarning
+                                         : QStyle::SP_MessageBoxQuestion)
                       .pixmap(32, 32));
   icon->setAlignment(Qt::AlignTop);
   body->addWidget(icon);
@@ -44,7 +45,8 @@ CEngineDialog::CEngineDialog(dwhost::EngineDialog& request, QWidget* parent)
     if (windowTitle().isEmpty()) setWindowTitle(Text(IDS_INVALID_NAME_CAPTION));
     auto* form = new QFormLayout;
     auto it = request.fields.find("name");
-    auto* name = new QLineEdit(QString::fromStdString(it != request.fields.end() ? it->second : request.name));
+    auto* name = new QLineEdit(
+        QString::fromStdString(it != request.fields.end() ? it->second : request.name));
     name->setReadOnly(true);
     form->addRow(Text(IDS_NAME_LABEL), name);
     nameEdit_ = new QLineEdit(QString::fromStdString(request.name));
@@ -52,7 +54,8 @@ CEngineDialog::CEngineDialog(dwhost::EngineDialog& request, QWidget* parent)
     form->addRow(Text(IDS_SUGGESTED_NAME_LABEL), nameEdit_);
     texts->addLayout(form);
     QStringList lines;
-    for (const std::string& line : request.lines) lines << DisplayText(QString::fromStdString(line));
+    for (const std::string& line : request.lines)
+      lines << DisplayText(QString::fromStdString(line));
     auto* explanation = new QLabel(lines.join(QLatin1Char('\n')));
     explanation->setWordWrap(true);
     texts->addWidget(explanation);
@@ -61,8 +64,9 @@ CEngineDialog::CEngineDialog(dwhost::EngineDialog& request, QWidget* parent)
     AddButton(IDS_BTN_SKIP, dwhost::kDialogSkip, false);
     AddButton(IDS_BTN_CANCEL, dwhost::kDialogCancel, false);
   } else {
-    setObjectName(request.kind == Kind::ConfirmFolderReplace ? QStringLiteral("confirmFolderReplace")
-                                                             : QStringLiteral("confirmFileReplace"));
+    setObjectName(request.kind == Kind::ConfirmFolderReplace
+                      ? QStringLiteral("confirmFolderReplace")
+                      : QStringLiteral("confirmFileReplace"));
     if (windowTitle().isEmpty()) {
       setWindowTitle(Text(request.kind == Kind::ConfirmFolderReplace ? IDS_CONFIRM_FOLDER_REPLACE
                                                                      : IDS_CONFIRM_FILE_REPLACE));
@@ -100,7 +104,8 @@ int RunEngineDialog(dwhost::EngineDialog& request) {
   CEngineDialog dialog(request, DialogParent());
   const int code = RunModal(dialog);
   // Escape or the window's close box cancels.
-  if (!dialog.Finished()) return code == QDialog::Accepted ? dialog.Answer() : dwhost::kDialogCancel;
+  if (!dialog.Finished())
+    return code == QDialog::Accepted ? dialog.Answer() : dwhost::kDialogCancel;
   return dialog.Answer();
 }
 

@@ -28,15 +28,22 @@ struct FlagLine {
   int bit;
   int text;
 };
-constexpr FlagLine kFlagLines[] = {{0x01, IDS_DIR_NO_EXTENSION}, {0x02, IDS_NAME_TOO_LONG},
-                                   {0x04, IDS_EXT_TOO_LONG},     {0x08, IDS_LOWER_CASE},
+constexpr FlagLine kFlagLines[] = {{0x01, IDS_DIR_NO_EXTENSION},
+                                   {0x02, IDS_NAME_TOO_LONG},
+                                   {0x04, IDS_EXT_TOO_LONG},
+                                   {0x08, IDS_LOWER_CASE},
                                    {0x10, IDS_INVALID_CHARS}};
 
 }  // namespace
 
-CInvalidNameDlg::CInvalidNameDlg(const QString& name, const QString& suggested, int flags, int isDirectory,
-                                 int track, QWidget* parent)
-    : QDialog(parent), name_(name), suggested_(suggested), flags_(flags), isDirectory_(isDirectory), track_(track) {
+CInvalidNameDlg::CInvalidNameDlg(const QString& name, const QString& suggested, int flags,
+                                 int isDirectory, int track, QWidget* parent)
+    : QDialog(parent),
+      name_(name),
+      suggested_(suggested),
+      flags_(flags),
+      isDirectory_(isDirectory),
+      track_(track) {
   BuildForm();
   setWindowTitle(Text(IDS_INVALID_NAME_CAPTION));
   rename_ = new QPushButton(Text(IDS_BTN_RENAME));
@@ -62,9 +69,11 @@ CInvalidNameDlg::CInvalidNameDlg(dwhost::EngineDialog& request, QWidget* parent)
   for (const std::string& line : request.lines) lines << DisplayText(QString::fromStdString(line));
   explanation_ = lines.join(QLatin1Char('\n'));
   BuildForm();
-  setWindowTitle(request.caption.empty() ? Text(IDS_INVALID_NAME_CAPTION) : QString::fromStdString(request.caption));
+  setWindowTitle(request.caption.empty() ? Text(IDS_INVALID_NAME_CAPTION)
+                                         : QString::fromStdString(request.caption));
   // The engine names its buttons; those it lists as disabled stay off.
-  QStringList labels = {Text(IDS_BTN_RENAME), Text(IDS_BTN_RENAME_ALL), Text(IDS_BTN_SKIP), Text(IDS_BTN_CANCEL)};
+  QStringList labels = {Text(IDS_BTN_RENAME), Text(IDS_BTN_RENAME_ALL), Text(IDS_BTN_SKIP),
+                        Text(IDS_BTN_CANCEL)};
   if (auto b = request.fields.find("buttons"); b != request.fields.end()) {
     const QStringList given = QString::fromStdString(b->second).split(QLatin1Char('|'));
     if (given.size() == 4) labels = given;
@@ -73,7 +82,8 @@ CInvalidNameDlg::CInvalidNameDlg(dwhost::EngineDialog& request, QWidget* parent)
   if (auto d = request.fields.find("disabled"); d != request.fields.end()) {
     disabled = QString::fromStdString(d->second).split(QLatin1Char('|'));
   }
-  const int answers[4] = {dwhost::kDialogRename, dwhost::kDialogRenameAll, dwhost::kDialogSkip, dwhost::kDialogCancel};
+  const int answers[4] = {dwhost::kDialogRename, dwhost::kDialogRenameAll, dwhost::kDialogSkip,
+                          dwhost::kDialogCancel};
   const char* names[4] = {"rename", "renameAll", "skip", "cancel"};
   auto* buttons = findChild<QHBoxLayout*>(QStringLiteral("buttons"));
   for (int i = 0; i < 4; ++i) {
@@ -120,7 +130,8 @@ void CInvalidNameDlg::BuildForm() {
   explanationEdit_->setReadOnly(true);
   explanationEdit_->setFocusPolicy(Qt::NoFocus);
   explanationEdit_->setFixedHeight(explanationEdit_->fontMetrics().lineSpacing() * 5 + 10);
-  explanationEdit_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: palette(window); }"));
+  explanationEdit_->setStyleSheet(
+      QStringLiteral("QPlainTextEdit { background: palette(window); }"));
   form->addRow(explanationEdit_);
   body->addLayout(form, 1);
   layout->addLayout(body);

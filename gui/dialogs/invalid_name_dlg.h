@@ -23,8 +23,8 @@ class CInvalidNameDlg : public QDialog {
   static constexpr int kCancelResult = 2;
 
   // The pane's form: the name as typed, the check's conversion and problem flags.
-  CInvalidNameDlg(const QString& name, const QString& suggested, int flags, int isDirectory, int track,
-                  QWidget* parent = nullptr);
+  CInvalidNameDlg(const QString& name, const QString& suggested, int flags, int isDirectory,
+                  int track, QWidget* parent = nullptr);
   // The engine's form, drawn from the engine's request.
   CInvalidNameDlg(dwhost::EngineDialog& request, QWidget* parent = nullptr);
 

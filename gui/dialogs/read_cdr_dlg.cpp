@@ -41,7 +41,16 @@ constexpr int kMaxTracks = 99;
 constexpr int kBlocksPerMinute = 4500;
 constexpr uint8_t kAudioPlaying = 0x11;
 // Disc kinds (indices of the kind names).
-enum DiscKind { kBlank = 0, kAudio = 1, kCdrom = 2, kMixed = 3, kXa = 4, kCdi = 5, kHybrid = 6, kExtra = 7 };
+enum DiscKind {
+  kBlank = 0,
+  kAudio = 1,
+  kCdrom = 2,
+  kMixed = 3,
+  kXa = 4,
+  kCdi = 5,
+  kHybrid = 6,
+  kExtra = 7
+};
 
 // A message text's "\r\n" marks as the information box shows them.
 QString Lines(const QString& raw) {
@@ -75,10 +84,14 @@ int NumberFromText(const QString& text) {
 QIcon ImageIcon(int image) {
   QStyle* style = QApplication::style();
   switch (image) {
-    case CReadCdrDlg::kImageRoot: return style->standardIcon(QStyle::SP_DriveCDIcon);
-    case CReadCdrDlg::kImageSession: return style->standardIcon(QStyle::SP_DirIcon);
-    case CReadCdrDlg::kImageAudio: return style->standardIcon(QStyle::SP_MediaVolume);
-    default: return style->standardIcon(QStyle::SP_FileIcon);
+    case CReadCdrDlg::kImageRoot:
+      return style->standardIcon(QStyle::SP_DriveCDIcon);
+    case CReadCdrDlg::kImageSession:
+      return style->standardIcon(QStyle::SP_DirIcon);
+    case CReadCdrDlg::kImageAudio:
+      return style->standardIcon(QStyle::SP_MediaVolume);
+    default:
+      return style->standardIcon(QStyle::SP_FileIcon);
   }
 }
 
@@ -176,10 +189,17 @@ QString CReadCdrDlg::Position(int32_t position, bool absolute) const {
 bool CReadCdrDlg::CheckDrive() {
   const int ready = vcdrTestUnitReady();
   switch (ready) {
-    case 0: SetStatus(Text(IDS_DRV_READY)); break;
-    case 100: SetStatus(Text(IDS_DRV_NOT_READY)); break;
-    case 102: SetStatus(Text(IDS_RD_NO_CD)); break;
-    default: break;
+    case 0:
+      SetStatus(Text(IDS_DRV_READY));
+      break;
+    case 100:
+      SetStatus(Text(IDS_DRV_NOT_READY));
+      break;
+    case 102:
+      SetStatus(Text(IDS_RD_NO_CD));
+      break;
+    default:
+      break;
   }
   if (ready != 0) QApplication::beep();
   return ready == 0;
@@ -205,7 +225,8 @@ void CReadCdrDlg::OnTimer() {
   }
 }
 
-QTreeWidgetItem* CReadCdrDlg::AddItem(QTreeWidgetItem* parent, const QString& label, int number, int image) {
+QTreeWidgetItem* CReadCdrDlg::AddItem(QTreeWidgetItem* parent, const QString& label, int number,
+                                      int image) {
   auto* item = parent == nullptr ? new QTreeWidgetItem(tree_) : new QTreeWidgetItem(parent);
   item->setText(0, number < 0 ? label : ItemText(label, number));
   item->setIcon(0, ImageIcon(image));
@@ -287,7 +308,8 @@ void CReadCdrDlg::ReadDisc(bool& readError) {
   cdrGetCapacity(&capacity, &second);
   const uint32_t c = capacity > 0 ? capacity - 1 : 0;
   const bool under70 = c / kBlocksPerMinute < 70;
-  discSize_ = medium.bDiscSize != 0 && medium.bDiscSize != 0xFF ? (under70 ? 2 : 3) : (under70 ? 0 : 1);
+  discSize_ =
+      medium.bDiscSize != 0 && medium.bDiscSize != 0xFF ? (under70 ? 2 : 3) : (under70 ? 0 : 1);
 
   // Sessions and the first track of each.
   uint8_t lastSession = 0, sessionCount = 0, first = 0;
@@ -306,7 +328,8 @@ void CReadCdrDlg::ReadDisc(bool& readError) {
     sessionTable_[1].firstTrack = first;
     for (int s = 2; s <= sessions_; ++s) {
       uint8_t a = 0, b = 0, f = 0;
-      if (cdrGetTOCSession(static_cast<uint32_t>(s), &a, &b, &f, start) == CDR_OK) sessionTable_[s].firstTrack = f;
+      if (cdrGetTOCSession(static_cast<uint32_t>(s), &a, &b, &f, start) == CDR_OK)
+        sessionTable_[s].firstTrack = f;
     }
     uint8_t firstOnDisc = 0, lastOnDisc = 0;
     _cdrTocEntry_t entries[kMaxTracks] = {};
@@ -324,7 +347,8 @@ void CReadCdrDlg::ReadDisc(bool& readError) {
   _cdrTocEntry_t toc[kMaxTracks] = {};
   bool fromToc = false;
   if (cdrGetTrackInformation(&info) != CDR_OK) {
-    fromToc = cdrGetTOC(&tocFirst, &tocLast, toc) == CDR_OK && tocLast >= 1 && tocLast <= kMaxTracks;
+    fromToc =
+        cdrGetTOC(&tocFirst, &tocLast, toc) == CDR_OK && tocLast >= 1 && tocLast <= kMaxTracks;
     if (!fromToc) {
       readError = true;
       return;
@@ -383,7 +407,8 @@ void CReadCdrDlg::ReadDisc(bool& readError) {
         track.start = vcdrConvertAddress(info.bStart);
         track.length = info.dwLength;
       }
-      AddItem(sessionItem, Text(IDS_READ_TRACK), i, track.mode == TM_CDDA ? kImageAudio : kImageData);
+      AddItem(sessionItem, Text(IDS_READ_TRACK), i,
+              track.mode == TM_CDDA ? kImageAudio : kImageData);
       progress.StepIt();
     }
   }
@@ -464,7 +489,8 @@ void CReadCdrDlg::OnSelectionChanged() {
 }
 
 QString CReadCdrDlg::TrackText(const TrackEntry& track) {
-  QString text = Format(IDS_RD_TRACK_INFO, ModeName(track.mode), Position(static_cast<int32_t>(track.start), false));
+  QString text = Format(IDS_RD_TRACK_INFO, ModeName(track.mode),
+                        Position(static_cast<int32_t>(track.start), false));
   text += Format(IDS_RD_TRACK_LENGTH, Position(static_cast<int32_t>(track.length), true));
   copy_->setEnabled(true);
   if (track.mode == TM_MODE1) loadable_ = true;
@@ -476,11 +502,13 @@ void CReadCdrDlg::ShowInformation(int image) {
   const int n = std::clamp(selected_, 0, 100);
   switch (image) {
     case kImageRoot: {
-      text = Format(IDS_RD_ROOT_KIND, Text(IDS_RD_KIND_0 + discKind_), Text(IDS_RD_SIZE_0 + discSize_));
+      text = Format(IDS_RD_ROOT_KIND, Text(IDS_RD_KIND_0 + discKind_),
+                    Text(IDS_RD_SIZE_0 + discSize_));
       text += Text(multiSession_ ? IDS_RD_MULTI : IDS_RD_SINGLE) + QLatin1Char('\n');
       const int trackCount = tracks_ > 0 ? tracks_ - firstTrack_ + 1 : 0;
       text += Format(IDS_RD_COUNTS, QString::number(sessions_), QString::number(trackCount));
-      text += Format(IDS_RD_SPACE, Position(static_cast<int32_t>(used_), false), Position(static_cast<int32_t>(free_), true));
+      text += Format(IDS_RD_SPACE, Position(static_cast<int32_t>(used_), false),
+                     Position(static_cast<int32_t>(free_), true));
       text += Format(IDS_RD_ADDITIONAL, Text(appendable_ ? IDS_READ_YES : IDS_READ_NO),
                      Text(openSession_ ? IDS_READ_NO : IDS_READ_YES));
       break;
@@ -497,7 +525,8 @@ void CReadCdrDlg::ShowInformation(int image) {
       const TrackEntry& track = trackTable_[n];
       text = TrackText(track);
       // The record's copy bit and its four-channel kind, not bits of the kind number.
-      text += Lines(RawText(track.copyProhibited != 0 ? IDS_RD_COPY_PROHIBITED : IDS_RD_COPY_PERMITTED));
+      text += Lines(
+          RawText(track.copyProhibited != 0 ? IDS_RD_COPY_PROHIBITED : IDS_RD_COPY_PERMITTED));
       text += Lines(RawText(track.kind == 0xFF ? IDS_RD_FOUR_CHANNEL : IDS_RD_TWO_CHANNEL));
       play_->setEnabled(true);
       break;
@@ -506,7 +535,8 @@ void CReadCdrDlg::ShowInformation(int image) {
       text = TrackText(trackTable_[n]);
       load_->setEnabled(loadable_ && appendable_);
       break;
-    default: break;
+    default:
+      break;
   }
   info_->setPlainText(text);
 }
@@ -543,7 +573,8 @@ void CReadCdrDlg::OnCopy() {
   spec.title = Text(IDS_RD_COPY_TITLE);
   spec.save = true;
   spec.defaultExtension = audio ? QStringLiteral("wav") : QStringLiteral("iso");
-  spec.defaultName = RawText(IDS_RD_COPY_NAME).replace(QLatin1String("%d"), QString::number(selected_));
+  spec.defaultName =
+      RawText(IDS_RD_COPY_NAME).replace(QLatin1String("%d"), QString::number(selected_));
   spec.filter = RawText(track.mode <= 4 ? IDS_RD_FILTER_0 + track.mode : IDS_RD_FILTER_1);
   const QString path = RunFileDialog(spec);
   if (path.isEmpty()) return;
@@ -566,9 +597,10 @@ void CReadCdrDlg::OnCopy() {
     } else {
       const bool image = extension.compare(QLatin1String("iso"), Qt::CaseInsensitive) == 0;
       const uint32_t blockSize = image ? kBlockSizes[track.mode <= 3 ? track.mode : 1] : 2352;
-      result = vcdrCopy(static_cast<HWND>(window_->Handle()), nullptr, &details, track.start, track.length,
-                        blockSize, static_cast<unsigned char>(track.mode <= 3 ? track.mode : 1), file.constData(), image ? 1 : 0,
-                        &progress);
+      result = vcdrCopy(static_cast<HWND>(window_->Handle()), nullptr, &details, track.start,
+                        track.length, blockSize,
+                        static_cast<unsigned char>(track.mode <= 3 ? track.mode : 1),
+                        file.constData(), image ? 1 : 0, &progress);
     }
     cancel_->setEnabled(true);
     progress_->hide();
@@ -579,18 +611,37 @@ void CReadCdrDlg::OnCopy() {
   }
   QString text;
   switch (result) {
-    case 9: text = Text(IDS_RD_NOT_WRITABLE); break;
-    case 10: text = RawText(IDS_WR_DISK_SPACE); break;
-    case 16: text = Text(IDS_RD_NO_MEMORY); break;
-    case 108: text = Text(IDS_FAIL_READ_PARAMETER); break;
-    case 110: text = Text(IDS_FAIL_READ_CD); break;
-    case 199: text = Text(IDS_DRV_GENERAL_ERROR); break;
-    case 201: text = Text(IDS_WR_CANCELLED); break;
-    case 0: text = Text(IDS_DRV_COMPLETED); break;
+    case 9:
+      text = Text(IDS_RD_NOT_WRITABLE);
+      break;
+    case 10:
+      text = RawText(IDS_WR_DISK_SPACE);
+      break;
+    case 16:
+      text = Text(IDS_RD_NO_MEMORY);
+      break;
+    case 108:
+      text = Text(IDS_FAIL_READ_PARAMETER);
+      break;
+    case 110:
+      text = Text(IDS_FAIL_READ_CD);
+      break;
+    case 199:
+      text = Text(IDS_DRV_GENERAL_ERROR);
+      break;
+    case 201:
+      text = Text(IDS_WR_CANCELLED);
+      break;
+    case 0:
+      text = Text(IDS_DRV_COMPLETED);
+      break;
     // A failed write of the output file (the C library's error number) is a failure too.
-    default: text = Text(IDS_WR_APP_ERROR); break;
+    default:
+      text = Text(IDS_WR_APP_ERROR);
+      break;
   }
-  if (result != 0 && details != 0) text += RawText(IDS_DRV_CODE).arg(details >> 8 & 0xFFu).arg(details & 0xFFu);
+  if (result != 0 && details != 0)
+    text += RawText(IDS_DRV_CODE).arg(details >> 8 & 0xFFu).arg(details & 0xFFu);
   SetStatus(text);
 }
 

@@ -38,7 +38,9 @@ CSelectCdrDlg::CSelectCdrDlg(QWidget* parent) : CInitDialog(parent) {
 QString CSelectCdrDlg::LineFor(const _cdrDriveEntry_t& entry) {
   // The product identification ends at its first space or zero byte.
   int length = 0;
-  while (length < kProductIdLength && entry.strProductId[length] != ' ' && entry.strProductId[length] != '\0') ++length;
+  while (length < kProductIdLength && entry.strProductId[length] != ' ' &&
+         entry.strProductId[length] != '\0')
+    ++length;
   const QString product = QString::fromLatin1(entry.strProductId, length);
   return QStringLiteral("%1 %2 : %3 %4, %5 %6, %7 %8")
       .arg(Text(IDS_MAKER), product, Text(IDS_BUS_HOST))

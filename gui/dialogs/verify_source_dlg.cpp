@@ -61,14 +61,21 @@ void* CVerifySourceDlg::Handle() const { return window_->Handle(); }
 std::intptr_t CVerifySourceDlg::OnNotify(unsigned msg, const char* text) {
   const QString value = text != nullptr ? QString::fromLocal8Bit(text) : QString();
   switch (msg) {
-    case ZEZ_VERIFY_TRACK_NOT_OPENED: list_->addItem(value); break;
-    case ZEZ_VERIFY_NO_ACCESS: list_->addItem(Text(IDS_VS_NO_ACCESS) + value); break;
-    case ZEZ_VERIFY_NOT_FOUND: list_->addItem(Text(IDS_VS_NOT_FOUND) + value); break;
+    case ZEZ_VERIFY_TRACK_NOT_OPENED:
+      list_->addItem(value);
+      break;
+    case ZEZ_VERIFY_NO_ACCESS:
+      list_->addItem(Text(IDS_VS_NO_ACCESS) + value);
+      break;
+    case ZEZ_VERIFY_NOT_FOUND:
+      list_->addItem(Text(IDS_VS_NOT_FOUND) + value);
+      break;
     case ZEZ_VERIFY_READABLE:
       fileText_ = value.left(kPathLimit);
       file_->setText(fileText_);
       break;
-    default: return 0;
+    default:
+      return 0;
   }
   return 1;
 }

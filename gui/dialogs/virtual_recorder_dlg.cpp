@@ -68,7 +68,8 @@ CVirtualRecorderDlg::CVirtualRecorderDlg(uint8_t host, uint8_t target, uint8_t l
   auto* exportColumn = new QVBoxLayout;
   const int texts[6] = {IDS_VR_INSERT_BLANK, IDS_VR_LOAD_IMAGE, IDS_VR_EJECT,
                         IDS_VR_CLOSE_TRAY,   IDS_VR_EXPORT_RAW, IDS_VR_EXPORT_DATA};
-  const char* names[6] = {"insertBlank", "loadImage", "eject", "closeTray", "exportRaw", "exportData"};
+  const char* names[6] = {"insertBlank", "loadImage", "eject",
+                          "closeTray",   "exportRaw", "exportData"};
   for (int i = 0; i < 6; ++i) {
     buttons_[i] = new QPushButton(Text(texts[i]));
     buttons_[i]->setObjectName(QString::fromLatin1(names[i]));
@@ -137,9 +138,12 @@ QString CVirtualRecorderDlg::DiscsFolder() {
 }
 
 QString CVirtualRecorderDlg::NewDiscFolder() const {
-  const QString base = QDir(DiscsFolder()).filePath(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")));
+  const QString base =
+      QDir(DiscsFolder())
+          .filePath(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")));
   QString folder = base;
-  for (int n = 2; QFileInfo::exists(folder); ++n) folder = base + QLatin1Char('-') + QString::number(n);
+  for (int n = 2; QFileInfo::exists(folder); ++n)
+    folder = base + QLatin1Char('-') + QString::number(n);
   return folder;
 }
 
@@ -152,7 +156,8 @@ QString CVirtualRecorderDlg::StateText() const { return state_->text(); }
 QString CVirtualRecorderDlg::Result() const { return result_->text(); }
 
 void CVirtualRecorderDlg::UpdateState() {
-  const dwemu::DriveStatus status = device_ ? dwemu::GetDriveStatus(*device_) : dwemu::DriveStatus{};
+  const dwemu::DriveStatus status =
+      device_ ? dwemu::GetDriveStatus(*device_) : dwemu::DriveStatus{};
   const bool usable = status.emulated && !status.inUse;
   for (QPushButton* b : buttons_) b->setEnabled(usable);
   for (QRadioButton* r : sizes_) r->setEnabled(usable);
@@ -172,7 +177,8 @@ void CVirtualRecorderDlg::UpdateState() {
   } else {
     if (dwemu::InspectMedium(status.mediumDir, &info, &written)) {
       // The medium's own report, first lines only: kind, capacity, sessions and tracks.
-      const QStringList report = QString::fromStdString(dwemu::DescribeMedium(info, written)).split(QLatin1Char('\n'));
+      const QStringList report =
+          QString::fromStdString(dwemu::DescribeMedium(info, written)).split(QLatin1Char('\n'));
       for (const QString& line : report.mid(0, 6)) {
         if (!line.trimmed().isEmpty()) lines << line;
       }
@@ -197,13 +203,15 @@ bool CVirtualRecorderDlg::Finish(bool ok, const QString& doneText, const std::st
 bool CVirtualRecorderDlg::InsertBlank(int minutes) {
   if (!device_) return false;
   CBusyCursor busy(this);
-  const dwemu::BlankDisc disc = minutes == 63 ? dwemu::BlankDisc::Min63 : minutes == 80 ? dwemu::BlankDisc::Min80
-                                                                                       : dwemu::BlankDisc::Min74;
+  const dwemu::BlankDisc disc = minutes == 63   ? dwemu::BlankDisc::Min63
+                                : minutes == 80 ? dwemu::BlankDisc::Min80
+                                                : dwemu::BlankDisc::Min74;
   const QString folder = NewDiscFolder();
   QDir().mkpath(folder);
   std::string error;
   const std::string dir = folder.toStdString();
-  const bool ok = dwemu::CreateBlankMedium(dir, disc, &error) && dwemu::InsertMedium(*device_, dir, &error);
+  const bool ok =
+      dwemu::CreateBlankMedium(dir, disc, &error) && dwemu::InsertMedium(*device_, dir, &error);
   return Finish(ok, Text(IDS_VR_DONE_INSERTED, QString::number(minutes)), error);
 }
 
@@ -261,6 +269,7 @@ bool CVirtualRecorderDlg::ExportUserData(const QString& path) {
   const dwemu::DriveStatus status = dwemu::GetDriveStatus(*device_);
   std::string error;
   auto medium = dwemu::Medium::Open(status.mediumDir, &error);
-  const bool ok = medium != nullptr && dwemu::ExportUserDataImage(*medium, path.toStdString(), &error);
+  const bool ok =
+      medium != nullptr && dwemu::ExportUserDataImage(*medium, path.toStdString(), &error);
   return Finish(ok, Text(IDS_VR_DONE_EXPORTED, path), error);
 }

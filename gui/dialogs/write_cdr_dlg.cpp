@@ -64,7 +64,8 @@ QString ModeBlockText(int mode, int blockSize) {
 
 }  // namespace dwgui
 
-CWriteCdrDlg::CWriteCdrDlg(CMainFrame& frame, QWidget* parent) : CInitDialog(parent), frame_(frame) {
+CWriteCdrDlg::CWriteCdrDlg(CMainFrame& frame, QWidget* parent)
+    : CInitDialog(parent), frame_(frame) {
   setObjectName(QStringLiteral("writeCdrDialog"));
   setWindowTitle(Text(IDS_WR_CAPTION));
   auto* outer = new QHBoxLayout(this);
@@ -229,7 +230,8 @@ void CWriteCdrDlg::FillInformation(bool full) {
   char path[kPathBuffer] = {};
   track.lpszSource = path;
   const bool hasTrack = zezGetTrackProp(0, &track, sizeof path) == 0;
-  closeOption_ = session.dwCloseMode <= uint32_t(kCloseDisc) ? static_cast<int>(session.dwCloseMode) : int(kCloseDisc);
+  closeOption_ = session.dwCloseMode <= uint32_t(kCloseDisc) ? static_cast<int>(session.dwCloseMode)
+                                                             : int(kCloseDisc);
   leaveOpenNotAllowed_ = false;
   closeRadios_[kLeaveOpen]->setEnabled(true);
   dao_->setEnabled(true);
@@ -257,8 +259,11 @@ void CWriteCdrDlg::FillInformation(bool full) {
       discType_->setText(Text(IDS_DT_XA));
       switchDaoOn = full;
       break;
-    case DM_EXTRA: discType_->setText(Text(IDS_DT_EXTRA)); break;
-    default: break;
+    case DM_EXTRA:
+      discType_->setText(Text(IDS_DT_EXTRA));
+      break;
+    default:
+      break;
   }
 
   mode_->setText(hasTrack ? ModeBlockText(track.bMode, track.eBlkSize) : QString());
@@ -285,7 +290,8 @@ void CWriteCdrDlg::FillInformation(bool full) {
     speed_->clear();
     speed_->addItem(Text(IDS_WR_1X));
     speed_->addItem(Text(IDS_WR_2X));
-    speed_->setCurrentIndex(hasTrack && track.bWriteSpeed >= 1 && track.bWriteSpeed <= 2 ? track.bWriteSpeed - 1 : -1);
+    speed_->setCurrentIndex(
+        hasTrack && track.bWriteSpeed >= 1 && track.bWriteSpeed <= 2 ? track.bWriteSpeed - 1 : -1);
   }
   if (!noProgress_->isChecked()) progress_->setValue(0);
   UpdateControls();
@@ -316,10 +322,17 @@ bool CWriteCdrDlg::CheckDrive() {
   SetStatus(QString());
   const int ready = vcdrTestUnitReady();
   switch (ready) {
-    case 0: SetStatus(Text(IDS_DRV_READY)); break;
-    case 100: SetStatus(Text(IDS_DRV_NOT_READY)); break;
-    case 102: SetStatus(Text(IDS_DRV_NO_CD)); break;
-    default: break;
+    case 0:
+      SetStatus(Text(IDS_DRV_READY));
+      break;
+    case 100:
+      SetStatus(Text(IDS_DRV_NOT_READY));
+      break;
+    case 102:
+      SetStatus(Text(IDS_DRV_NO_CD));
+      break;
+    default:
+      break;
   }
   if (ready != 0) QApplication::beep();
   return ready == 0;
@@ -336,7 +349,8 @@ void CWriteCdrDlg::OnStart() {
   } else if (medium.bAppendable == 0) {
     refused = kRefuseNotWritable;
   }
-  if (refused == 0 && dwhost::PlatformKind() == dwhost::kPlatformWin95 && CheckAutoInsertNotification(1) == 1) {
+  if (refused == 0 && dwhost::PlatformKind() == dwhost::kPlatformWin95 &&
+      CheckAutoInsertNotification(1) == 1) {
     ShowMessage(RawText(IDS_WR_AUTO_INSERT), Text(IDS_APP_NAME), MB_OK | MB_ICONEXCLAMATION);
     refused = kRefuseCancelled;
   }
@@ -345,10 +359,18 @@ void CWriteCdrDlg::OnStart() {
   tempImageWritten_ = false;
   if (refused != 0) {
     switch (refused) {
-      case kRefuseCancelled: SetStatus(Text(IDS_WR_CANCELLED)); break;
-      case kRefuseGeneral: SetStatus(Text(IDS_DRV_GENERAL_ERROR)); break;
-      case kRefuseNotWritable: SetStatus(Text(IDS_DRV_NOT_WRITABLE)); break;
-      default: SetStatus(Text(IDS_DRV_NO_CD)); break;
+      case kRefuseCancelled:
+        SetStatus(Text(IDS_WR_CANCELLED));
+        break;
+      case kRefuseGeneral:
+        SetStatus(Text(IDS_DRV_GENERAL_ERROR));
+        break;
+      case kRefuseNotWritable:
+        SetStatus(Text(IDS_DRV_NOT_WRITABLE));
+        break;
+      default:
+        SetStatus(Text(IDS_DRV_NO_CD));
+        break;
     }
     return;
   }
@@ -359,9 +381,15 @@ void CWriteCdrDlg::OnStart() {
   if (useTempImage_ && track0IsTree_ && !tempPath_.isEmpty()) tempImageWritten_ = WriteTempImage();
 
   switch (writeOption_) {
-    case kQuickTest: RecordOnce(ZEZ_TEST_QUICK); break;
-    case kFullTest: RecordOnce(ZEZ_TEST_FULL); break;
-    case kWrite: RecordOnce(ZEZ_TEST_OFF); break;
+    case kQuickTest:
+      RecordOnce(ZEZ_TEST_QUICK);
+      break;
+    case kFullTest:
+      RecordOnce(ZEZ_TEST_FULL);
+      break;
+    case kWrite:
+      RecordOnce(ZEZ_TEST_OFF);
+      break;
     case kWriteAfterFull:
       if (RecordOnce(ZEZ_TEST_FULL) == 0 && CheckDrive()) RecordOnce(ZEZ_TEST_OFF);
       break;
@@ -390,15 +418,24 @@ bool CWriteCdrDlg::WriteTempImage() {
   const QString caption = Text(IDS_WRITE_ISO);
   const unsigned style = MB_OK | MB_ICONEXCLAMATION;
   switch (result) {
-    case 1: ShowMessage(Text(IDS_INVALID_PARAMETER), caption, style); break;
-    case 9: ShowMessage(Text(IDS_FAIL_OPEN_FILE, tempPath_), caption, style); break;
+    case 1:
+      ShowMessage(Text(IDS_INVALID_PARAMETER), caption, style);
+      break;
+    case 9:
+      ShowMessage(Text(IDS_FAIL_OPEN_FILE, tempPath_), caption, style);
+      break;
     case 10:
       // The working directory's drive: on this system the folder that holds the image.
       ShowMessage(Text(IDS_WR_TEMP_NO_SPACE, QFileInfo(tempPath_).absolutePath()), caption, style);
       break;
-    case 110: ShowMessage(Text(IDS_FAIL_CREATE_FILE, tempPath_), caption, style); break;
-    case 20: break;  // no message
-    default: ShowMessage(Text(IDS_ISO_FAILED_OTHER, QString::number(result)), caption, style); break;
+    case 110:
+      ShowMessage(Text(IDS_FAIL_CREATE_FILE, tempPath_), caption, style);
+      break;
+    case 20:
+      break;  // no message
+    default:
+      ShowMessage(Text(IDS_ISO_FAILED_OTHER, QString::number(result)), caption, style);
+      break;
   }
   QFile::remove(tempPath_);
   return false;
@@ -439,8 +476,8 @@ int CWriteCdrDlg::RecordOnce(unsigned char testMode) {
                                tempImageWritten_ ? 1 : 0, writeOption_, copy_->isChecked() ? 1 : 0,
                                withProgress ? &progress : nullptr, &status, &sourceBox, &modeBox);
   QString text = ResultText(result, speed);
-  const bool showCode = details != 0 && result != 0 && result != 20 && result != 21 && result != 26 &&
-                        result != 105 && result != 109 && result != 201;
+  const bool showCode = details != 0 && result != 0 && result != 20 && result != 21 &&
+                        result != 26 && result != 105 && result != 109 && result != 201;
   if (showCode) text += RawText(IDS_DRV_CODE).arg(details >> 8 & 0xFFu).arg(details & 0xFFu);
   SetStatus(text);
   return result;
@@ -452,16 +489,26 @@ QString CWriteCdrDlg::ResultText(int result, int speed) const {
       if (writeOption_ == kFullTest) return Text(IDS_WR_FULL_OK);
       if (writeOption_ == kQuickTest) return Text(IDS_WR_QUICK_OK);
       return Text(IDS_DRV_COMPLETED);
-    case 10: return RawText(IDS_WR_DISK_SPACE);
-    case 20: return Text(IDS_WR_FAIL_OPEN);
+    case 10:
+      return RawText(IDS_WR_DISK_SPACE);
+    case 20:
+      return Text(IDS_WR_FAIL_OPEN);
     case 21:
-    case 105: return Text(speed == 1 ? IDS_WR_SLOW_1X : IDS_WR_SLOW_2X);
-    case 26: return Text(IDS_WR_DAO_BLANK);
-    case 106: return Text(IDS_DRV_CLOSE_FAILED);
-    case 107: return Text(IDS_WR_WRITE_PARA);
-    case 109: return Text(IDS_DRV_NOT_WRITABLE);
-    case 199: return Text(IDS_DRV_GENERAL_ERROR);
-    case 201: return Text(IDS_WR_CANCELLED);
-    default: return Text(IDS_WR_APP_ERROR);
+    case 105:
+      return Text(speed == 1 ? IDS_WR_SLOW_1X : IDS_WR_SLOW_2X);
+    case 26:
+      return Text(IDS_WR_DAO_BLANK);
+    case 106:
+      return Text(IDS_DRV_CLOSE_FAILED);
+    case 107:
+      return Text(IDS_WR_WRITE_PARA);
+    case 109:
+      return Text(IDS_DRV_NOT_WRITABLE);
+    case 199:
+      return Text(IDS_DRV_GENERAL_ERROR);
+    case 201:
+      return Text(IDS_WR_CANCELLED);
+    default:
+      return Text(IDS_WR_APP_ERROR);
   }
 }

@@ -22,7 +22,13 @@ class CWriteCdrDlg : public CInitDialog {
   Q_OBJECT
  public:
   // Write options (the engine's numbering) and close options.
-  enum WriteOption { kQuickTest = 0, kFullTest = 1, kWrite = 2, kWriteAfterFull = 3, kWriteAfterQuick = 4 };
+  enum WriteOption {
+    kQuickTest = 0,
+    kFullTest = 1,
+    kWrite = 2,
+    kWriteAfterFull = 3,
+    kWriteAfterQuick = 4
+  };
   enum CloseOption { kLeaveOpen = 0, kCloseSession = 1, kCloseDisc = 2 };
 
   explicit CWriteCdrDlg(CMainFrame& frame, QWidget* parent = nullptr);

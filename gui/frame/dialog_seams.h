@@ -17,13 +17,15 @@ namespace dwgui {
 
 struct DialogSeams {
   // CSelectCdrDlg: the recorders found; returns 1 (OK) with the chosen index, else 2.
-  std::function<int(QWidget* parent, const std::vector<_cdrDriveEntry_t>& drives, int& chosen)> selectCdr;
+  std::function<int(QWidget* parent, const std::vector<_cdrDriveEntry_t>& drives, int& chosen)>
+      selectCdr;
   // CAboutCdrDlg for a recorder.
   std::function<void(QWidget* parent, uint8_t host, uint8_t target, uint8_t lun)> aboutCdr;
   // CCloseCdrDlg.
   std::function<void(QWidget* parent)> closeCdr;
   // CTargetSizeDlg: the capacity and the remembered choice in, the new ones out; returns 1 for OK.
-  std::function<int(QWidget* parent, uint32_t capacity, int& choice, uint32_t& newCapacity)> targetSize;
+  std::function<int(QWidget* parent, uint32_t capacity, int& choice, uint32_t& newCapacity)>
+      targetSize;
   // The Read CD-R dialog: told whether the layout has a tree track; returns 1039 (Load) with
   // the data track chosen on the medium, or any other result.
   std::function<int(QWidget* parent, bool hasTreeTrack, int& chosenTrack)> readCdr;

@@ -21,8 +21,8 @@
 namespace dwgui {
 namespace {
 
-constexpr int kLoadButton = 1039;    // the Read CD-R dialog's Load button
-constexpr int kFilterLimit = 64;     // characters of a file dialog filter that are used
+constexpr int kLoadButton = 1039;  // the Read CD-R dialog's Load button
+constexpr int kFilterLimit = 64;   // characters of a file dialog filter that are used
 constexpr int kIsoProgressRight = 150;
 
 // The wait cursor for the length of a step.
@@ -39,7 +39,8 @@ int OpenIndexFile(CMainFrame& frame, const QString& path) {
   const int result = zezOpen(path.toLocal8Bit().constData(), &status);
   frame.RemovePaneControl();
   if (result != 0) {
-    ShowMessage(RawText(IDS_ERROR_CODE).replace(QLatin1String("%d"), QString::number(result)), path, MB_OK);
+    ShowMessage(RawText(IDS_ERROR_CODE).replace(QLatin1String("%d"), QString::number(result)), path,
+                MB_OK);
   }
   return result;
 }
@@ -56,7 +57,8 @@ void WriteIsoImage(CMainFrame& frame, int treeTrack) {
   spec.defaultExtension = QStringLiteral("iso");
   spec.defaultName = Text(IDS_UNTITLED);
   spec.save = true;
-  spec.filter = RawText(zezGetNamingStd() == NS_JOLIET ? IDS_ISO_FILTER_JOLIET : IDS_ISO_FILTER_ISO).left(kFilterLimit);
+  spec.filter = RawText(zezGetNamingStd() == NS_JOLIET ? IDS_ISO_FILTER_JOLIET : IDS_ISO_FILTER_ISO)
+                    .left(kFilterLimit);
   const QString path = RunFileDialog(spec);
   if (path.isEmpty()) return;
 
@@ -70,14 +72,27 @@ void WriteIsoImage(CMainFrame& frame, int treeTrack) {
   }
   const QString caption = Text(IDS_WRITE_ISO);
   switch (result) {
-    case 0: ShowMessage(Text(IDS_ISO_CREATED, path), caption, MB_OK); return;
-    case 20: QFile::remove(path); return;  // cancelled: no message
-    case 1: ShowMessage(Text(IDS_INVALID_PARAMETER), caption, MB_OK | MB_ICONEXCLAMATION); break;
-    case 9: ShowMessage(Text(IDS_FAIL_OPEN_FILE, path), caption, MB_OK | MB_ICONEXCLAMATION); break;
-    case 10: ShowMessage(RawText(IDS_DISK_SPACE), caption, MB_OK | MB_ICONEXCLAMATION); break;
-    case 110: ShowMessage(Text(IDS_FAIL_CREATE_FILE, path), caption, MB_OK | MB_ICONEXCLAMATION); break;
+    case 0:
+      ShowMessage(Text(IDS_ISO_CREATED, path), caption, MB_OK);
+      return;
+    case 20:
+      QFile::remove(path);
+      return;  // cancelled: no message
+    case 1:
+      ShowMessage(Text(IDS_INVALID_PARAMETER), caption, MB_OK | MB_ICONEXCLAMATION);
+      break;
+    case 9:
+      ShowMessage(Text(IDS_FAIL_OPEN_FILE, path), caption, MB_OK | MB_ICONEXCLAMATION);
+      break;
+    case 10:
+      ShowMessage(RawText(IDS_DISK_SPACE), caption, MB_OK | MB_ICONEXCLAMATION);
+      break;
+    case 110:
+      ShowMessage(Text(IDS_FAIL_CREATE_FILE, path), caption, MB_OK | MB_ICONEXCLAMATION);
+      break;
     default:
-      ShowMessage(Text(IDS_ISO_FAILED_OTHER, QString::number(result)), caption, MB_OK | MB_ICONEXCLAMATION);
+      ShowMessage(Text(IDS_ISO_FAILED_OTHER, QString::number(result)), caption,
+                  MB_OK | MB_ICONEXCLAMATION);
       break;
   }
   QFile::remove(path);
@@ -106,13 +121,23 @@ void LoadSession(CMainFrame& frame, int chosenTrack) {
   } else {
     int text = IDS_LOAD_FAILED_OTHER;
     switch (result) {
-      case 103: text = IDS_TRACK_NOT_ISO; break;
-      case 108: text = IDS_FAIL_READ_PARAMETER; break;
-      case 110: text = IDS_FAIL_READ_CD; break;
-      case 199: text = IDS_CDR_GENERAL_ERROR; break;
-      default: break;
+      case 103:
+        text = IDS_TRACK_NOT_ISO;
+        break;
+      case 108:
+        text = IDS_FAIL_READ_PARAMETER;
+        break;
+      case 110:
+        text = IDS_FAIL_READ_CD;
+        break;
+      case 199:
+        text = IDS_CDR_GENERAL_ERROR;
+        break;
+      default:
+        break;
     }
-    const QString message = text == IDS_LOAD_FAILED_OTHER ? Text(text, QString::number(result)) : Text(text);
+    const QString message =
+        text == IDS_LOAD_FAILED_OTHER ? Text(text, QString::number(result)) : Text(text);
     ShowMessage(message, Text(IDS_APP_NAME), MB_OK | MB_ICONSTOP);
   }
   frame.FinishBackgroundOperation();

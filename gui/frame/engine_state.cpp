@@ -3,7 +3,6 @@
 
 #include <dwlayout.h>
 
-
 namespace dwgui {
 
 bool EngineBusy() { return zezInBkground() != 0; }

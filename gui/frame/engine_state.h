@@ -4,7 +4,7 @@
 
 namespace dwgui {
 
-bool EngineBusy();     // zezInBkground() != 0
-bool HasEntries();     // zezGetTotalEntry() != 0
+bool EngineBusy();  // zezInBkground() != 0
+bool HasEntries();  // zezGetTotalEntry() != 0
 
 }  // namespace dwgui

@@ -48,9 +48,9 @@ constexpr int kPane2Width = 250;
 constexpr int kProductIdLength = 16;
 
 // The tool bar: command ids, 0 for a gap.
-constexpr int kToolBarButtons[] = {ID_FILE_NEW, ID_FILE_OPEN,   ID_FILE_SAVE,  0,
-                                   ID_WRITE_CDR, ID_READ_CDR,   ID_WRITE_ISO,  ID_SELECT_DRIVE, 0,
-                                   ID_APP_ABOUT, ID_HELP_INDEX, ID_CONTEXT_HELP};
+constexpr int kToolBarButtons[] = {ID_FILE_NEW,   ID_FILE_OPEN,   ID_FILE_SAVE,    0, ID_WRITE_CDR,
+                                   ID_READ_CDR,   ID_WRITE_ISO,   ID_SELECT_DRIVE, 0, ID_APP_ABOUT,
+                                   ID_HELP_INDEX, ID_CONTEXT_HELP};
 
 // The menus: a popup title and its entries (0 for a separator, -1 for the recent files).
 struct MenuSpec {
@@ -60,10 +60,15 @@ struct MenuSpec {
 
 const std::vector<MenuSpec>& Menus() {
   static const std::vector<MenuSpec> menus = {
-      {IDS_MENU_FILE, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, 0, ID_WRITE_ISO, 0, -1, ID_APP_EXIT}},
-      {IDS_MENU_EDIT, {ID_EDIT_DELETE, ID_EDIT_RENAME, ID_EDIT_NEW_DIRECTORY, 0, ID_TARGET_SIZE, ID_CDR_PROPERTIES}},
-      {IDS_MENU_VIEW, {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_VIEW_LARGE_ICONS, ID_VIEW_SMALL_ICONS,
-                       ID_VIEW_LIST, ID_VIEW_DETAILS, 0, ID_VIEW_OPTIONS}},
+      {IDS_MENU_FILE,
+       {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, 0, ID_WRITE_ISO, 0, -1,
+        ID_APP_EXIT}},
+      {IDS_MENU_EDIT,
+       {ID_EDIT_DELETE, ID_EDIT_RENAME, ID_EDIT_NEW_DIRECTORY, 0, ID_TARGET_SIZE,
+        ID_CDR_PROPERTIES}},
+      {IDS_MENU_VIEW,
+       {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_VIEW_LARGE_ICONS, ID_VIEW_SMALL_ICONS,
+        ID_VIEW_LIST, ID_VIEW_DETAILS, 0, ID_VIEW_OPTIONS}},
       {IDS_MENU_TOOLS, {ID_VERIFY_SOURCE, ID_LAUNCH_OPTIONS, 0, ID_VIRTUAL_RECORDER}},
       {IDS_MENU_CDR, {ID_READ_CDR, ID_WRITE_CDR, ID_CLOSE_CDR, 0, ID_SELECT_DRIVE, ID_ABOUT_CDR}},
       {IDS_MENU_HELP, {ID_HELP_INDEX, ID_HELP_TIPS, 0, ID_APP_ABOUT}},
@@ -72,8 +77,9 @@ const std::vector<MenuSpec>& Menus() {
 }
 
 // Commands that have an action of their own besides the menu entries.
-constexpr int kExtraCommands[] = {ID_PROPERTIES, ID_MOVE, ID_PUT_AFTER, ID_PUT_BEFORE, ID_CONTEXT_HELP,
-                                  ID_HELP, ID_NEXT_PANE, ID_PREV_PANE, 32802, 32803, 32804, 32805, 32806};
+constexpr int kExtraCommands[] = {
+    ID_PROPERTIES, ID_MOVE, ID_PUT_AFTER, ID_PUT_BEFORE, ID_CONTEXT_HELP, ID_HELP, ID_NEXT_PANE,
+    ID_PREV_PANE,  32802,   32803,        32804,         32805,           32806};
 
 bool IsFormCommand(int id) { return id >= ID_VIEW_LARGE_ICONS && id <= ID_VIEW_DETAILS; }
 
@@ -141,7 +147,8 @@ void CMainFrame::PlaceWindow() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect area = screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
   if (area.width() > 640) {
-    setGeometry(area.left() + (area.width() - 640) / 2, area.top() + (area.height() - 480) / 2, 640, 360);
+    setGeometry(area.left() + (area.width() - 640) / 2, area.top() + (area.height() - 480) / 2, 640,
+                360);
   } else {
     setGeometry(area.left(), area.top(), area.width(), area.height() * 3 / 4);
   }
@@ -171,7 +178,8 @@ void CMainFrame::CreateActions() {
     action->setToolTip(TextField(id, 1));
     action->setWhatsThis(TextField(id, 0));
     if (!shortcut.isEmpty()) action->setShortcut(QKeySequence(shortcut));
-    if (IsFormCommand(id) || id == ID_VIEW_TOOLBAR || id == ID_VIEW_STATUS_BAR) action->setCheckable(true);
+    if (IsFormCommand(id) || id == ID_VIEW_TOOLBAR || id == ID_VIEW_STATUS_BAR)
+      action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
     addAction(action);  // accelerators work without the menu
     actions_.insert(id, action);
@@ -268,7 +276,8 @@ void CMainFrame::SetPaneText(int pane, const QString& text) {
   const int widths[3] = {0, kPane1Width, kPane2Width};
   if (widths[pane] > 0) {
     const QMargins m = label->contentsMargins();
-    const int needed = label->fontMetrics().horizontalAdvance(text) + m.left() + m.right() + 2 * label->frameWidth() + 4;
+    const int needed = label->fontMetrics().horizontalAdvance(text) + m.left() + m.right() +
+                       2 * label->frameWidth() + 4;
     label->setFixedWidth(std::max(widths[pane], needed));
   }
 }
@@ -301,7 +310,8 @@ void CMainFrame::RemovePaneControl() {
 }
 
 void CMainFrame::UpdateTitle(const QString& documentTitle) {
-  setWindowTitle(QStringLiteral("%1 - %2").arg(documentTitle, TextField(IDR_MAINFRAME, 0).trimmed()));
+  setWindowTitle(
+      QStringLiteral("%1 - %2").arg(documentTitle, TextField(IDR_MAINFRAME, 0).trimmed()));
 }
 
 void CMainFrame::SetRecentFiles(const QStringList& files) {
@@ -398,7 +408,8 @@ void CMainFrame::InitDrive() {
   if (result == CDR_NO_RECORDER) {
     ShowWarning(Text(IDS_CDR_NOT_FOUND_ON_BUS));
   } else {
-    ShowWarning(Text(dwhost::PlatformKind() == dwhost::kPlatformWin32s ? IDS_WINASPI_MISSING : IDS_WNASPI32_MISSING));
+    ShowWarning(Text(dwhost::PlatformKind() == dwhost::kPlatformWin32s ? IDS_WINASPI_MISSING
+                                                                       : IDS_WNASPI32_MISSING));
   }
 }
 
@@ -407,8 +418,8 @@ void CMainFrame::SelectDrive(bool automatic) {
   char adapter[16] = {};
   uint8_t count = 0;
   std::vector<_cdrDriveEntry_t> list(56);
-  const bool scanned = ctrlHostInq(0, manager, adapter) == CDR_OK && ctrlGetCdrID(&count, list.data()) == CDR_OK &&
-                       count > 0;
+  const bool scanned = ctrlHostInq(0, manager, adapter) == CDR_OK &&
+                       ctrlGetCdrID(&count, list.data()) == CDR_OK && count > 0;
   QString product;
   if (scanned) {
     list.resize(std::min<size_t>(count, list.size()));
@@ -430,7 +441,8 @@ void CMainFrame::SelectDrive(bool automatic) {
     }
     // The product identification cut at its first space.
     const QString id = QString::fromLatin1(entry.strProductId, kProductIdLength);
-    product = id.left(id.indexOf(QLatin1Char(' ')) >= 0 ? id.indexOf(QLatin1Char(' ')) : kProductIdLength);
+    product = id.left(id.indexOf(QLatin1Char(' ')) >= 0 ? id.indexOf(QLatin1Char(' '))
+                                                        : kProductIdLength);
   }
   if (driveSelected_ && scanned) {
     SetPaneText(0, Text(IDS_DRIVE_SELECTED, product));
@@ -453,34 +465,65 @@ void CMainFrame::FinishBackgroundOperation() {
 
 bool CMainFrame::OnCommand(int id) {
   switch (id) {
-    case ID_TARGET_SIZE: TargetCdrSize(); return true;
+    case ID_TARGET_SIZE:
+      TargetCdrSize();
+      return true;
     case ID_VIEW_LARGE_ICONS:
     case ID_VIEW_SMALL_ICONS:
     case ID_VIEW_LIST:
-    case ID_VIEW_DETAILS: list_->SetForm(id); return true;
-    case ID_VERIFY_SOURCE: Seams().verifySource(*this, false); return true;
-    case ID_READ_CDR: ReadCdr(*this); return true;
+    case ID_VIEW_DETAILS:
+      list_->SetForm(id);
+      return true;
+    case ID_VERIFY_SOURCE:
+      Seams().verifySource(*this, false);
+      return true;
+    case ID_READ_CDR:
+      ReadCdr(*this);
+      return true;
     case ID_WRITE_CDR:
       if (Seams().verifySource(*this, true) == 1) Seams().writeCdr(*this);
       return true;
-    case ID_CLOSE_CDR: Seams().closeCdr(this); return true;
-    case ID_SELECT_DRIVE: SelectDrive(false); return true;
-    case ID_ABOUT_CDR: Seams().aboutCdr(this, host_, target_, lun_); return true;
-    case ID_VIRTUAL_RECORDER: Seams().virtualRecorder(this, host_, target_, lun_); return true;
-    case ID_HELP_TIPS: ShowHelpTopic(9); return true;
-    case ID_HELP_INDEX: ShowHelpTopic(1); return true;
-    case ID_HELP: ShowContextHelp(kHelpResourceBase + 128); return true;
-    case ID_CONTEXT_HELP: QWhatsThis::enterWhatsThisMode(); return true;
-    case ID_VIEW_TOOLBAR: toolBar_->setVisible(!toolBar_->isVisible()); return true;
-    case ID_VIEW_STATUS_BAR: statusBar()->setVisible(!statusBar()->isVisible()); return true;
+    case ID_CLOSE_CDR:
+      Seams().closeCdr(this);
+      return true;
+    case ID_SELECT_DRIVE:
+      SelectDrive(false);
+      return true;
+    case ID_ABOUT_CDR:
+      Seams().aboutCdr(this, host_, target_, lun_);
+      return true;
+    case ID_VIRTUAL_RECORDER:
+      Seams().virtualRecorder(this, host_, target_, lun_);
+      return true;
+    case ID_HELP_TIPS:
+      ShowHelpTopic(9);
+      return true;
+    case ID_HELP_INDEX:
+      ShowHelpTopic(1);
+      return true;
+    case ID_HELP:
+      ShowContextHelp(kHelpResourceBase + 128);
+      return true;
+    case ID_CONTEXT_HELP:
+      QWhatsThis::enterWhatsThisMode();
+      return true;
+    case ID_VIEW_TOOLBAR:
+      toolBar_->setVisible(!toolBar_->isVisible());
+      return true;
+    case ID_VIEW_STATUS_BAR:
+      statusBar()->setVisible(!statusBar()->isVisible());
+      return true;
     case ID_NEXT_PANE:
     case ID_PREV_PANE: {
-      CPaneView* next = ActivePane() == tree_ ? static_cast<CPaneView*>(list_) : static_cast<CPaneView*>(tree_);
+      CPaneView* next =
+          ActivePane() == tree_ ? static_cast<CPaneView*>(list_) : static_cast<CPaneView*>(tree_);
       next->setFocus();
       SetActivePane(next);
       return true;
     }
-    case ID_APP_EXIT: close(); return true;
+    case ID_APP_EXIT:
+      close();
+      return true;
     default:
       if (id >= ID_FILE_MRU_FIRST && id <= ID_FILE_MRU_LAST) {
         const QStringList files = app_.RecentFiles();
@@ -495,19 +538,34 @@ bool CMainFrame::OnCommand(int id) {
 bool CMainFrame::OnUpdateCommand(int id, CmdUI& ui) {
   const bool idle = !EngineBusy();
   switch (id) {
-    case ID_TARGET_SIZE: ui.enabled = driveSelected_ && idle && bool(Seams().targetSize); return true;
+    case ID_TARGET_SIZE:
+      ui.enabled = driveSelected_ && idle && bool(Seams().targetSize);
+      return true;
     case ID_VIEW_LARGE_ICONS:
     case ID_VIEW_SMALL_ICONS:
     case ID_VIEW_LIST:
-    case ID_VIEW_DETAILS: ui.checked = list_->Form() == id; return true;
-    case ID_VERIFY_SOURCE: ui.enabled = idle && HasEntries() && bool(Seams().verifySource); return true;
-    case ID_READ_CDR: ui.enabled = driveSelected_ && idle && bool(Seams().readCdr); return true;
-    case ID_WRITE_CDR:
-      ui.enabled = HasEntries() && driveSelected_ && idle && Seams().writeCdr && Seams().verifySource;
+    case ID_VIEW_DETAILS:
+      ui.checked = list_->Form() == id;
       return true;
-    case ID_CLOSE_CDR: ui.enabled = bool(Seams().closeCdr); return true;
-    case ID_SELECT_DRIVE: ui.enabled = bool(Seams().selectCdr); return true;
-    case ID_ABOUT_CDR: ui.enabled = driveSelected_ && idle && bool(Seams().aboutCdr); return true;
+    case ID_VERIFY_SOURCE:
+      ui.enabled = idle && HasEntries() && bool(Seams().verifySource);
+      return true;
+    case ID_READ_CDR:
+      ui.enabled = driveSelected_ && idle && bool(Seams().readCdr);
+      return true;
+    case ID_WRITE_CDR:
+      ui.enabled =
+          HasEntries() && driveSelected_ && idle && Seams().writeCdr && Seams().verifySource;
+      return true;
+    case ID_CLOSE_CDR:
+      ui.enabled = bool(Seams().closeCdr);
+      return true;
+    case ID_SELECT_DRIVE:
+      ui.enabled = bool(Seams().selectCdr);
+      return true;
+    case ID_ABOUT_CDR:
+      ui.enabled = driveSelected_ && idle && bool(Seams().aboutCdr);
+      return true;
     case ID_VIRTUAL_RECORDER:
       ui.enabled = driveSelected_ && idle && Seams().virtualRecorder && Seams().isEmulated &&
                    Seams().isEmulated(host_, target_, lun_);
@@ -518,9 +576,15 @@ bool CMainFrame::OnUpdateCommand(int id, CmdUI& ui) {
     case ID_CONTEXT_HELP:
     case ID_APP_EXIT:
     case ID_NEXT_PANE:
-    case ID_PREV_PANE: ui.enabled = true; return true;
-    case ID_VIEW_TOOLBAR: ui.checked = toolBar_ != nullptr && toolBar_->isVisible(); return true;
-    case ID_VIEW_STATUS_BAR: ui.checked = statusBar()->isVisible(); return true;
+    case ID_PREV_PANE:
+      ui.enabled = true;
+      return true;
+    case ID_VIEW_TOOLBAR:
+      ui.checked = toolBar_ != nullptr && toolBar_->isVisible();
+      return true;
+    case ID_VIEW_STATUS_BAR:
+      ui.checked = statusBar()->isVisible();
+      return true;
     default:
       if (id >= ID_FILE_MRU_FIRST && id <= ID_FILE_MRU_LAST) return true;
       return false;

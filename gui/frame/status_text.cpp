@@ -10,24 +10,28 @@ namespace {
 constexpr int kFigureWidth = 23;  // each figure is cut to this many characters
 
 QString Figure(int form, uint32_t blocks, bool withMegabytes) {
-  return QString::fromStdString(FormatPosition(form, static_cast<int32_t>(blocks), withMegabytes, true, true))
+  return QString::fromStdString(
+             FormatPosition(form, static_cast<int32_t>(blocks), withMegabytes, true, true))
       .left(kFigureWidth);
 }
 
 QString ModeText(const LayoutFacts& facts) {
   switch (facts.mode) {
-    case DM_AUDIO: return Text(IDS_MODE_AUDIO);
+    case DM_AUDIO:
+      return Text(IDS_MODE_AUDIO);
     case DM_CDROM:
       if (facts.hasTrack && facts.firstSource == TS_TREE) {
         return Text(facts.naming == NS_JOLIET ? IDS_MODE_CDROM_JOLIET : IDS_MODE_CDROM_ISO);
       }
       return Text(IDS_MODE_CDROM);
-    case DM_MIXED: return Text(IDS_MODE_MIXED);
+    case DM_MIXED:
+      return Text(IDS_MODE_MIXED);
     case DM_XA:
       if (!facts.hasTrack || facts.firstSource == TS_IMG_M2) return Text(IDS_MODE_XA_MODE2);
       if (facts.firstSource == TS_IMG_M2F1) return Text(IDS_MODE_XA_FORM1);
       return Text(IDS_MODE_XA_FORM2);
-    default: return Text(IDS_MODE_UNKNOWN);
+    default:
+      return Text(IDS_MODE_UNKNOWN);
   }
 }
 

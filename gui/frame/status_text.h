@@ -13,9 +13,9 @@ namespace dwgui {
 struct LayoutFacts {
   eDiscMode mode = DM_CDROM;
   eNamingStd naming = NS_JOLIET;
-  int trackCount = 0;                 // the session's bLastTrack
+  int trackCount = 0;  // the session's bLastTrack
   bool hasTrack = false;
-  eTrackSource firstSource = TS_TREE; // track 0's source when there is one
+  eTrackSource firstSource = TS_TREE;  // track 0's source when there is one
   uint32_t capacity = 0;
   uint32_t used = 0;
 };

@@ -108,7 +108,8 @@ bool CZezDoc::OpenDocumentFile(const QString& path) {
   // The framework opens the file for reading first; its failure is its own message.
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    ShowMessage(QStringLiteral("Cannot open %1.").arg(path), Text(IDS_APP_NAME), MB_OK | MB_ICONEXCLAMATION);
+    ShowMessage(QStringLiteral("Cannot open %1.").arg(path), Text(IDS_APP_NAME),
+                MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
   file.close();
@@ -132,7 +133,8 @@ bool CZezDoc::OnSaveDocument(const QString& path) {
       ShowMessage(RawText(IDS_DISK_SPACE), path, MB_OK | MB_ICONEXCLAMATION);
       return false;
     default:
-      ShowMessage(Text(IDS_SAVE_FAILED_OTHER, QString::number(result)), path, MB_OK | MB_ICONEXCLAMATION);
+      ShowMessage(Text(IDS_SAVE_FAILED_OTHER, QString::number(result)), path,
+                  MB_OK | MB_ICONEXCLAMATION);
       return false;
   }
 }
@@ -167,21 +169,31 @@ bool CZezDoc::SaveModified() {
 
 bool CZezDoc::OnCommand(int id) {
   switch (id) {
-    case ID_FILE_SAVE: DoFileSave(); return true;
-    case ID_FILE_SAVE_AS: DoSave(QString()); return true;
+    case ID_FILE_SAVE:
+      DoFileSave();
+      return true;
+    case ID_FILE_SAVE_AS:
+      DoSave(QString());
+      return true;
     case ID_WRITE_ISO:
       // Reached when the list pane is active: the tree pane runs it.
       UpdateAllViews(HINT_WRITE_ISO);
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
 bool CZezDoc::OnUpdateCommand(int id, CmdUI& ui) {
   switch (id) {
     case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS: ui.enabled = !EngineBusy(); return true;
-    case ID_WRITE_ISO: ui.enabled = frame_ != nullptr && frame_->CanWriteIsoImage(); return true;
-    default: return false;
+    case ID_FILE_SAVE_AS:
+      ui.enabled = !EngineBusy();
+      return true;
+    case ID_WRITE_ISO:
+      ui.enabled = frame_ != nullptr && frame_->CanWriteIsoImage();
+      return true;
+    default:
+      return false;
   }
 }

@@ -13,17 +13,17 @@ class CMainFrame;
 
 // The document update hints.
 enum UpdateHint : int {
-  HINT_OPEN_INDEX = 1,       // argument: index file path
+  HINT_OPEN_INDEX = 1,  // argument: index file path
   HINT_REBUILD = 2,
   HINT_CLEAR = 3,
   HINT_WRITE_ISO = 4,
-  HINT_SHOW_SESSION = 10,    // argument: session name
-  HINT_SHOW_TRACK = 11,      // argument: track index
-  HINT_SHOW_FOLDER = 13,     // argument: track index
+  HINT_SHOW_SESSION = 10,  // argument: session name
+  HINT_SHOW_TRACK = 11,    // argument: track index
+  HINT_SHOW_FOLDER = 13,   // argument: track index
   HINT_NEW_FOLDER = 14,
   HINT_FOLDER_PROPERTIES = 15,
   HINT_DROPPED_FILES = 20,
-  HINT_RENAMED = 21,         // argument: old name, "\", new name
+  HINT_RENAMED = 21,  // argument: old name, "\", new name
   HINT_DELETE_FOLDER = 22,
   HINT_TRACK_PROPERTIES = 23,
   HINT_FOLDER_MADE = 24,

@@ -23,8 +23,15 @@ constexpr uint8_t kHiddenBit = 0x01;   // the ISO 9660 existence bit: hidden fro
 // Day range by the month field's value; false when the month is out of 1..12.
 bool DayRange(int month, int& upper) {
   switch (month) {
-    case 2: upper = 29; return true;
-    case 4: case 6: case 9: case 11: upper = 30; return true;
+    case 2:
+      upper = 29;
+      return true;
+    case 4:
+    case 6:
+    case 9:
+    case 11:
+      upper = 30;
+      return true;
     default:
       if (month < 1 || month > 12) return false;
       upper = 31;
@@ -66,7 +73,8 @@ void CUpDownCtrl::Step(int delta) {
   buddy_->setText(QString::number(value));
 }
 
-CPropFilePage::CPropFilePage(QWidget* parent) : CPropPage(IDS_PAGE_GENERAL, kHelpResourceBase + kTemplateId, parent) {
+CPropFilePage::CPropFilePage(QWidget* parent)
+    : CPropPage(IDS_PAGE_GENERAL, kHelpResourceBase + kTemplateId, parent) {
   setObjectName(QStringLiteral("fileProperties"));
   auto* grid = new QGridLayout(this);
   nameEdit_ = new QLineEdit;
@@ -81,8 +89,9 @@ CPropFilePage::CPropFilePage(QWidget* parent) : CPropPage(IDS_PAGE_GENERAL, kHel
     fields_[i]->setObjectName(QString::fromLatin1(names[i]));
     fields_[i]->setReadOnly(true);  // changed through the up-down control only
     fields_[i]->setAlignment(Qt::AlignRight);
-    fields_[i]->setFixedWidth(fields_[i]->fontMetrics().horizontalAdvance(i == kYear ? QStringLiteral("00000")
-                                                                                    : QStringLiteral("000")) + 12);
+    fields_[i]->setFixedWidth(fields_[i]->fontMetrics().horizontalAdvance(
+                                  i == kYear ? QStringLiteral("00000") : QStringLiteral("000")) +
+                              12);
     fields_[i]->installEventFilter(this);
   }
   dateSpin_ = new CUpDownCtrl;
@@ -150,17 +159,26 @@ void CPropFilePage::AttachSpin(Field field) {
   CUpDownCtrl* spin = field <= kYear ? dateSpin_ : timeSpin_;
   spin->SetBuddy(fields_[field]);
   switch (field) {
-    case kMonth: spin->SetRange(1, 12); break;
+    case kMonth:
+      spin->SetRange(1, 12);
+      break;
     case kDay: {
       int upper = 31;
       if (DayRange(fields_[kMonth]->text().toInt(), upper)) spin->SetRange(1, upper);
       break;
     }
-    case kYear: spin->SetRange(1980, 2037); break;
-    case kHour: spin->SetRange(0, 23); break;
+    case kYear:
+      spin->SetRange(1980, 2037);
+      break;
+    case kHour:
+      spin->SetRange(0, 23);
+      break;
     case kMinute:
-    case kSecond: spin->SetRange(0, 59); break;
-    default: break;
+    case kSecond:
+      spin->SetRange(0, 59);
+      break;
+    default:
+      break;
   }
 }
 

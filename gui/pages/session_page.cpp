@@ -17,7 +17,8 @@ namespace {
 constexpr unsigned kTemplateId = 190;  // the session page's template (help context)
 }
 
-CSessionPage::CSessionPage(QWidget* parent) : CPropPage(IDS_PAGE_GENERAL, kHelpResourceBase + kTemplateId, parent) {
+CSessionPage::CSessionPage(QWidget* parent)
+    : CPropPage(IDS_PAGE_GENERAL, kHelpResourceBase + kTemplateId, parent) {
   setObjectName(QStringLiteral("sessionPage"));
   auto* layout = new QVBoxLayout(this);
   auto* facts = new QFormLayout;
@@ -64,11 +65,21 @@ void CSessionPage::LoadSessionProp(const _zezSessionProp_t& session) {
       m_leaveOpenDisabled = true;
       if (m_closeOption == 0) m_closeOption = 1;
       break;
-    case DM_MIXED: m_discLabel = Text(IDS_DISC_LABEL_MIXED); break;
-    case DM_XA: m_discLabel = Text(IDS_DISC_LABEL_XA); break;
-    case DM_CUSTOM: m_discLabel = Text(IDS_DISC_LABEL_CUSTOM); break;
-    case DM_EXTRA: m_discLabel = Text(IDS_DISC_LABEL_EXTRA); break;
-    default: m_discLabel.clear(); break;
+    case DM_MIXED:
+      m_discLabel = Text(IDS_DISC_LABEL_MIXED);
+      break;
+    case DM_XA:
+      m_discLabel = Text(IDS_DISC_LABEL_XA);
+      break;
+    case DM_CUSTOM:
+      m_discLabel = Text(IDS_DISC_LABEL_CUSTOM);
+      break;
+    case DM_EXTRA:
+      m_discLabel = Text(IDS_DISC_LABEL_EXTRA);
+      break;
+    default:
+      m_discLabel.clear();
+      break;
   }
   if (zezGetTotalEntry() != 0) {
     m_firstTrack = QString::number(session.bFirstTrack + 1);

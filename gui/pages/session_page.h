@@ -23,7 +23,7 @@ class CSessionPage : public CPropPage {
   QString m_discLabel;
   QString m_firstTrack;
   QString m_lastTrack;
-  int m_closeOption = 1;          // 0 leave open, 1 close session, 2 close session and disc
+  int m_closeOption = 1;  // 0 leave open, 1 close session, 2 close session and disc
   bool m_leaveOpenDisabled = false;
 
   QRadioButton* CloseButton(int option) const;

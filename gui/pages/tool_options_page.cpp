@@ -30,7 +30,11 @@ CToolOptionsPage::CToolOptionsPage(int platform, QWidget* parent)
   auto* startUp = new QGroupBox(Text(IDS_START_UP));
   auto* startLayout = new QVBoxLayout(startUp);
   launch_ = new QButtonGroup(this);
-  const struct { int id; int text; const char* name; } radios[] = {
+  const struct {
+    int id;
+    int text;
+    const char* name;
+  } radios[] = {
       {1046, IDS_LAUNCH_EXPLORER, "launchExplorer"},
       {1047, IDS_LAUNCH_FILE_MANAGER, "launchFileManager"},
       {1048, IDS_LAUNCH_NONE, "launchNone"},

@@ -16,8 +16,8 @@ class CToolOptionsPage : public CPropPage {
   void OnInitDialog() override;
   bool OnKillActive() override;
 
-  int m_launch = 1046;        // 1046 Explorer, 1047 File Manager, 1048 none
-  int m_showNotice = 1;       // 0 or 1
+  int m_launch = 1046;   // 1046 Explorer, 1047 File Manager, 1048 none
+  int m_showNotice = 1;  // 0 or 1
   QString m_workingDirectory;
 
  private:

@@ -18,12 +18,18 @@ constexpr unsigned kTemplateId = 191;  // the track page's template (help contex
 // Bytes per block of each track mode.
 int BlockSizeOfMode(int mode) {
   switch (mode) {
-    case TM_MODE2: return BS_2336;
-    case TM_MODE1: return BS_2048;
-    case TM_M2F1: return BS_2056;
-    case TM_M2F2: return BS_2332;
-    case TM_CDDA: return BS_2352;
-    default: return 0;
+    case TM_MODE2:
+      return BS_2336;
+    case TM_MODE1:
+      return BS_2048;
+    case TM_M2F1:
+      return BS_2056;
+    case TM_M2F2:
+      return BS_2332;
+    case TM_CDDA:
+      return BS_2352;
+    default:
+      return 0;
   }
 }
 }  // namespace
@@ -32,30 +38,44 @@ namespace dwgui {
 
 QString TrackModeLabel(int mode) {
   switch (mode) {
-    case TM_MODE2: return Text(IDS_LABEL_MODE2);
-    case TM_MODE1: return Text(IDS_LABEL_MODE1);
-    case TM_M2F1: return Text(IDS_LABEL_M2F1);
-    case TM_M2F2: return Text(IDS_LABEL_M2F2);
-    case TM_CDDA: return Text(IDS_LABEL_CDDA);
-    default: return QString();
+    case TM_MODE2:
+      return Text(IDS_LABEL_MODE2);
+    case TM_MODE1:
+      return Text(IDS_LABEL_MODE1);
+    case TM_M2F1:
+      return Text(IDS_LABEL_M2F1);
+    case TM_M2F2:
+      return Text(IDS_LABEL_M2F2);
+    case TM_CDDA:
+      return Text(IDS_LABEL_CDDA);
+    default:
+      return QString();
   }
 }
 
 QString TrackSourceLabel(int source) {
   switch (source) {
-    case TS_TREE: return Text(IDS_LABEL_TREE);
-    case TS_WAV: return Text(IDS_LABEL_WAV);
-    case TS_ISO_M1: return Text(IDS_LABEL_MODE1);
-    case TS_IMG_M2: return Text(IDS_LABEL_MODE2);
-    case TS_IMG_M2F1: return Text(IDS_LABEL_M2F1);
-    case TS_IMG_M2F2: return Text(IDS_LABEL_M2F2);
-    default: return QString();
+    case TS_TREE:
+      return Text(IDS_LABEL_TREE);
+    case TS_WAV:
+      return Text(IDS_LABEL_WAV);
+    case TS_ISO_M1:
+      return Text(IDS_LABEL_MODE1);
+    case TS_IMG_M2:
+      return Text(IDS_LABEL_MODE2);
+    case TS_IMG_M2F1:
+      return Text(IDS_LABEL_M2F1);
+    case TS_IMG_M2F2:
+      return Text(IDS_LABEL_M2F2);
+    default:
+      return QString();
   }
 }
 
 }  // namespace dwgui
 
-CTrackPage::CTrackPage(QWidget* parent) : CPropPage(IDS_PAGE_GENERAL, kHelpResourceBase + kTemplateId, parent) {
+CTrackPage::CTrackPage(QWidget* parent)
+    : CPropPage(IDS_PAGE_GENERAL, kHelpResourceBase + kTemplateId, parent) {
   setObjectName(QStringLiteral("trackPage"));
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;

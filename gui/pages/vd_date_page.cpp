@@ -36,7 +36,8 @@ QString Now(const char* format) {
 
 }  // namespace
 
-CVDDatePage::CVDDatePage(QWidget* parent) : CPropPage(IDS_PAGE_DATE_TIME, kHelpResourceBase + kTemplateId, parent) {
+CVDDatePage::CVDDatePage(QWidget* parent)
+    : CPropPage(IDS_PAGE_DATE_TIME, kHelpResourceBase + kTemplateId, parent) {
   setObjectName(QStringLiteral("datesPage"));
   check_ = new CVDFieldSet(this);
   auto* grid = new QGridLayout(this);

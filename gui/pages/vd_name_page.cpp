@@ -57,7 +57,8 @@ int NextSessionNumber() {
 
 }  // namespace dwgui
 
-CVDNamePage::CVDNamePage(QWidget* parent) : CPropPage(IDS_PAGE_NAMES, kHelpResourceBase + kTemplateId, parent) {
+CVDNamePage::CVDNamePage(QWidget* parent)
+    : CPropPage(IDS_PAGE_NAMES, kHelpResourceBase + kTemplateId, parent) {
   setObjectName(QStringLiteral("namesPage"));
   check_ = new CVDFieldSet(this);
   struct Row {
@@ -78,9 +79,9 @@ CVDNamePage::CVDNamePage(QWidget* parent) : CPropPage(IDS_PAGE_NAMES, kHelpResou
       {IDS_COPYRIGHT_NAME, kCopyrightName, kCopyrightExt, 8, true},
       {IDS_BIBLIO_NAME, kBiblioName, kBiblioExt, 8, true},
   };
-  const char* names[kFieldCount] = {"system", "preparer", "volume", "volumeSet", "publisher", "application",
-                                    "abstractName", "abstractExt", "copyrightName", "copyrightExt",
-                                    "biblioName", "biblioExt"};
+  const char* names[kFieldCount] = {"system",        "preparer",     "volume",       "volumeSet",
+                                    "publisher",     "application",  "abstractName", "abstractExt",
+                                    "copyrightName", "copyrightExt", "biblioName",   "biblioExt"};
   auto* grid = new QGridLayout(this);
   int line = 0;
   for (const Row& row : rows) {
@@ -110,9 +111,12 @@ CVDNamePage::CVDNamePage(QWidget* parent) : CPropPage(IDS_PAGE_NAMES, kHelpResou
 }
 
 void CVDNamePage::LoadVolDesc(const tagIsoVolumeDescriptor& desc) {
-  SplitFileId(ReadField(desc.szAbstractFile, kFileIdWidth), m_values[kAbstractName], m_values[kAbstractExt]);
-  SplitFileId(ReadField(desc.szCopyrightFile, kFileIdWidth), m_values[kCopyrightName], m_values[kCopyrightExt]);
-  SplitFileId(ReadField(desc.szBiblioFile, kFileIdWidth), m_values[kBiblioName], m_values[kBiblioExt]);
+  SplitFileId(ReadField(desc.szAbstractFile, kFileIdWidth), m_values[kAbstractName],
+              m_values[kAbstractExt]);
+  SplitFileId(ReadField(desc.szCopyrightFile, kFileIdWidth), m_values[kCopyrightName],
+              m_values[kCopyrightExt]);
+  SplitFileId(ReadField(desc.szBiblioFile, kFileIdWidth), m_values[kBiblioName],
+              m_values[kBiblioExt]);
   m_values[kApplication] = ReadField(desc.szApplicationId, kLongWidth);
   m_values[kPreparer] = ReadField(desc.szPreparerId, kLongWidth);
   m_values[kPublisher] = ReadField(desc.szPublisherId, kLongWidth);
@@ -120,7 +124,8 @@ void CVDNamePage::LoadVolDesc(const tagIsoVolumeDescriptor& desc) {
   m_values[kVolumeSet] = ReadField(desc.szVolumeSetId, kLongWidth);
   m_values[kVolume] = ReadField(desc.szVolumeId, kShortWidth);
   if (m_values[kVolume].isEmpty()) {
-    m_values[kVolume] = QStringLiteral("%1%2").arg(RawText(IDS_SESSION_PREFIX)).arg(NextSessionNumber());
+    m_values[kVolume] =
+        QStringLiteral("%1%2").arg(RawText(IDS_SESSION_PREFIX)).arg(NextSessionNumber());
   }
 }
 
@@ -130,9 +135,12 @@ void CVDNamePage::SaveVolDesc(tagIsoVolumeDescriptor& desc) {
   WriteField(desc.szApplicationId, m_values[kApplication], kLongWidth);
   WriteField(desc.szPreparerId, m_values[kPreparer], kLongWidth);
   WriteField(desc.szPublisherId, m_values[kPublisher], kLongWidth);
-  WriteField(desc.szAbstractFile, JoinFileId(m_values[kAbstractName], m_values[kAbstractExt]), kFileIdWidth);
-  WriteField(desc.szBiblioFile, JoinFileId(m_values[kBiblioName], m_values[kBiblioExt]), kFileIdWidth);
-  WriteField(desc.szCopyrightFile, JoinFileId(m_values[kCopyrightName], m_values[kCopyrightExt]), kFileIdWidth);
+  WriteField(desc.szAbstractFile, JoinFileId(m_values[kAbstractName], m_values[kAbstractExt]),
+             kFileIdWidth);
+  WriteField(desc.szBiblioFile, JoinFileId(m_values[kBiblioName], m_values[kBiblioExt]),
+             kFileIdWidth);
+  WriteField(desc.szCopyrightFile, JoinFileId(m_values[kCopyrightName], m_values[kCopyrightExt]),
+             kFileIdWidth);
   WriteField(desc.szSystemId, m_values[kSystem], kShortWidth);
   WriteField(desc.szVolumeId, m_values[kVolume], kShortWidth);
   WriteField(desc.szVolumeSetId, m_values[kVolumeSet], kLongWidth);

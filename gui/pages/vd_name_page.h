@@ -19,8 +19,19 @@ class CVDNamePage : public CPropPage {
  public:
   // The fields, in the page's order.
   enum Field {
-    kSystem, kPreparer, kVolume, kVolumeSet, kPublisher, kApplication,
-    kAbstractName, kAbstractExt, kCopyrightName, kCopyrightExt, kBiblioName, kBiblioExt, kFieldCount
+    kSystem,
+    kPreparer,
+    kVolume,
+    kVolumeSet,
+    kPublisher,
+    kApplication,
+    kAbstractName,
+    kAbstractExt,
+    kCopyrightName,
+    kCopyrightExt,
+    kBiblioName,
+    kBiblioExt,
+    kFieldCount
   };
 
   explicit CVDNamePage(QWidget* parent = nullptr);

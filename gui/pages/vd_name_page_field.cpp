@@ -14,9 +14,10 @@ const char kDCharacters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_";
 const char kACharacters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_ !\"%&'()*+,-./:;<=>?";
 const char kDigits[] = "0123456789";
 
-void CVDFieldSet::Add(QLineEdit* edit, QString* value, int maximum, const char* allowed, int message,
-                      bool upperCase) {
-  fields_.push_back({edit, value, QString(), maximum, QString::fromLatin1(allowed), message, upperCase});
+void CVDFieldSet::Add(QLineEdit* edit, QString* value, int maximum, const char* allowed,
+                      int message, bool upperCase) {
+  fields_.push_back(
+      {edit, value, QString(), maximum, QString::fromLatin1(allowed), message, upperCase});
   edit->setMaxLength(maximum);
   const size_t index = fields_.size() - 1;
   // textEdited reports the user's changes only, so refreshing the controls starts no check.
@@ -61,7 +62,8 @@ void CVDFieldSet::Check(size_t index) {
       const int cursor = changed.edit->cursorPosition();
       value.remove(i, 1);
       Refresh();
-      changed.edit->setCursorPosition(std::max(0, std::min(cursor - 1, static_cast<int>(value.size()))));
+      changed.edit->setCursorPosition(
+          std::max(0, std::min(cursor - 1, static_cast<int>(value.size()))));
       return;
     }
   }

@@ -24,7 +24,8 @@ class CVDFieldSet : public QObject {
   // Adds a field: its edit control, the page value it stands for, its width, its characters,
   // the message shown for a character outside them, and whether letters are made upper case
   // as they are typed.
-  void Add(QLineEdit* edit, QString* value, int maximum, const char* allowed, int message, bool upperCase);
+  void Add(QLineEdit* edit, QString* value, int maximum, const char* allowed, int message,
+           bool upperCase);
   // The controls take the values (this starts no check).
   void Refresh();
   // The check of one field after the user changed it.

@@ -14,7 +14,8 @@ QWidget* CLabelDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
   return editor;
 }
 
-void CLabelDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
+void CLabelDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
+                                  const QModelIndex& index) const {
   auto* line = qobject_cast<QLineEdit*>(editor);
   if (line != nullptr && commit) commit(index, line->text());
 }

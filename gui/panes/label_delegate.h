@@ -11,9 +11,11 @@ class CLabelDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
-  std::function<int()> maxLength;                                       // 0: no limit
-  std::function<void(const QModelIndex&, const QString&)> commit;       // the edit ended with a text
+  std::function<int()> maxLength;                                  // 0: no limit
+  std::function<void(const QModelIndex&, const QString&)> commit;  // the edit ended with a text
 
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override;
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override;
 };

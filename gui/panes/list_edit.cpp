@@ -37,7 +37,8 @@ void CListView::StartLabelEdit(int row) {
 }
 
 void CListView::EndLabelEdit(int row, const QString& typed) {
-  if (scheme_ != kFolder || typed.isEmpty() || row < 0 || row >= static_cast<int>(entries_.size())) return;
+  if (scheme_ != kFolder || typed.isEmpty() || row < 0 || row >= static_cast<int>(entries_.size()))
+    return;
   const Entry entry = entries_[row];
   const bool isFolder = entry.kind == 0;
   QString name = typed;
@@ -45,8 +46,8 @@ void CListView::EndLabelEdit(int row, const QString& typed) {
   const QByteArray bytes = typed.toLocal8Bit().left(kNameBuffer / 2);
   const int check = vfsCheckName(treeTrack_, bytes.constData(), converted, isFolder ? 1 : 0, 0);
   if (check != 0) {
-    CInvalidNameDlg dialog(typed, QString::fromLocal8Bit(converted), check, isFolder ? 1 : 0, treeTrack_,
-                           DialogParent());
+    CInvalidNameDlg dialog(typed, QString::fromLocal8Bit(converted), check, isFolder ? 1 : 0,
+                           treeTrack_, DialogParent());
     if (dialog.DoModal() != CInvalidNameDlg::kRenameResult) return;
     name = dialog.SuggestedName();
   } else {
@@ -54,7 +55,8 @@ void CListView::EndLabelEdit(int row, const QString& typed) {
   }
   // Only a change of more than case reaches the layout; the label keeps the layout's name.
   if (name.compare(entry.name, Qt::CaseInsensitive) == 0) return;
-  const int result = vfsRename(treeTrack_, entry.name.toLocal8Bit().constData(), name.toLocal8Bit().constData());
+  const int result =
+      vfsRename(treeTrack_, entry.name.toLocal8Bit().constData(), name.toLocal8Bit().constData());
   if (result == 0) {
     model_->item(row, 0)->setText(name);
     if (isFolder) {
@@ -66,7 +68,8 @@ void CListView::EndLabelEdit(int row, const QString& typed) {
     // The folder is listed afresh once the closing editor is gone.
     QTimer::singleShot(0, this, [this] { Refill(); });
   } else if (result == ZEZ_NAME_EXISTS) {
-    ShowMessage(Text(IDS_RENAME_EXISTS, entry.name, name), Text(IDS_ERROR_RENAMING), MB_OK | MB_ICONSTOP);
+    ShowMessage(Text(IDS_RENAME_EXISTS, entry.name, name), Text(IDS_ERROR_RENAMING),
+                MB_OK | MB_ICONSTOP);
     QTimer::singleShot(0, this, [this, row] { StartLabelEdit(row); });
   }
 }
@@ -77,17 +80,19 @@ void CListView::DeleteSelected() {
   int answer = IDNO;
   if (rows.size() == 1) {
     const int text = scheme_ == kFolder ? IDS_DELETE_FOLDER : IDS_DELETE_ONE;
-    answer = ShowMessage(Text(text, entries_[rows.first()].name), Text(IDS_CONFIRM_DELETE), MB_YESNO | MB_ICONQUESTION);
-  } else {
-    answer = ShowMessage(Text(IDS_DELETE_MANY, QString::number(rows.size())), Text(IDS_CONFIRM_DELETE_MANY),
+    answer = ShowMessage(Text(text, entries_[rows.first()].name), Text(IDS_CONFIRM_DELETE),
                          MB_YESNO | MB_ICONQUESTION);
+  } else {
+    answer = ShowMessage(Text(IDS_DELETE_MANY, QString::number(rows.size())),
+                         Text(IDS_CONFIRM_DELETE_MANY), MB_YESNO | MB_ICONQUESTION);
   }
   if (answer == IDNO) return;
   if (scheme_ == kTracks) {
     // Exactly the selected tracks go, last first so that the indexes of the others hold.
     std::vector<Entry> tracks;
     for (int row : rows) tracks.push_back(entries_[row]);
-    std::sort(tracks.begin(), tracks.end(), [](const Entry& a, const Entry& b) { return a.track > b.track; });
+    std::sort(tracks.begin(), tracks.end(),
+              [](const Entry& a, const Entry& b) { return a.track > b.track; });
     for (const Entry& track : tracks) {
       if (zezDeleteTrack(track.track) == 0) SendHint(HINT_TRACK_DELETED, track.name);
     }

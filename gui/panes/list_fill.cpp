@@ -28,7 +28,8 @@ constexpr int kSourceBuffer = 256;
 QString Position(uint32_t blocks, bool absolute) {
   CZezApp* app = ZezApp();
   if (app == nullptr) return QString::number(blocks);
-  return QString::fromStdString(app->FormatPosition(static_cast<int32_t>(blocks), false, true, absolute));
+  return QString::fromStdString(
+      app->FormatPosition(static_cast<int32_t>(blocks), false, true, absolute));
 }
 
 }  // namespace
@@ -37,10 +38,11 @@ QString CListView::DateTimeText(int32_t time) {
   if (time == -1) return QStringLiteral("0/0/0 0:00 %1").arg(Text(IDS_AM));
   const std::time_t when = time;
   std::tm local{};
-  if (localtime_r(&when, &local) == nullptr) return QStringLiteral("0/0/0 0:00 %1").arg(Text(IDS_AM));
+  if (localtime_r(&when, &local) == nullptr)
+    return QStringLiteral("0/0/0 0:00 %1").arg(Text(IDS_AM));
   const int hour12 = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
-  return QString::asprintf("%d/%d/%02d %d:%.2d ", local.tm_mon + 1, local.tm_mday, local.tm_year % 100, hour12,
-                           local.tm_min) +
+  return QString::asprintf("%d/%d/%02d %d:%.2d ", local.tm_mon + 1, local.tm_mday,
+                           local.tm_year % 100, hour12, local.tm_min) +
          Text(local.tm_hour < 12 ? IDS_AM : IDS_PM);
 }
 
@@ -52,7 +54,8 @@ void CListView::SetupColumns(Scheme scheme) {
   QStringList headers;
   QList<int> widths;
   if (scheme == kTracks) {
-    headers = {Text(IDS_COL_NAME), Text(IDS_COL_SIZE), Text(IDS_COL_MODE), Text(IDS_COL_CD_POSITION)};
+    headers = {Text(IDS_COL_NAME), Text(IDS_COL_SIZE), Text(IDS_COL_MODE),
+               Text(IDS_COL_CD_POSITION)};
     widths = {width * 2 / 5, width / 5, width / 5};
   } else {
     headers = {Text(IDS_COL_NAME), Text(IDS_COL_SIZE), Text(IDS_COL_TYPE), Text(IDS_COL_DATE_TIME),
@@ -114,20 +117,31 @@ void CListView::Refill() {
 QString CListView::EntryText(const Entry& e, int column) const {
   if (scheme_ == kTracks) {
     switch (column) {
-      case 0: return e.name;
-      case 1: return Position(e.length, true);
-      case 2: return TrackModeLabel(e.mode);
-      case 3: return Position(e.start, false);
-      default: return QString();
+      case 0:
+        return e.name;
+      case 1:
+        return Position(e.length, true);
+      case 2:
+        return TrackModeLabel(e.mode);
+      case 3:
+        return Position(e.start, false);
+      default:
+        return QString();
     }
   }
   switch (column) {
-    case 0: return e.name;
-    case 1: return QString::number(e.size);
-    case 2: return Text(e.kind == 0 ? IDS_TYPE_FOLDER : IDS_TYPE_FILE);
-    case 3: return DateTimeText(e.time);
-    case 4: return Position(e.position, false);
-    default: return QString();
+    case 0:
+      return e.name;
+    case 1:
+      return QString::number(e.size);
+    case 2:
+      return Text(e.kind == 0 ? IDS_TYPE_FOLDER : IDS_TYPE_FILE);
+    case 3:
+      return DateTimeText(e.time);
+    case 4:
+      return Position(e.position, false);
+    default:
+      return QString();
   }
 }
 
@@ -152,7 +166,8 @@ void CListView::ShowEntries() {
     for (int c = 0; c < columns; ++c) {
       auto* item = new QStandardItem(EntryText(e, c));
       Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled;
-      if (c == 0 && scheme_ == kFolder) flags |= Qt::ItemIsEditable;  // labels are edited in folders only
+      if (c == 0 && scheme_ == kFolder)
+        flags |= Qt::ItemIsEditable;  // labels are edited in folders only
       item->setFlags(flags);
       if (c == 0) {
         item->setData(static_cast<int>(i), kEntryRole);
@@ -167,24 +182,46 @@ void CListView::ShowEntries() {
 
 void CListView::Sort(int key) {
   if (scheme_ == kCleared) return;
-  auto byName = [](const Entry& a, const Entry& b) { return a.name.compare(b.name, Qt::CaseInsensitive) < 0; };
+  auto byName = [](const Entry& a, const Entry& b) {
+    return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+  };
   std::function<bool(const Entry&, const Entry&)> less;
   if (scheme_ == kTracks) {
     switch (key) {
-      case 0: less = byName; break;
-      case 1: less = [](const Entry& a, const Entry& b) { return a.length < b.length; }; break;
-      case 2: less = [](const Entry& a, const Entry& b) { return a.mode < b.mode; }; break;
-      case 3: less = [](const Entry& a, const Entry& b) { return a.start < b.start; }; break;
-      default: break;  // any other key keeps the order
+      case 0:
+        less = byName;
+        break;
+      case 1:
+        less = [](const Entry& a, const Entry& b) { return a.length < b.length; };
+        break;
+      case 2:
+        less = [](const Entry& a, const Entry& b) { return a.mode < b.mode; };
+        break;
+      case 3:
+        less = [](const Entry& a, const Entry& b) { return a.start < b.start; };
+        break;
+      default:
+        break;  // any other key keeps the order
     }
   } else {
     switch (key) {
-      case 0: less = byName; break;
-      case 1: less = [](const Entry& a, const Entry& b) { return a.size < b.size; }; break;
-      case 2: less = [](const Entry& a, const Entry& b) { return a.kind < b.kind; }; break;  // folders first
-      case 3: less = [](const Entry& a, const Entry& b) { return a.time < b.time; }; break;
-      case 4: less = [](const Entry& a, const Entry& b) { return a.position < b.position; }; break;
-      default: break;
+      case 0:
+        less = byName;
+        break;
+      case 1:
+        less = [](const Entry& a, const Entry& b) { return a.size < b.size; };
+        break;
+      case 2:
+        less = [](const Entry& a, const Entry& b) { return a.kind < b.kind; };
+        break;  // folders first
+      case 3:
+        less = [](const Entry& a, const Entry& b) { return a.time < b.time; };
+        break;
+      case 4:
+        less = [](const Entry& a, const Entry& b) { return a.position < b.position; };
+        break;
+      default:
+        break;
     }
   }
   sortKey_ = key;
@@ -203,9 +240,11 @@ void CListView::SelectRows(const QList<int>& rows) {
   QItemSelectionModel* selection = details_->selectionModel();
   selection->clearSelection();
   for (int row : rows) {
-    selection->select(model_->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->select(model_->index(row, 0),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
   }
-  if (!rows.isEmpty()) selection->setCurrentIndex(model_->index(rows.first(), 0), QItemSelectionModel::NoUpdate);
+  if (!rows.isEmpty())
+    selection->setCurrentIndex(model_->index(rows.first(), 0), QItemSelectionModel::NoUpdate);
 }
 
 QList<int> CListView::SelectedRows() const {

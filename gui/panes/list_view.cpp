@@ -27,7 +27,8 @@
 
 using namespace dwgui;
 
-CListView::CListView(CMainFrame& frame, CZezDoc& doc, QWidget* parent) : CPaneView(frame, doc, parent) {
+CListView::CListView(CMainFrame& frame, CZezDoc& doc, QWidget* parent)
+    : CPaneView(frame, doc, parent) {
   setObjectName(QStringLiteral("listPane"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -46,7 +47,8 @@ CListView::CListView(CMainFrame& frame, CZezDoc& doc, QWidget* parent) : CPaneVi
   details_->header()->setSectionsClickable(true);
   details_->header()->setSortIndicatorShown(false);
   details_->header()->setStretchLastSection(true);
-  connect(details_->header(), &QHeaderView::sectionClicked, this, [this](int column) { Sort(column); });
+  connect(details_->header(), &QHeaderView::sectionClicked, this,
+          [this](int column) { Sort(column); });
 
   icons_ = new QListView;
   icons_->setObjectName(QStringLiteral("iconControl"));
@@ -57,8 +59,11 @@ CListView::CListView(CMainFrame& frame, CZezDoc& doc, QWidget* parent) : CPaneVi
 
   delegate_ = new CLabelDelegate(this);
   delegate_->maxLength = &CPaneView::LabelLimit;
-  delegate_->commit = [this](const QModelIndex& index, const QString& text) { EndLabelEdit(index.row(), text); };
-  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(details_), static_cast<QAbstractItemView*>(icons_)}) {
+  delegate_->commit = [this](const QModelIndex& index, const QString& text) {
+    EndLabelEdit(index.row(), text);
+  };
+  for (QAbstractItemView* view :
+       {static_cast<QAbstractItemView*>(details_), static_cast<QAbstractItemView*>(icons_)}) {
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     view->setItemDelegateForColumn(0, delegate_);
@@ -73,7 +78,8 @@ CListView::CListView(CMainFrame& frame, CZezDoc& doc, QWidget* parent) : CPaneVi
       }
     });
   }
-  connect(details_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { Frame().UpdateCommandUI(); });
+  connect(details_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { Frame().UpdateCommandUI(); });
 
   stack_ = new QStackedWidget;
   stack_->addWidget(details_);
@@ -84,7 +90,8 @@ CListView::CListView(CMainFrame& frame, CZezDoc& doc, QWidget* parent) : CPaneVi
 }
 
 QAbstractItemView* CListView::ActiveView() const {
-  return form_ == ID_VIEW_DETAILS ? static_cast<QAbstractItemView*>(details_) : static_cast<QAbstractItemView*>(icons_);
+  return form_ == ID_VIEW_DETAILS ? static_cast<QAbstractItemView*>(details_)
+                                  : static_cast<QAbstractItemView*>(icons_);
 }
 
 void CListView::SetForm(int commandId) {
@@ -117,7 +124,8 @@ void CListView::SetForm(int commandId) {
       icons_->setGridSize(QSize(150, 20));
       icons_->setWordWrap(false);
       break;
-    default: break;
+    default:
+      break;
   }
   const bool wasFocused = stack_->currentWidget() != nullptr && stack_->currentWidget()->hasFocus();
   stack_->setCurrentWidget(commandId == ID_VIEW_DETAILS ? static_cast<QWidget*>(details_) : icons_);
@@ -132,13 +140,15 @@ void CListView::SetForm(int commandId) {
 
 void CListView::OnUpdate(int hint, const QVariant& argument) {
   if (IsOwnHint(hint)) return;
-  moveArmed_ = false;                 // any hint disarms a pending move
+  moveArmed_ = false;  // any hint disarms a pending move
   switch (hint) {
     case HINT_CLEAR:
       entries_.clear();
       ShowEntries();
       break;
-    case HINT_SHOW_SESSION: FillTracks(); break;
+    case HINT_SHOW_SESSION:
+      FillTracks();
+      break;
     case HINT_SHOW_TRACK:
       scheme_ = kCleared;
       entries_.clear();
@@ -148,13 +158,16 @@ void CListView::OnUpdate(int hint, const QVariant& argument) {
       treeTrack_ = argument.toInt();
       FillFolder();
       break;
-    case HINT_NEW_FOLDER: NewFolder(); break;
+    case HINT_NEW_FOLDER:
+      NewFolder();
+      break;
     case HINT_FOLDER_PROPERTIES:
       if (scheme_ == kFolder && treeTrack_ >= 0) {
         if (FileSheet(treeTrack_, argument.toString())) Refill();
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -162,18 +175,32 @@ void CListView::OnPositionFormChanged() { Refill(); }
 
 bool CListView::OnCommand(int id) {
   switch (id) {
-    case ID_EDIT_DELETE: DeleteSelected(); return true;
+    case ID_EDIT_DELETE:
+      DeleteSelected();
+      return true;
     case ID_EDIT_RENAME: {
       const QList<int> rows = SelectedRows();
       if (!rows.isEmpty()) StartLabelEdit(rows.first());
       return true;
     }
-    case ID_EDIT_NEW_DIRECTORY: NewFolder(); return true;
-    case ID_PROPERTIES: Properties(); return true;
-    case ID_CDR_PROPERTIES: SendHint(HINT_SESSION_PROPERTIES); return true;
-    case ID_MOVE: ArmMove(); return true;
-    case ID_PUT_AFTER: Put(true); return true;
-    case ID_PUT_BEFORE: Put(false); return true;
+    case ID_EDIT_NEW_DIRECTORY:
+      NewFolder();
+      return true;
+    case ID_PROPERTIES:
+      Properties();
+      return true;
+    case ID_CDR_PROPERTIES:
+      SendHint(HINT_SESSION_PROPERTIES);
+      return true;
+    case ID_MOVE:
+      ArmMove();
+      return true;
+    case ID_PUT_AFTER:
+      Put(true);
+      return true;
+    case ID_PUT_BEFORE:
+      Put(false);
+      return true;
     default:
       if (id >= ID_ARRANGE_FIRST && id <= ID_ARRANGE_LAST) {
         Sort(id - ID_ARRANGE_FIRST);
@@ -190,14 +217,28 @@ bool CListView::OnUpdateCommand(int id, CmdUI& ui) {
   const bool treeIsData = treeKind == CTreeView::kDataTrack || treeKind == CTreeView::kFolder ||
                           treeKind == CTreeView::kMediumFolder;
   switch (id) {
-    case ID_EDIT_DELETE: ui.enabled = idle && selected; return true;
-    case ID_EDIT_RENAME: ui.enabled = idle && selected && treeIsData; return true;
-    case ID_EDIT_NEW_DIRECTORY: ui.enabled = idle && treeIsData && FolderDepthAllowsNewFolder(treeTrack_); return true;
-    case ID_PROPERTIES: ui.enabled = idle && selected; return true;
-    case ID_CDR_PROPERTIES: ui.enabled = idle; return true;
-    case ID_MOVE: ui.enabled = idle && MoveAllowed(); return true;
+    case ID_EDIT_DELETE:
+      ui.enabled = idle && selected;
+      return true;
+    case ID_EDIT_RENAME:
+      ui.enabled = idle && selected && treeIsData;
+      return true;
+    case ID_EDIT_NEW_DIRECTORY:
+      ui.enabled = idle && treeIsData && FolderDepthAllowsNewFolder(treeTrack_);
+      return true;
+    case ID_PROPERTIES:
+      ui.enabled = idle && selected;
+      return true;
+    case ID_CDR_PROPERTIES:
+      ui.enabled = idle;
+      return true;
+    case ID_MOVE:
+      ui.enabled = idle && MoveAllowed();
+      return true;
     case ID_PUT_AFTER:
-    case ID_PUT_BEFORE: ui.enabled = idle && PutAllowed(); return true;
+    case ID_PUT_BEFORE:
+      ui.enabled = idle && PutAllowed();
+      return true;
     default:
       if (id >= ID_ARRANGE_FIRST && id <= ID_ARRANGE_LAST) {
         ui.enabled = scheme_ != kCleared;
@@ -214,20 +255,26 @@ QMenu* CListView::CreateContextMenu() {
   auto* menu = new QMenu(this);
   const QList<int> rows = SelectedRows();
   if (rows.isEmpty()) {
-    menu->setObjectName(scheme_ == kTracks ? QStringLiteral("SessionPopup") : QStringLiteral("DirPopup"));
-    AddCommands(*menu, {ID_VIEW_LARGE_ICONS, ID_VIEW_SMALL_ICONS, ID_VIEW_LIST, ID_VIEW_DETAILS, 0});
+    menu->setObjectName(scheme_ == kTracks ? QStringLiteral("SessionPopup")
+                                           : QStringLiteral("DirPopup"));
+    AddCommands(*menu,
+                {ID_VIEW_LARGE_ICONS, ID_VIEW_SMALL_ICONS, ID_VIEW_LIST, ID_VIEW_DETAILS, 0});
     QMenu* arrange = menu->addMenu(Text(IDS_ARRANGE_ICONS));
     arrange->setObjectName(QStringLiteral("arrangeIcons"));
     struct Arrange {
       int id;
       int text;
     };
-    const QList<Arrange> entries =
-        scheme_ == kTracks
-            ? QList<Arrange>{{32802, IDS_ARRANGE_NAME}, {32803, IDS_ARRANGE_SIZE}, {32804, IDS_ARRANGE_MODE},
-                             {32805, IDS_ARRANGE_POSITION}}
-            : QList<Arrange>{{32802, IDS_ARRANGE_NAME}, {32803, IDS_ARRANGE_SIZE}, {32804, IDS_ARRANGE_TYPE},
-                             {32805, IDS_ARRANGE_DATE}, {32806, IDS_ARRANGE_POSITION}};
+    const QList<Arrange> entries = scheme_ == kTracks
+                                       ? QList<Arrange>{{32802, IDS_ARRANGE_NAME},
+                                                        {32803, IDS_ARRANGE_SIZE},
+                                                        {32804, IDS_ARRANGE_MODE},
+                                                        {32805, IDS_ARRANGE_POSITION}}
+                                       : QList<Arrange>{{32802, IDS_ARRANGE_NAME},
+                                                        {32803, IDS_ARRANGE_SIZE},
+                                                        {32804, IDS_ARRANGE_TYPE},
+                                                        {32805, IDS_ARRANGE_DATE},
+                                                        {32806, IDS_ARRANGE_POSITION}};
     for (const Arrange& a : entries) {
       QAction* action = arrange->addAction(Text(a.text));
       action->setData(a.id);
@@ -239,7 +286,8 @@ QMenu* CListView::CreateContextMenu() {
     }
   } else if (moveArmed_ && rows.size() == 1) {
     menu->setObjectName(QStringLiteral("ItemToPut"));
-    AddCommands(*menu, {ID_PUT_BEFORE, ID_PUT_AFTER, 0, ID_EDIT_DELETE, ID_EDIT_RENAME, 0, ID_PROPERTIES});
+    AddCommands(*menu,
+                {ID_PUT_BEFORE, ID_PUT_AFTER, 0, ID_EDIT_DELETE, ID_EDIT_RENAME, 0, ID_PROPERTIES});
   } else {
     menu->setObjectName(QStringLiteral("ItemToMove"));
     AddCommands(*menu, {ID_MOVE, 0, ID_EDIT_DELETE, ID_EDIT_RENAME, 0, ID_PROPERTIES});
@@ -272,7 +320,8 @@ bool CListView::eventFilter(QObject* watched, QEvent* event) {
         PopUp(CreateContextMenu(), click->globalPos());
         return true;
       }
-      default: break;
+      default:
+        break;
     }
   }
   return CPaneView::eventFilter(watched, event);

@@ -118,6 +118,6 @@ class CListView : public CPaneView {
   int form_ = 32783;
   int sortKey_ = 4;
   int treeTrack_ = -1;
-  QList<int> moveRows_;   // list positions stored by Move
+  QList<int> moveRows_;  // list positions stored by Move
   bool moveArmed_ = false;
 };

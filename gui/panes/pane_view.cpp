@@ -33,7 +33,8 @@ bool CPaneView::FolderDepthAllowsNewFolder(int treeTrack) {
   return zezGetNamingStd() == NS_JOLIET || level < kMaxIsoLevel;
 }
 
-void CPaneView::ForEachEntry(int treeTrack, const std::function<void(const QString&, const _vfsfinddata_t&)>& visit) {
+void CPaneView::ForEachEntry(
+    int treeTrack, const std::function<void(const QString&, const _vfsfinddata_t&)>& visit) {
   char name[kNameBuffer] = {};
   _vfsfinddata_t data{};
   data.lpszName = name;

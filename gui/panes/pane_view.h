@@ -41,7 +41,8 @@ class CPaneView : public QWidget, public dwgui::CommandTarget {
   // level 8, Joliet does not.
   static bool FolderDepthAllowsNewFolder(int treeTrack);
   // Visits every entry of a tree track's current folder in the layout's order, with its name.
-  static void ForEachEntry(int treeTrack, const std::function<void(const QString&, const _vfsfinddata_t&)>& visit);
+  static void ForEachEntry(int treeTrack,
+                           const std::function<void(const QString&, const _vfsfinddata_t&)>& visit);
 
  protected:
   CMainFrame& Frame() const { return frame_; }

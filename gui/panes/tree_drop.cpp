@@ -31,25 +31,41 @@ constexpr qint64 kKeepAliveMs = 150;
 // The "Add Track Error" texts by result; `fromAdd` tells zezAddTrack's results from the typing's.
 int AddTrackErrorText(int result, bool fromAdd) {
   switch (result) {
-    case ZEZ_TRACK_TOO_SHORT: return IDS_TRACK_TOO_SHORT;
-    case ZEZ_TOO_MANY_TRACKS: return IDS_TOO_MANY_TRACKS;
-    case ZEZ_DEST_NO_SPACE: return IDS_DISK_SPACE;
-    case ZEZ_MIXED_ONE_DATA: return IDS_MIXED_ONE_DATA;
-    case ZEZ_FIRST_MUST_BE_DATA: return IDS_FIRST_MUST_BE_DATA;
-    case ZEZ_WAV_NOT_CD_AUDIO: return IDS_WAV_NOT_44K;
-    default: break;
+    case ZEZ_TRACK_TOO_SHORT:
+      return IDS_TRACK_TOO_SHORT;
+    case ZEZ_TOO_MANY_TRACKS:
+      return IDS_TOO_MANY_TRACKS;
+    case ZEZ_DEST_NO_SPACE:
+      return IDS_DISK_SPACE;
+    case ZEZ_MIXED_ONE_DATA:
+      return IDS_MIXED_ONE_DATA;
+    case ZEZ_FIRST_MUST_BE_DATA:
+      return IDS_FIRST_MUST_BE_DATA;
+    case ZEZ_WAV_NOT_CD_AUDIO:
+      return IDS_WAV_NOT_44K;
+    default:
+      break;
   }
   if (fromAdd) return result == ZEZ_MEDIUM_NO_SPACE ? IDS_SPACE_NOT_ENOUGH : IDS_APPLICATION_ERROR;
   switch (result) {
-    case ZEZ_NOT_FOUND: return IDS_SOURCE_NOT_FOUND;
-    case ZEZ_EXT_WAV_ONLY: return IDS_EXT_WAV_ONLY;
-    case ZEZ_EXT_ISO_ONLY: return IDS_EXT_ISO_ONLY;
-    case ZEZ_EXT_ISO_OR_WAV: return IDS_EXT_ISO_OR_WAV;
-    case ZEZ_IMAGE_NOT_MODE1: return IDS_ISO_NOT_MODE1;
-    case ZEZ_IMAGE_NOT_MODE2: return IDS_ISO_NOT_MODE2;
-    case ZEZ_SECOND_IMAGE: return IDS_ONE_ISO_TRACK;
-    case ZEZ_IMAGE_NOT_MODE1_M2F1: return IDS_ISO_NOT_MODE1_M2F1;
-    default: return IDS_APPLICATION_ERROR;
+    case ZEZ_NOT_FOUND:
+      return IDS_SOURCE_NOT_FOUND;
+    case ZEZ_EXT_WAV_ONLY:
+      return IDS_EXT_WAV_ONLY;
+    case ZEZ_EXT_ISO_ONLY:
+      return IDS_EXT_ISO_ONLY;
+    case ZEZ_EXT_ISO_OR_WAV:
+      return IDS_EXT_ISO_OR_WAV;
+    case ZEZ_IMAGE_NOT_MODE1:
+      return IDS_ISO_NOT_MODE1;
+    case ZEZ_IMAGE_NOT_MODE2:
+      return IDS_ISO_NOT_MODE2;
+    case ZEZ_SECOND_IMAGE:
+      return IDS_ONE_ISO_TRACK;
+    case ZEZ_IMAGE_NOT_MODE1_M2F1:
+      return IDS_ISO_NOT_MODE1_M2F1;
+    default:
+      return IDS_APPLICATION_ERROR;
   }
 }
 
@@ -120,8 +136,8 @@ void CTreeView::AddTrackFile(const QString& path) {
     return;
   }
   const int text = AddTrackErrorText(result, fromAdd);
-  ShowMessage(text == IDS_SOURCE_NOT_FOUND ? Text(text, path) : RawText(text), Text(IDS_ADD_TRACK_ERROR),
-              MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+  ShowMessage(text == IDS_SOURCE_NOT_FOUND ? Text(text, path) : RawText(text),
+              Text(IDS_ADD_TRACK_ERROR), MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
 }
 
 void CTreeView::AddToFolder(QTreeWidgetItem* target, const QStringList& paths) {
@@ -188,7 +204,8 @@ int CTreeView::AddFolder(QTreeWidgetItem* parent, const QString& path) {
     return 0;
   }
   const QByteArray layoutName = name.toLocal8Bit();
-  const int made = vfsMakeDir(treeTrack_, layoutName.constData(), path.toLocal8Bit().constData(), replaceAll_ ? 0 : 1);
+  const int made = vfsMakeDir(treeTrack_, layoutName.constData(), path.toLocal8Bit().constData(),
+                              replaceAll_ ? 0 : 1);
   if (made == 0) {
     InsertItem(parent, name, kFolder);
   } else if (made == ZEZ_ANSWER_CANCEL) {
@@ -207,7 +224,8 @@ int CTreeView::AddFolder(QTreeWidgetItem* parent, const QString& path) {
   KeepAlive(false);
 
   const QFileInfoList entries = QDir(path).entryInfoList(
-      QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+      QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+      QDir::Name | QDir::IgnoreCase);
   for (const QFileInfo& entry : entries) {
     if (entry.isDir()) {
       if (AddFolder(folder, entry.absoluteFilePath()) == 0) return 0;

@@ -35,7 +35,8 @@ void CTreeView::EndLabelEdit(QTreeWidgetItem* item, const QString& typed) {
   const QByteArray bytes = typed.toLocal8Bit().left(kNameBuffer / 2);
   const int check = vfsCheckName(treeTrack_, bytes.constData(), converted, 1, 0);
   if (check != 0) {
-    CInvalidNameDlg dialog(typed, QString::fromLocal8Bit(converted), check, 1, treeTrack_, DialogParent());
+    CInvalidNameDlg dialog(typed, QString::fromLocal8Bit(converted), check, 1, treeTrack_,
+                           DialogParent());
     if (dialog.DoModal() != CInvalidNameDlg::kRenameResult) return;
     name = dialog.SuggestedName();
   } else {
@@ -45,7 +46,8 @@ void CTreeView::EndLabelEdit(QTreeWidgetItem* item, const QString& typed) {
   // showing the name the layout holds.
   if (name.compare(old, Qt::CaseInsensitive) == 0) return;
   vfsChangeDir(treeTrack_, "..");
-  const int result = vfsRename(treeTrack_, old.toLocal8Bit().constData(), name.toLocal8Bit().constData());
+  const int result =
+      vfsRename(treeTrack_, old.toLocal8Bit().constData(), name.toLocal8Bit().constData());
   if (result == 0) {
     item->setText(0, name);
     SendHint(HINT_RENAMED, old + QLatin1Char('\\') + name);
@@ -65,12 +67,14 @@ void CTreeView::DeleteSelected() {
   const int kind = item != nullptr ? item->data(0, Qt::UserRole).toInt() : 0;
   const unsigned question = MB_YESNO | MB_ICONQUESTION;
   if (kind >= kAudio && kind <= kImage2) {
-    if (ShowMessage(Text(IDS_DELETE_ONE, item->text(0)), Text(IDS_CONFIRM_DELETE), question) == IDYES &&
+    if (ShowMessage(Text(IDS_DELETE_ONE, item->text(0)), Text(IDS_CONFIRM_DELETE), question) ==
+            IDYES &&
         zezDeleteTrack(TrackIndexOf(item)) == 0) {
       delete item;
     }
   } else if (kind == kFolder || kind == kMediumFolder) {
-    if (ShowMessage(Text(IDS_DELETE_FOLDER, item->text(0)), Text(IDS_CONFIRM_DELETE), question) == IDYES &&
+    if (ShowMessage(Text(IDS_DELETE_FOLDER, item->text(0)), Text(IDS_CONFIRM_DELETE), question) ==
+            IDYES &&
         vfsDeleteTree(treeTrack_, ItemPath(item).toLocal8Bit().constData()) == 0) {
       delete item;
     }

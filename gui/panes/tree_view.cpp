@@ -34,14 +34,19 @@ constexpr int kPathLimit = 260 - 2;  // the item path buffer, with room for two 
 constexpr int kSourceBuffer = 256;
 constexpr uint8_t kDirectoryFlag = 0x02;
 
-int KindOf(const QTreeWidgetItem* item) { return item != nullptr ? item->data(0, kKindRole).toInt() : 0; }
+int KindOf(const QTreeWidgetItem* item) {
+  return item != nullptr ? item->data(0, kKindRole).toInt() : 0;
+}
 bool IsTrackKind(int kind) { return kind >= CTreeView::kAudio && kind <= CTreeView::kImage2; }
-bool IsFolderKind(int kind) { return kind == CTreeView::kFolder || kind == CTreeView::kMediumFolder; }
+bool IsFolderKind(int kind) {
+  return kind == CTreeView::kFolder || kind == CTreeView::kMediumFolder;
+}
 bool IsTreeKind(int kind) { return kind == CTreeView::kDataTrack || IsFolderKind(kind); }
 
 }  // namespace
 
-CTreeView::CTreeView(CMainFrame& frame, CZezDoc& doc, QWidget* parent) : CPaneView(frame, doc, parent) {
+CTreeView::CTreeView(CMainFrame& frame, CZezDoc& doc, QWidget* parent)
+    : CPaneView(frame, doc, parent) {
   setObjectName(QStringLiteral("treePane"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -71,23 +76,25 @@ CTreeView::CTreeView(CMainFrame& frame, CZezDoc& doc, QWidget* parent) : CPaneVi
   tree_->setItemDelegate(delegate_);
 
   // The data track's sheet that Write ISO Image shows first.
-  if (!Seams().trackProperties) Seams().trackProperties = [](CMainFrame&, int track) { TrackSheet(track); };
+  if (!Seams().trackProperties)
+    Seams().trackProperties = [](CMainFrame&, int track) { TrackSheet(track); };
 
   // The image list: exactly one (normal, selected) pair per item kind.
   imagesLoaded_ = TreeImageList().size() == kTreeImageCount;
   if (!imagesLoaded_) ShowMessage(Text(IDS_FAIL_LOAD_BITMAP), Text(IDS_APP_NAME), MB_OK);
 
-  connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-    if (current == nullptr) return;
-    // The session of a CD-ROM layout built on its tree track cannot be selected.
-    if (current == SessionItem() && SessionLocked()) {
-      QSignalBlocker block(tree_);
-      tree_->setCurrentItem(previous != nullptr ? previous : current->child(0));
-      return;
-    }
-    OnSelect(current);
-    Frame().UpdateCommandUI();
-  });
+  connect(tree_, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+            if (current == nullptr) return;
+            // The session of a CD-ROM layout built on its tree track cannot be selected.
+            if (current == SessionItem() && SessionLocked()) {
+              QSignalBlocker block(tree_);
+              tree_->setCurrentItem(previous != nullptr ? previous : current->child(0));
+              return;
+            }
+            OnSelect(current);
+            Frame().UpdateCommandUI();
+          });
   connect(tree_, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
     if (item == SessionItem() && SessionLocked()) item->setExpanded(true);
   });
@@ -95,7 +102,9 @@ CTreeView::CTreeView(CMainFrame& frame, CZezDoc& doc, QWidget* parent) : CPaneVi
 
 int CTreeView::SelectedKind() const { return KindOf(tree_->currentItem()); }
 
-QTreeWidgetItem* CTreeView::SessionItem() const { return tree_->topLevelItemCount() > 0 ? tree_->topLevelItem(0) : nullptr; }
+QTreeWidgetItem* CTreeView::SessionItem() const {
+  return tree_->topLevelItemCount() > 0 ? tree_->topLevelItem(0) : nullptr;
+}
 
 bool CTreeView::SessionLocked() const {
   _zezSessionProp_t session{};
@@ -106,7 +115,8 @@ bool CTreeView::SessionLocked() const {
 void CTreeView::MarkModified() { Doc().SetModifiedFlag(true); }
 
 QTreeWidgetItem* CTreeView::InsertItem(QTreeWidgetItem* parent, const QString& text, int kind) {
-  auto* item = parent != nullptr ? new QTreeWidgetItem(parent, {text}) : new QTreeWidgetItem(tree_, {text});
+  auto* item =
+      parent != nullptr ? new QTreeWidgetItem(parent, {text}) : new QTreeWidgetItem(tree_, {text});
   item->setData(0, kKindRole, kind);
   static const QList<QIcon> images = TreeImageList();
   if (kind * 2 < images.size()) item->setIcon(0, images[kind * 2]);
@@ -257,7 +267,8 @@ void CTreeView::SetDropTarget(QTreeWidgetItem* item) {
   // The drop target is drawn highlighted while files are dragged over the pane.
   if (dropTarget_ != nullptr && dragOver_) dropTarget_->setBackground(0, QBrush());
   dropTarget_ = item;
-  if (dropTarget_ != nullptr && dragOver_) dropTarget_->setBackground(0, palette().highlight().color().lighter(160));
+  if (dropTarget_ != nullptr && dragOver_)
+    dropTarget_->setBackground(0, palette().highlight().color().lighter(160));
 }
 
 void CTreeView::OnUpdate(int hint, const QVariant& argument) {
@@ -284,8 +295,12 @@ void CTreeView::OnUpdate(int hint, const QVariant& argument) {
       dropTarget_ = nullptr;
       lastInserted_ = nullptr;
       break;
-    case HINT_WRITE_ISO: WriteIsoImage(Frame(), treeTrack_); break;
-    case HINT_DROPPED_FILES: DropFiles(argument.toStringList()); break;
+    case HINT_WRITE_ISO:
+      WriteIsoImage(Frame(), treeTrack_);
+      break;
+    case HINT_DROPPED_FILES:
+      DropFiles(argument.toStringList());
+      break;
     case HINT_RENAMED: {
       const QStringList names = argument.toString().split(QLatin1Char('\\'));
       if (names.size() == 2) {
@@ -304,7 +319,9 @@ void CTreeView::OnUpdate(int hint, const QVariant& argument) {
       MarkModified();
       break;
     }
-    case HINT_TRACK_PROPERTIES: TrackSheet(argument.toInt()); break;
+    case HINT_TRACK_PROPERTIES:
+      TrackSheet(argument.toInt());
+      break;
     case HINT_FOLDER_MADE:
       if (selected != nullptr) {
         lastInserted_ = InsertItem(selected, argument.toString(), kFolder);
@@ -319,14 +336,18 @@ void CTreeView::OnUpdate(int hint, const QVariant& argument) {
       break;
     }
     case HINT_OPEN_FOLDER:
-      if (QTreeWidgetItem* child = ChildNamed(selected, argument.toString())) tree_->setCurrentItem(child);
+      if (QTreeWidgetItem* child = ChildNamed(selected, argument.toString()))
+        tree_->setCurrentItem(child);
       break;
-    case HINT_REFRESH_STATUS: UpdateStatus(); break;
+    case HINT_REFRESH_STATUS:
+      UpdateStatus();
+      break;
     case HINT_SESSION_PROPERTIES:
       SessionSheet();
       MarkModified();
       break;
-    default: break;
+    default:
+      break;
   }
   Frame().UpdateCommandUI();
 }
@@ -348,16 +369,27 @@ void CTreeView::Properties() {
 
 bool CTreeView::OnCommand(int id) {
   switch (id) {
-    case ID_EDIT_DELETE: DeleteSelected(); return true;
-    case ID_EDIT_RENAME: StartLabelEdit(); return true;
-    case ID_EDIT_NEW_DIRECTORY: NewDirectory(); return true;
-    case ID_PROPERTIES: Properties(); return true;
+    case ID_EDIT_DELETE:
+      DeleteSelected();
+      return true;
+    case ID_EDIT_RENAME:
+      StartLabelEdit();
+      return true;
+    case ID_EDIT_NEW_DIRECTORY:
+      NewDirectory();
+      return true;
+    case ID_PROPERTIES:
+      Properties();
+      return true;
     case ID_CDR_PROPERTIES:
       SessionSheet();
       MarkModified();
       return true;
-    case ID_WRITE_ISO: WriteIsoImage(Frame(), treeTrack_); return true;
-    default: return false;
+    case ID_WRITE_ISO:
+      WriteIsoImage(Frame(), treeTrack_);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -365,13 +397,26 @@ bool CTreeView::OnUpdateCommand(int id, CmdUI& ui) {
   const bool idle = !EngineBusy();
   const int kind = SelectedKind();
   switch (id) {
-    case ID_EDIT_DELETE: ui.enabled = idle && (IsTrackKind(kind) || IsFolderKind(kind)); return true;
-    case ID_EDIT_RENAME: ui.enabled = idle && IsFolderKind(kind); return true;
-    case ID_EDIT_NEW_DIRECTORY: ui.enabled = idle && IsTreeKind(kind) && FolderDepthAllowsNewFolder(treeTrack_); return true;
-    case ID_PROPERTIES: ui.enabled = idle && kind != 0; return true;
-    case ID_CDR_PROPERTIES: ui.enabled = idle; return true;
-    case ID_WRITE_ISO: ui.enabled = Frame().CanWriteIsoImage(); return true;
-    default: return false;
+    case ID_EDIT_DELETE:
+      ui.enabled = idle && (IsTrackKind(kind) || IsFolderKind(kind));
+      return true;
+    case ID_EDIT_RENAME:
+      ui.enabled = idle && IsFolderKind(kind);
+      return true;
+    case ID_EDIT_NEW_DIRECTORY:
+      ui.enabled = idle && IsTreeKind(kind) && FolderDepthAllowsNewFolder(treeTrack_);
+      return true;
+    case ID_PROPERTIES:
+      ui.enabled = idle && kind != 0;
+      return true;
+    case ID_CDR_PROPERTIES:
+      ui.enabled = idle;
+      return true;
+    case ID_WRITE_ISO:
+      ui.enabled = Frame().CanWriteIsoImage();
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -430,7 +475,8 @@ bool CTreeView::eventFilter(QObject* watched, QEvent* event) {
         auto* drop = static_cast<QDropEvent*>(event);
         const QStringList paths = LocalPaths(drop->mimeData());
         if (paths.isEmpty()) return false;
-        if (QTreeWidgetItem* under = tree_->itemAt(drop->position().toPoint())) SetDropTarget(under);
+        if (QTreeWidgetItem* under = tree_->itemAt(drop->position().toPoint()))
+          SetDropTarget(under);
         if (dropTarget_ != nullptr) dropTarget_->setBackground(0, QBrush());
         dragOver_ = false;
         drop->acceptProposedAction();
@@ -444,7 +490,8 @@ bool CTreeView::eventFilter(QObject* watched, QEvent* event) {
         PopUp(CreateContextMenu(), click->globalPos());
         return true;
       }
-      default: break;
+      default:
+        break;
     }
   }
   return CPaneView::eventFilter(watched, event);

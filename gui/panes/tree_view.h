@@ -25,7 +25,15 @@ class CTreeView : public CPaneView {
   Q_OBJECT
  public:
   // Item kinds (the item data): what the availability rules test.
-  enum ItemKind { kSession = 1, kAudio = 6, kImage1 = 7, kImage2 = 8, kDataTrack = 9, kFolder = 10, kMediumFolder = 11 };
+  enum ItemKind {
+    kSession = 1,
+    kAudio = 6,
+    kImage1 = 7,
+    kImage2 = 8,
+    kDataTrack = 9,
+    kFolder = 10,
+    kMediumFolder = 11
+  };
 
   CTreeView(CMainFrame& frame, CZezDoc& doc, QWidget* parent = nullptr);
   void OnUpdate(int hint, const QVariant& argument) override;
@@ -92,7 +100,7 @@ class CTreeView : public CPaneView {
   int treeTrack_ = -1;
   QTreeWidgetItem* dropTarget_ = nullptr;
   QTreeWidgetItem* lastInserted_ = nullptr;
-  QString oldName_;           // the label being edited, as it was
+  QString oldName_;  // the label being edited, as it was
   bool dragOver_ = false;
   // A drop in progress.
   uint32_t freeBlocks_ = 0;

@@ -22,13 +22,15 @@ QIcon Drawn(std::function<void(QPainter&)> paint) {
 void Disc(QPainter& p, QPointF centre, double radius) {
   static const DiscLook look = [] {
     DiscLook l;
-    l.face = {{0.0, QColor(250, 250, 252)}, {0.55, QColor(205, 214, 228)}, {0.8, QColor(170, 196, 232)},
+    l.face = {{0.0, QColor(250, 250, 252)},
+              {0.55, QColor(205, 214, 228)},
+              {0.8, QColor(170, 196, 232)},
               {1.0, QColor(150, 160, 190)}};
     l.rim = QPen(QColor(90, 96, 120), 1.2);
     l.sheenAngle = 30;
-    l.sheen = {{0.0, QColor(255, 255, 255, 0)},     {0.15, QColor(255, 230, 150, 150)},
-               {0.3, QColor(150, 230, 255, 120)},   {0.5, QColor(255, 255, 255, 0)},
-               {0.65, QColor(255, 180, 220, 120)},  {1.0, QColor(255, 255, 255, 0)}};
+    l.sheen = {{0.0, QColor(255, 255, 255, 0)},    {0.15, QColor(255, 230, 150, 150)},
+               {0.3, QColor(150, 230, 255, 120)},  {0.5, QColor(255, 255, 255, 0)},
+               {0.65, QColor(255, 180, 220, 120)}, {1.0, QColor(255, 255, 255, 0)}};
     l.sheenRatio = 0.92;
     l.hubEdge = QPen(QColor(110, 116, 140), 1.0);
     l.hub = QColor(235, 238, 244);
@@ -191,9 +193,13 @@ QIcon CommandIcon(int commandId) {
     case 32809:  // Select Drive
       return Drawn([](QPainter& p) { Drive(p); });
     case 57664:  // About
-      return Drawn([](QPainter& p) { Badge(p, QPointF(16, 16), 13, QColor(40, 110, 200), QStringLiteral("i")); });
+      return Drawn([](QPainter& p) {
+        Badge(p, QPointF(16, 16), 13, QColor(40, 110, 200), QStringLiteral("i"));
+      });
     case 57666:  // Help topics
-      return Drawn([](QPainter& p) { Badge(p, QPointF(16, 16), 13, QColor(60, 150, 90), QStringLiteral("?")); });
+      return Drawn([](QPainter& p) {
+        Badge(p, QPointF(16, 16), 13, QColor(60, 150, 90), QStringLiteral("?"));
+      });
     case 57668:  // Context help
       return Drawn([](QPainter& p) {
         QPainterPath pointer;

@@ -9,16 +9,16 @@
 namespace dwgui {
 
 enum DriveStringId : int {
-  IDS_DRV_NOT_READY = 185,           // "Drive not ready"
-  IDS_DRV_GENERAL_ERROR = 187,       // "CD-R General Error"
-  IDS_DRV_READY = 199,               // "CD-R Drive is Ready"
-  IDS_DRV_NO_CD = 200,               // "No CD inserted"
-  IDS_DRV_COMPLETED = 201,           // "Completed Successfully"
+  IDS_DRV_NOT_READY = 185,      // "Drive not ready"
+  IDS_DRV_GENERAL_ERROR = 187,  // "CD-R General Error"
+  IDS_DRV_READY = 199,          // "CD-R Drive is Ready"
+  IDS_DRV_NO_CD = 200,          // "No CD inserted"
+  IDS_DRV_COMPLETED = 201,      // "Completed Successfully"
   IDS_DEVTYPE_WORM = 218,
   IDS_DEVTYPE_CDROM = 219,
-  IDS_DRV_CLOSE_FAILED = 220,        // "Failed to close session"
-  IDS_DRV_NOT_WRITABLE = 247,        // "Disc inserted is not writable"
-  IDS_DRV_CODE = 268,                // " [Code  %1: %2]"
+  IDS_DRV_CLOSE_FAILED = 220,  // "Failed to close session"
+  IDS_DRV_NOT_WRITABLE = 247,  // "Disc inserted is not writable"
+  IDS_DRV_CODE = 268,          // " [Code  %1: %2]"
   IDS_BUS_HOST = 283,
   IDS_BUS_TARGET = 284,
   IDS_BUS_LUN = 285,
@@ -29,7 +29,7 @@ enum DriveStringId : int {
   IDS_READ_CD = 306,
   IDS_READ_SESSION = 307,
   IDS_READ_TRACK = 308,
-  IDS_MAKER = 309,                   // "Kestrova"
+  IDS_MAKER = 309,  // "Kestrova"
   IDS_CLOSE_NO_MEDIUM = 338,
   IDS_CLOSE_CLOSING = 339,
   IDS_CLOSE_WARNING = 340,
@@ -63,12 +63,12 @@ enum DriveStringId : int {
   IDS_DT_MIXED,
   IDS_DT_XA,
   IDS_DT_EXTRA,
-  IDS_MODE_LABEL_0,                  // "Mode 2" .. "CDDA" for bMode 0 to 4
+  IDS_MODE_LABEL_0,  // "Mode 2" .. "CDDA" for bMode 0 to 4
   IDS_MODE_LABEL_1,
   IDS_MODE_LABEL_2,
   IDS_MODE_LABEL_3,
   IDS_MODE_LABEL_4,
-  IDS_MODE_BLOCK_FORMAT,             // "  (%s %s)"
+  IDS_MODE_BLOCK_FORMAT,  // "  (%s %s)"
   IDS_BYTES,
   IDS_INDEX_FILING_SYSTEM,
   IDS_WR_AUTO_INSERT,
@@ -97,14 +97,22 @@ enum DriveStringId : int {
   IDS_RD_INFORMATION,
   IDS_RD_LOAD,
   IDS_RD_COPY,
-  IDS_RD_KIND_0,                     // "Blank Disc" .. "CD-Extra"
-  IDS_RD_KIND_1, IDS_RD_KIND_2, IDS_RD_KIND_3, IDS_RD_KIND_4, IDS_RD_KIND_5, IDS_RD_KIND_6, IDS_RD_KIND_7,
-  IDS_RD_SIZE_0,                     // "63 min. (80 mm)" .. "74 min. (120 mm)"
-  IDS_RD_SIZE_1, IDS_RD_SIZE_2, IDS_RD_SIZE_3,
+  IDS_RD_KIND_0,  // "Blank Disc" .. "CD-Extra"
+  IDS_RD_KIND_1,
+  IDS_RD_KIND_2,
+  IDS_RD_KIND_3,
+  IDS_RD_KIND_4,
+  IDS_RD_KIND_5,
+  IDS_RD_KIND_6,
+  IDS_RD_KIND_7,
+  IDS_RD_SIZE_0,  // "63 min. (80 mm)" .. "74 min. (120 mm)"
+  IDS_RD_SIZE_1,
+  IDS_RD_SIZE_2,
+  IDS_RD_SIZE_3,
   IDS_RD_NO_CD,
   IDS_RD_READING,
   IDS_RD_READ_FAILED,
-  IDS_RD_ROOT_KIND,                  // "Type: %1\r\nSize: %2\r\n"
+  IDS_RD_ROOT_KIND,  // "Type: %1\r\nSize: %2\r\n"
   IDS_RD_SINGLE,
   IDS_RD_MULTI,
   IDS_RD_COUNTS,
@@ -122,12 +130,15 @@ enum DriveStringId : int {
   IDS_RD_MODE_UNKNOWN,
   IDS_RD_COPY_TITLE,
   IDS_RD_COPY_NAME,
-  IDS_RD_FILTER_0,                   // filters by track mode 0 to 4
-  IDS_RD_FILTER_1, IDS_RD_FILTER_2, IDS_RD_FILTER_3, IDS_RD_FILTER_4,
+  IDS_RD_FILTER_0,  // filters by track mode 0 to 4
+  IDS_RD_FILTER_1,
+  IDS_RD_FILTER_2,
+  IDS_RD_FILTER_3,
+  IDS_RD_FILTER_4,
   IDS_RD_COPYING,
   IDS_RD_NOT_WRITABLE,
   IDS_RD_NO_MEMORY,
-  IDS_RD_ITEM_FORMAT,                // "%s %d"
+  IDS_RD_ITEM_FORMAT,  // "%s %d"
 
   // Select CD-R, About CD-R.
   IDS_SEL_CAPTION = 3800,

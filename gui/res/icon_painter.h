@@ -27,7 +27,7 @@ QIcon DrawnIcon(IconDrawing draw, double disabledOpacity);
 // How a recordable disc is drawn: the silver face, a rainbow sheen, the rim and the hub with
 // its centre hole. Ratios are of the disc's radius.
 struct DiscLook {
-  QGradientStops face;    // a radial gradient from the centre to the rim
+  QGradientStops face;  // a radial gradient from the centre to the rim
   QPen rim;
   double sheenAngle = 0;  // where the conical sheen starts, in degrees
   QGradientStops sheen;

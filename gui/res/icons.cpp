@@ -125,7 +125,8 @@ void File(QPainter& p, bool medium) {
   p.setBrush(QColor(214, 220, 232));
   p.drawPath(fold);
   p.setPen(Pen(QColor(120, 140, 176), 1.6));
-  for (double y : {14.0, 18.0, 22.0}) p.drawLine(QPointF(10.5, y), QPointF(medium && y > 20 ? 16.0 : 22.5, y));
+  for (double y : {14.0, 18.0, 22.0})
+    p.drawLine(QPointF(10.5, y), QPointF(medium && y > 20 ? 16.0 : 22.5, y));
   p.drawLine(QPointF(10.5, 10.0), QPointF(16.0, 10.0));
   if (medium) MediumBadge(p);
 }
@@ -152,7 +153,8 @@ void Track(QPainter& p, TrackKind kind, bool on) {
       for (int row = 0; row < 3; ++row) {
         const double y = 10 + row * 5;
         p.setPen(Qt::NoPen);
-        for (int col = 0; col < 4 - (row == 2 ? 1 : 0); ++col) p.drawRect(QRectF(8 + col * 4.5, y, 3.2, 3.2));
+        for (int col = 0; col < 4 - (row == 2 ? 1 : 0); ++col)
+          p.drawRect(QRectF(8 + col * 4.5, y, 3.2, 3.2));
       }
       break;
     case TrackKind::Audio: {
@@ -205,17 +207,17 @@ QList<QIcon> TreeImageList() {
   };
   QList<QIcon> list;
   list << pair([](QPainter& p, bool) { Disc(p, QPointF(16, 16), 13.5, false); });  // 0: a disc
-  list << pair(Session);                                                            // 1: session
+  list << pair(Session);                                                           // 1: session
   list << pair([](QPainter& p, bool) { Track(p, TrackKind::Data, true); });        // 2..5: no items
   list << pair([](QPainter& p, bool) { Track(p, TrackKind::Audio, true); });
   list << pair([](QPainter& p, bool) { Track(p, TrackKind::Other, true); });
   list << pair([](QPainter& p, bool) { File(p, false); });
-  list << pair([](QPainter& p, bool) { Track(p, TrackKind::Audio, true); });   // 6: audio track
-  list << pair([](QPainter& p, bool) { Track(p, TrackKind::Data, true); });    // 7: data image
-  list << pair([](QPainter& p, bool) { Track(p, TrackKind::Other, true); });   // 8: other image
-  list << pair([](QPainter& p, bool) { Track(p, TrackKind::Tree, true); });    // 9: data track
-  list << pair([](QPainter& p, bool open) { Folder(p, open, false); });        // 10: folder
-  list << pair([](QPainter& p, bool open) { Folder(p, open, true); });         // 11: medium folder
+  list << pair([](QPainter& p, bool) { Track(p, TrackKind::Audio, true); });  // 6: audio track
+  list << pair([](QPainter& p, bool) { Track(p, TrackKind::Data, true); });   // 7: data image
+  list << pair([](QPainter& p, bool) { Track(p, TrackKind::Other, true); });  // 8: other image
+  list << pair([](QPainter& p, bool) { Track(p, TrackKind::Tree, true); });   // 9: data track
+  list << pair([](QPainter& p, bool open) { Folder(p, open, false); });       // 10: folder
+  list << pair([](QPainter& p, bool open) { Folder(p, open, true); });        // 11: medium folder
   // A tree item shows the selected picture of its pair when it is selected.
   for (int i = 0; i + 1 < list.size(); i += 2) {
     const QIcon normal = list[i];

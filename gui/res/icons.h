@@ -21,7 +21,7 @@ enum ListIcon : int {
   kIconMediumFolder = 1,  // a folder read from the medium
   kIconFile = 2,
   kIconMediumFile = 3,
-  kIconDataTrack = 4,     // Mode 1 and Mode 2 Form 1 tracks
+  kIconDataTrack = 4,  // Mode 1 and Mode 2 Form 1 tracks
   kIconAudioTrack = 5,
   kIconOtherTrack = 6,    // Mode 2 and Mode 2 Form 2 tracks
   kIconDataTrackOff = 7,  // the same three for a track whose first option word is 0

@@ -335,7 +335,8 @@ const Entry kMenuTexts[] = {
 
 const QHash<int, QString>& Table(const Entry* entries, size_t count) {
   auto* table = new QHash<int, QString>;
-  for (size_t i = 0; i < count; ++i) table->insert(entries[i].id, QString::fromUtf8(entries[i].text));
+  for (size_t i = 0; i < count; ++i)
+    table->insert(entries[i].id, QString::fromUtf8(entries[i].text));
   return *table;
 }
 

@@ -9,10 +9,10 @@
 namespace dwgui {
 
 enum StringId : int {
-  IDR_MAINFRAME = 128,           // document string, fields separated by "\n"
-  IDS_PROPERTIES = 139,          // caption of the item property sheets
-  IDS_OPTIONS = 167,             // caption of the two option sheets
-  IDS_DIR_NO_EXTENSION = 173,    // invalid name explanations, by check bit
+  IDR_MAINFRAME = 128,         // document string, fields separated by "\n"
+  IDS_PROPERTIES = 139,        // caption of the item property sheets
+  IDS_OPTIONS = 167,           // caption of the two option sheets
+  IDS_DIR_NO_EXTENSION = 173,  // invalid name explanations, by check bit
   IDS_NAME_TOO_LONG = 174,
   IDS_EXT_TOO_LONG = 175,
   IDS_INVALID_CHARS = 176,
@@ -33,9 +33,9 @@ enum StringId : int {
   IDS_WORKING_DIR_INVALID,
   IDS_INVALID_DIRECTORY,
   IDS_RECENT_FILE_PROMPT,
-  IDS_LAUNCH_FAILED_DESKTOP,     // xdg-open could not be started
+  IDS_LAUNCH_FAILED_DESKTOP,  // xdg-open could not be started
   IDS_HELP_NOT_INSTALLED,
-  IDS_DIR_TOO_LONG,              // over-length warning of the Options page
+  IDS_DIR_TOO_LONG,  // over-length warning of the Options page
 
   // Main frame status bar.
   IDS_PANE1_INITIAL = 2100,
@@ -54,7 +54,7 @@ enum StringId : int {
   IDS_MODE_XA_MODE2,
   IDS_MODE_XA_FORM2,
   IDS_MODE_UNKNOWN,
-  IDS_CMD_PENDING,               // a command whose dialog is not in this build yet
+  IDS_CMD_PENDING,  // a command whose dialog is not in this build yet
 
   // Document.
   IDS_INDEX_FILTER = 2200,
@@ -149,7 +149,7 @@ enum StringId : int {
   IDS_MENU_HELP,
 
   // ---- Layout panes, item pages and the Invalid name dialog (GUI 2/3) ----
-  IDS_DISC_LABEL_AUDIO = 141,    // item page labels by disc mode, track mode and source
+  IDS_DISC_LABEL_AUDIO = 141,  // item page labels by disc mode, track mode and source
   IDS_DISC_LABEL_CDROM = 142,
   IDS_DISC_LABEL_MIXED = 143,
   IDS_DISC_LABEL_XA = 144,
@@ -163,12 +163,12 @@ enum StringId : int {
   IDS_LABEL_TREE = 232,
   IDS_BLANK_CD = 237,
   IDS_LABEL_WAV = 239,
-  IDS_DIGITS_ONLY = 255,         // volume descriptor pages: bad character messages
+  IDS_DIGITS_ONLY = 255,  // volume descriptor pages: bad character messages
   IDS_D_CHARS_ONLY = 256,
   IDS_A_CHARS_ONLY = 257,
-  IDS_SESSION_PREFIX = 312,      // default volume name "SESSION_" + number
+  IDS_SESSION_PREFIX = 312,  // default volume name "SESSION_" + number
 
-  IDS_TREE_SESSION = 2800,       // tree pane
+  IDS_TREE_SESSION = 2800,  // tree pane
   IDS_TREE_INDEX_FILE,
   IDS_FAIL_LOAD_BITMAP,
   IDS_FAIL_INSERT_ITEM,
@@ -196,7 +196,7 @@ enum StringId : int {
   IDS_SOURCE_NOT_FOUND,
   IDS_PATH_TOO_LONG,
   IDS_ADDING_DIRECTORY,
-  IDS_COL_NAME,                  // list pane columns and texts
+  IDS_COL_NAME,  // list pane columns and texts
   IDS_COL_SIZE,
   IDS_COL_MODE,
   IDS_COL_CD_POSITION,
@@ -215,7 +215,7 @@ enum StringId : int {
   IDS_ARRANGE_MODE,
   IDS_ARRANGE_DATE,
   IDS_ARRANGE_POSITION,
-  IDS_PAGE_GENERAL,              // item pages
+  IDS_PAGE_GENERAL,  // item pages
   IDS_PAGE_NAMES,
   IDS_PAGE_DATE_TIME,
   IDS_DISC_MODE_LABEL,

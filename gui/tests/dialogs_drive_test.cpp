@@ -33,14 +33,16 @@ _cdrDriveEntry_t Entry(uint32_t id, const char* product) {
   _cdrDriveEntry_t entry{};
   entry.dwDriveId = id;
   std::memset(entry.strProductId, ' ', sizeof entry.strProductId);
-  std::memcpy(entry.strProductId, product, std::min(std::strlen(product), sizeof entry.strProductId));
+  std::memcpy(entry.strProductId, product,
+              std::min(std::strlen(product), sizeof entry.strProductId));
   return entry;
 }
 
 // A recordable disc with one Mode 1 track in an open session.
 void InsertOpenSession(const QString& folder) {
   std::string error;
-  auto medium = dwemu::Medium::CreateBlank(folder.toStdString(), dwemu::kCapacity74Min, dwemu::DiscSize::Mm120, &error);
+  auto medium = dwemu::Medium::CreateBlank(folder.toStdString(), dwemu::kCapacity74Min,
+                                           dwemu::DiscSize::Mm120, &error);
   QVERIFY2(medium != nullptr, error.c_str());
   dwemu::TrackRecord track;
   track.mode = dwemu::TrackMode::Mode1;
@@ -50,7 +52,8 @@ void InsertOpenSession(const QString& folder) {
   QVERIFY(medium->AppendBlocks(blocks.data(), 300, &error));
   QVERIFY(medium->CloseTrack(2, &error));
   medium.reset();
-  QVERIFY2(dwemu::InsertMedium(*dialogtest::Recorder(), folder.toStdString(), &error), error.c_str());
+  QVERIFY2(dwemu::InsertMedium(*dialogtest::Recorder(), folder.toStdString(), &error),
+           error.c_str());
   vcdrTestUnitReady();
 }
 
@@ -76,9 +79,12 @@ class DriveDialogsTest : public QObject {
 void DriveDialogsTest::selectLines_data() {
   QTest::addColumn<QString>("product");
   QTest::addColumn<QString>("line");
-  QTest::newRow("model 1") << "KXR7100" << "Kestrova KXR7100 : Host 0, Target 4, LUN 0";
-  QTest::newRow("16 characters") << "ABCDEFGHIJKLMNOP" << "Kestrova ABCDEFGHIJKLMNOP : Host 0, Target 4, LUN 0";
-  QTest::newRow("inner space") << "KXR 7200" << "Kestrova KXR : Host 0, Target 4, LUN 0";
+  QTest::newRow("model 1") << "KXR7100"
+                           << "Kestrova KXR7100 : Host 0, Target 4, LUN 0";
+  QTest::newRow("16 characters") << "ABCDEFGHIJKLMNOP"
+                                 << "Kestrova ABCDEFGHIJKLMNOP : Host 0, Target 4, LUN 0";
+  QTest::newRow("inner space") << "KXR 7200"
+                               << "Kestrova KXR : Host 0, Target 4, LUN 0";
 }
 
 void DriveDialogsTest::selectLines() {
@@ -88,14 +94,16 @@ void DriveDialogsTest::selectLines() {
 }
 
 void DriveDialogsTest::selectByDoubleClick() {
-  const _cdrDriveEntry_t list[2] = {Entry(0x000400FF, "KXR7100"), Entry(0x02050100 | 0xFF, "KXR7200")};
+  const _cdrDriveEntry_t list[2] = {Entry(0x000400FF, "KXR7100"),
+                                    Entry(0x02050100 | 0xFF, "KXR7200")};
   CSelectCdrDlg dialog;
   dialog.m_list = list;
   dialog.m_count = 2;
   dialog.OnInitDialog();
   QCOMPARE(dialog.List()->count(), 2);
   QCOMPARE(dialog.List()->currentRow(), 0);
-  QCOMPARE(dialog.List()->item(1)->text(), QStringLiteral("Kestrova KXR7200 : Host 2, Target 5, LUN 1"));
+  QCOMPARE(dialog.List()->item(1)->text(),
+           QStringLiteral("Kestrova KXR7200 : Host 2, Target 5, LUN 1"));
   emit dialog.List()->itemDoubleClicked(dialog.List()->item(1));
   QCOMPARE(dialog.result(), int(QDialog::Accepted));
   QCOMPARE(dialog.m_index, 1);
@@ -132,9 +140,12 @@ void DriveDialogsTest::closeCdr_data() {
   QTest::addColumn<int>("disc");
   QTest::addColumn<QString>("fault");
   QTest::addColumn<QString>("status");
-  QTest::newRow("session") << 0 << "" << "Completed Successfully";
-  QTest::newRow("session and disc") << 1 << "" << "Completed Successfully";
-  QTest::newRow("close fails") << 0 << "fail:E3:1:5/64" << "Failed to close session [Code  5: 100]";
+  QTest::newRow("session") << 0 << ""
+                           << "Completed Successfully";
+  QTest::newRow("session and disc") << 1 << ""
+                                    << "Completed Successfully";
+  QTest::newRow("close fails") << 0 << "fail:E3:1:5/64"
+                               << "Failed to close session [Code  5: 100]";
 }
 
 void DriveDialogsTest::closeCdr() {
@@ -156,7 +167,8 @@ void DriveDialogsTest::closeCdr() {
   });
   p.app->MainFrame()->RouteCommand(dwgui::ID_CLOSE_CDR);
   QVERIFY(p.host->AllAnswered());
-  QVERIFY(p.host->MessageTexts().value(0).startsWith(QStringLiteral("This function should be used only")));
+  QVERIFY(p.host->MessageTexts().value(0).startsWith(
+      QStringLiteral("This function should be used only")));
   QCOMPARE(opened, QStringLiteral("CD-R Drive is Ready"));
   QCOMPARE(after, status);
   const dwemu::DriveStatus drive = dwemu::GetDriveStatus(*dialogtest::Recorder());
@@ -240,7 +252,10 @@ void DriveDialogsTest::targetSizeMeasures() {
 }
 
 void DriveDialogsTest::busyCursor() {
-  { CBusyCursor none(nullptr); QVERIFY(!CBusyCursor::Active()); }
+  {
+    CBusyCursor none(nullptr);
+    QVERIFY(!CBusyCursor::Active());
+  }
   QWidget window;
   window.show();
   {

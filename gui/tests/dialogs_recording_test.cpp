@@ -89,7 +89,8 @@ void Rebuild(Program& p) { p.app->Document()->UpdateAllViews(HINT_REBUILD); }
 void JolietLayout(Program& p, const QStringList& names) {
   zezNew(DM_CDROM, 1);
   zezSetNamingStd(NS_JOLIET);
-  for (const QString& name : names) dialogtest::AddToTree(dialogtest::MakeFile(p.work.path(), name, 70000), name);
+  for (const QString& name : names)
+    dialogtest::AddToTree(dialogtest::MakeFile(p.work.path(), name, 70000), name);
   Rebuild(p);
 }
 
@@ -134,9 +135,11 @@ void RecordingTest::writeReadLoadExtend() {
   QVERIFY(QDir().mkpath(holiday + QStringLiteral("/Day 2")));
   dialogtest::MakeFile(holiday, QStringLiteral("A long file name.txt"), 70000);
   dialogtest::MakeFile(holiday + QStringLiteral("/Day 2"), QStringLiteral("second.dat"), 70000);
-  const QString readme = dialogtest::MakeFile(p.work.path(), QStringLiteral("Read me first.txt"), 3000);
+  const QString readme =
+      dialogtest::MakeFile(p.work.path(), QStringLiteral("Read me first.txt"), 3000);
   QTreeWidget* tree = p.app->MainFrame()->TreePane()->Tree();
-  QTreeWidgetItem* dataTrack = tree->topLevelItem(0) != nullptr ? tree->topLevelItem(0)->child(0) : nullptr;
+  QTreeWidgetItem* dataTrack =
+      tree->topLevelItem(0) != nullptr ? tree->topLevelItem(0)->child(0) : nullptr;
   QVERIFY(dataTrack != nullptr);
   QCOMPARE(dataTrack->data(0, Qt::UserRole).toInt(), int(CTreeView::kDataTrack));
   dwtest::DropOnItem(tree, dataTrack, {holiday, readme});
@@ -145,7 +148,8 @@ void RecordingTest::writeReadLoadExtend() {
   QVERIFY(InLayout(QStringLiteral("\\Holiday pictures\\Day 2\\second.dat")));
   QVERIFY(InLayout(QStringLiteral("\\Read me first.txt")));
   dataTrack = tree->topLevelItem(0)->child(0);
-  QVERIFY(dataTrack->childCount() == 1 && dataTrack->child(0)->text(0) == QStringLiteral("Holiday pictures"));
+  QVERIFY(dataTrack->childCount() == 1 &&
+          dataTrack->child(0)->text(0) == QStringLiteral("Holiday pictures"));
   const WriteRun first = WriteCdr(p, CWriteCdrDlg::kWriteAfterQuick, CWriteCdrDlg::kCloseSession);
   QVERIFY(first.shown);
   QCOMPARE(first.status, QStringLiteral("Completed Successfully"));
@@ -182,7 +186,8 @@ void RecordingTest::writeReadLoadExtend() {
   QVERIFY2(zezGetTotalEntry() >= 2, "the session's files are in the layout");
   QVERIFY(p.app->Document()->IsModified());
 
-  dialogtest::AddToTree(dialogtest::MakeFile(p.work.path(), QStringLiteral("third.txt"), 5000), QStringLiteral("third.txt"));
+  dialogtest::AddToTree(dialogtest::MakeFile(p.work.path(), QStringLiteral("third.txt"), 5000),
+                        QStringLiteral("third.txt"));
   Rebuild(p);
   const WriteRun second = WriteCdr(p, CWriteCdrDlg::kWrite, CWriteCdrDlg::kCloseSession);
   QCOMPARE(second.status, QStringLiteral("Completed Successfully"));
@@ -202,7 +207,9 @@ void RecordingTest::writeReadLoadExtend() {
 void RecordingTest::audioLayoutOpensWithDiscAtOnce() {
   Program p;
   zezNew(DM_AUDIO, 0);
-  QCOMPARE(dialogtest::AddAudioTrack(dialogtest::MakeWav(p.work.path(), QStringLiteral("a.wav"), 300)), 0);
+  QCOMPARE(
+      dialogtest::AddAudioTrack(dialogtest::MakeWav(p.work.path(), QStringLiteral("a.wav"), 300)),
+      0);
   _zezSessionProp_t session{};
   zezGetSessionProp(0, &session);
   session.dwCloseMode = 1;
@@ -261,9 +268,12 @@ void RecordingTest::cdromLayoutRules() {
 void RecordingTest::refusedStarts_data() {
   QTest::addColumn<QString>("medium");
   QTest::addColumn<QString>("status");
-  QTest::newRow("no disc") << "none" << "CD-R General Error";  // the medium query fails
-  QTest::newRow("closed disc") << "closed" << "Disc inserted is not writable";
-  QTest::newRow("pressed CD") << "pressed" << "No CD inserted";
+  QTest::newRow("no disc") << "none"
+                           << "CD-R General Error";  // the medium query fails
+  QTest::newRow("closed disc") << "closed"
+                               << "Disc inserted is not writable";
+  QTest::newRow("pressed CD") << "pressed"
+                              << "No CD inserted";
 }
 
 void RecordingTest::refusedStarts() {
@@ -277,7 +287,8 @@ void RecordingTest::refusedStarts() {
   } else if (medium == QLatin1String("pressed")) {
     dialogtest::InsertPressedAudio(folder, {600});
   } else {
-    QCOMPARE(WriteCdr(p, CWriteCdrDlg::kWrite, CWriteCdrDlg::kCloseDisc).status, QStringLiteral("Completed Successfully"));
+    QCOMPARE(WriteCdr(p, CWriteCdrDlg::kWrite, CWriteCdrDlg::kCloseDisc).status,
+             QStringLiteral("Completed Successfully"));
     dwemu::LoadMedium(*dialogtest::Recorder());
   }
   dwemu::MediumInfo before;
@@ -307,13 +318,15 @@ void RecordingTest::spaceCheckBoundary() {
   cdrGetFirstWritableAddr(0, 0, 1, address);
   const int64_t offset = int64_t(capacity) - 20000 - int64_t(vcdrConvertAddress(address));
   const uint32_t room = zezGetTotalBlk() + 150 + spare;
-  dialogtest::InsertBlank(QDir(p.work.path()).filePath(QStringLiteral("medium")), uint32_t(room - offset));
+  dialogtest::InsertBlank(QDir(p.work.path()).filePath(QStringLiteral("medium")),
+                          uint32_t(room - offset));
   cdrGetCapacity(&capacity, &second);
   cdrGetFirstWritableAddr(0, 0, 1, address);
   QCOMPARE(int64_t(capacity) - vcdrConvertAddress(address), int64_t(room));
   int seen = 0;
   const WriteRun run = WriteCdr(p, CWriteCdrDlg::kQuickTest, -1);
-  const bool spaceMessage = dialogtest::TakeMessages(*p.host, seen).contains(QStringLiteral("Space of CD-R medium is not enough"));
+  const bool spaceMessage = dialogtest::TakeMessages(*p.host, seen)
+                                .contains(QStringLiteral("Space of CD-R medium is not enough"));
   QCOMPARE(spaceMessage, refused);
   QCOMPARE(run.recordings, refused ? 0 : 1);
 }
@@ -340,14 +353,17 @@ void RecordingTest::fullWorkingDriveRecordsOnTheFly() {
       ~FullDrive() { qunsetenv("DWRIGHT_FREE_SPACE"); }
     } full;
     bool tempTicked = false;
-    run = WriteCdr(p, CWriteCdrDlg::kWrite, CWriteCdrDlg::kCloseSession,
-                   [&](CWriteCdrDlg& write) { tempTicked = write.TempBox()->isChecked() && write.TempBox()->isEnabled(); });
+    run = WriteCdr(p, CWriteCdrDlg::kWrite, CWriteCdrDlg::kCloseSession, [&](CWriteCdrDlg& write) {
+      tempTicked = write.TempBox()->isChecked() && write.TempBox()->isEnabled();
+    });
     QVERIFY(tempTicked);
   }
   QVERIFY(run.tempPath.startsWith(p.workingDir.path()));
   const QString expected = QStringLiteral(
-      "Drive (%1) of default working directory doesn't have enough disk space. Will do writing without using "
-      "temporary .ISO file.").arg(QFileInfo(run.tempPath).absolutePath());
+                               "Drive (%1) of default working directory doesn't have enough disk "
+                               "space. Will do writing without using "
+                               "temporary .ISO file.")
+                               .arg(QFileInfo(run.tempPath).absolutePath());
   const QStringList messages = dialogtest::TakeMessages(*p.host, seen);
   QVERIFY2(messages.contains(expected), qPrintable(messages.join(QLatin1Char('|'))));
   QCOMPARE(run.status, QStringLiteral("Completed Successfully"));
@@ -369,7 +385,8 @@ void RecordingTest::fullWorkingDriveRecordsOnTheFly() {
   QCOMPARE(status, QStringLiteral("Completed Successfully"));
   if (!dwtesting::HaveTool("osirrox")) QSKIP("osirrox not installed");
   const QString extracted = QDir(p.work.path()).filePath(QStringLiteral("out"));
-  auto extract = dwtesting::RunCommand({"osirrox", "-indev", out.toStdString(), "-extract", "/", extracted.toStdString()});
+  auto extract = dwtesting::RunCommand(
+      {"osirrox", "-indev", out.toStdString(), "-extract", "/", extracted.toStdString()});
   QVERIFY2(extract.exitCode == 0, extract.err.c_str());
   for (const QString& name : {QStringLiteral("a.txt"), QStringLiteral("b.txt")}) {
     QFile copied(QDir(extracted).filePath(name)), source(QDir(p.work.path()).filePath(name));
@@ -380,7 +397,8 @@ void RecordingTest::fullWorkingDriveRecordsOnTheFly() {
 
 void RecordingTest::missingSourcesKeepWriteClosed() {
   Program p;
-  JolietLayout(p, {QStringLiteral("gone1.txt"), QStringLiteral("gone2.txt"), QStringLiteral("kept.txt")});
+  JolietLayout(
+      p, {QStringLiteral("gone1.txt"), QStringLiteral("gone2.txt"), QStringLiteral("kept.txt")});
   QFile::remove(QDir(p.work.path()).filePath(QStringLiteral("gone1.txt")));
   QFile::remove(QDir(p.work.path()).filePath(QStringLiteral("gone2.txt")));
   p.app->MainFrame()->RouteCommand(dwgui::ID_WRITE_CDR);
@@ -389,7 +407,8 @@ void RecordingTest::missingSourcesKeepWriteClosed() {
   QVERIFY(verify != nullptr);
   QVERIFY(verify->isVisible());
   QCOMPARE(verify->List()->count(), 2);
-  for (int i = 0; i < 2; ++i) QVERIFY(verify->List()->item(i)->text().startsWith(QStringLiteral("[File not found]")));
+  for (int i = 0; i < 2; ++i)
+    QVERIFY(verify->List()->item(i)->text().startsWith(QStringLiteral("[File not found]")));
   QCOMPARE(verify->Button()->text(), QStringLiteral("&OK"));
   verify->Button()->click();
   QVERIFY(!verify->isVisible());
@@ -434,7 +453,8 @@ void RecordingTest::copyTracks() {
     dialogtest::InsertPressedAudio(QDir(p.work.path()).filePath(QStringLiteral("cd")), {400, 500});
   } else {
     JolietLayout(p, {QStringLiteral("a.txt")});
-    QCOMPARE(WriteCdr(p, CWriteCdrDlg::kWrite, CWriteCdrDlg::kCloseSession).status, QStringLiteral("Completed Successfully"));
+    QCOMPARE(WriteCdr(p, CWriteCdrDlg::kWrite, CWriteCdrDlg::kCloseSession).status,
+             QStringLiteral("Completed Successfully"));
     dwemu::LoadMedium(*dialogtest::Recorder());
   }
   const QString out = QDir(p.work.path()).filePath(name);

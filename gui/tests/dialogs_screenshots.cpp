@@ -50,7 +50,8 @@ int main(int argc, char* argv[]) {
   zezNew(DM_CDROM, 1);
   zezSetNamingStd(NS_JOLIET);
   for (const char* name : {"Holiday pictures.zip", "Letters to the editor.doc", "README.TXT"}) {
-    dialogtest::AddToTree(dialogtest::MakeFile(p.work.path(), QString::fromLatin1(name), 300000), QString::fromLatin1(name));
+    dialogtest::AddToTree(dialogtest::MakeFile(p.work.path(), QString::fromLatin1(name), 300000),
+                          QString::fromLatin1(name));
   }
   p.app->Document()->UpdateAllViews(HINT_REBUILD);
   {
@@ -64,10 +65,12 @@ int main(int argc, char* argv[]) {
   dwemu::LoadMedium(*dialogtest::Recorder());
   {
     dwgui::RunVerification(frame, false);
-    if (CVerifySourceDlg* verify = dwgui::CurrentVerifySourceDlg()) Save(*verify, QStringLiteral("verify-source"));
+    if (CVerifySourceDlg* verify = dwgui::CurrentVerifySourceDlg())
+      Save(*verify, QStringLiteral("verify-source"));
     QFile::remove(QDir(p.work.path()).filePath(QStringLiteral("README.TXT")));
     dwgui::RunVerification(frame, false);
-    if (CVerifySourceDlg* verify = dwgui::CurrentVerifySourceDlg()) Save(*verify, QStringLiteral("verify-source-missing"));
+    if (CVerifySourceDlg* verify = dwgui::CurrentVerifySourceDlg())
+      Save(*verify, QStringLiteral("verify-source-missing"));
   }
   {
     CReadCdrDlg read(frame.App().PositionForm(), true, &frame);
@@ -106,7 +109,8 @@ int main(int argc, char* argv[]) {
     Save(target, QStringLiteral("target-cdr-size"));
   }
   {
-    dialogtest::InsertPressedAudio(QDir(p.work.path()).filePath(QStringLiteral("audio")), {16000, 12000, 9000});
+    dialogtest::InsertPressedAudio(QDir(p.work.path()).filePath(QStringLiteral("audio")),
+                                   {16000, 12000, 9000});
     CReadCdrDlg read(frame.App().PositionForm(), true, &frame);
     read.OnTimer();
     if (QTreeWidgetItem* track = read.FindItem(1, 2)) read.Tree()->setCurrentItem(track);

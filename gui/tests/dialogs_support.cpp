@@ -26,8 +26,9 @@ Program::Program() {
   // Recording waits whole seconds between its steps; the suite clock runs them fast.
   dwhost::SetClockScale(1000.0);
   dwtest::UseOneRecorder();
-  dwtest::WriteSettings(QStringLiteral("[Options]\nLaunch=1048\nWorkingDirectory=%1\n[DialogBox]\nWarning=0\n")
-                            .arg(workingDir.path()));
+  dwtest::WriteSettings(
+      QStringLiteral("[Options]\nLaunch=1048\nWorkingDirectory=%1\n[DialogBox]\nWarning=0\n")
+          .arg(workingDir.path()));
   host = std::make_unique<dwtest::ScriptedModalHost>();
   app = std::make_unique<CZezApp>(dwtest::ProgramPath());
   if (!app->InitInstance(QString())) qFatal("the program did not start");
@@ -62,12 +63,23 @@ QString MakeFile(const QString& folder, const QString& name, int bytes) {
 QString MakeWav(const QString& folder, const QString& name, int blocks) {
   const uint32_t bytes = uint32_t(blocks) * 2352;
   QByteArray data;
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) data.append(char(v >> (8 * i))); };
-  auto u16 = [&](uint16_t v) { data.append(char(v)); data.append(char(v >> 8)); };
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) data.append(char(v >> (8 * i)));
+  };
+  auto u16 = [&](uint16_t v) {
+    data.append(char(v));
+    data.append(char(v >> 8));
+  };
   data.append("RIFF");
   u32(bytes + 36);
   data.append("WAVEfmt ");
-  u32(16); u16(1); u16(2); u32(44100); u32(176400); u16(4); u16(16);
+  u32(16);
+  u16(1);
+  u16(2);
+  u32(44100);
+  u32(176400);
+  u16(4);
+  u16(16);
   data.append("data");
   u32(bytes);
   for (uint32_t i = 0; i < bytes; ++i) data.append(char(i * 7));
@@ -107,7 +119,8 @@ void InsertBlank(const QString& folder, uint32_t capacity) {
 
 void InsertPressedAudio(const QString& folder, const std::vector<uint32_t>& lengths) {
   std::string error;
-  QVERIFY2(dwemu::CreatePressedAudioMedium(folder.toStdString(), lengths, nullptr, &error), error.c_str());
+  QVERIFY2(dwemu::CreatePressedAudioMedium(folder.toStdString(), lengths, nullptr, &error),
+           error.c_str());
   QVERIFY2(dwemu::InsertMedium(*Recorder(), folder.toStdString(), &error), error.c_str());
   vcdrTestUnitReady();
 }

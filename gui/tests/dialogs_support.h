@@ -25,9 +25,9 @@ struct Program {
   ~Program();
   std::unique_ptr<dwtest::ScriptedModalHost> host;
   std::unique_ptr<CZezApp> app;
-  QTemporaryDir work;       // source files and copies
-  QTemporaryDir workingDir; // the program's working directory (temporary image)
-  std::vector<int> sheets;  // tracks whose property sheet the Write CD-R dialog opened
+  QTemporaryDir work;        // source files and copies
+  QTemporaryDir workingDir;  // the program's working directory (temporary image)
+  std::vector<int> sheets;   // tracks whose property sheet the Write CD-R dialog opened
 };
 
 std::shared_ptr<dwemu::Device> Recorder();

@@ -24,7 +24,8 @@ void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 
 // A Windows BMP: 14-byte file header, a header of headerSize bytes, colours × 4 table bytes,
 // then the rows.
-std::vector<uint8_t> WindowsBmp(int width, int height, int bits, int colours, uint32_t headerSize = 40) {
+std::vector<uint8_t> WindowsBmp(int width, int height, int bits, int colours,
+                                uint32_t headerSize = 40) {
   const size_t rowBytes = ((width * bits + 31) / 32) * 4;
   const size_t offset = 14 + headerSize + colours * 4;
   std::vector<uint8_t> b(offset + rowBytes * height, 0);
@@ -38,8 +39,8 @@ std::vector<uint8_t> WindowsBmp(int width, int height, int bits, int colours, ui
   Put16(b, 26, 1);
   Put16(b, 28, bits);
   for (int i = 0; i < colours; ++i) {
-    b[14 + headerSize + 4 * i] = i;           // blue
-    b[14 + headerSize + 4 * i + 2] = 255 - i; // red
+    b[14 + headerSize + 4 * i] = i;            // blue
+    b[14 + headerSize + 4 * i + 2] = 255 - i;  // red
   }
   for (size_t i = offset; i < b.size(); ++i) b[i] = i % 7;
   return b;
@@ -61,9 +62,9 @@ std::vector<uint8_t> Os2Bmp(int width, int height, int bits) {
   Put16(b, 22, 1);
   Put16(b, 24, bits);
   for (int i = 0; i < colours; ++i) {
-    b[26 + 3 * i] = 10 * i;      // blue
-    b[26 + 3 * i + 1] = 5 * i;   // green
-    b[26 + 3 * i + 2] = 200;     // red
+    b[26 + 3 * i] = 10 * i;     // blue
+    b[26 + 3 * i + 1] = 5 * i;  // green
+    b[26 + 3 * i + 2] = 200;    // red
   }
   for (size_t i = offset; i < b.size(); ++i) b[i] = 0x12;
   return b;
@@ -130,13 +131,17 @@ void DibTest::os2FourBit() {
 void DibTest::refused_data() {
   QTest::addColumn<QByteArray>("file");
   QTest::addColumn<int>("status");
-  auto bytes = [](const std::vector<uint8_t>& v) { return QByteArray(reinterpret_cast<const char*>(v.data()), v.size()); };
+  auto bytes = [](const std::vector<uint8_t>& v) {
+    return QByteArray(reinterpret_cast<const char*>(v.data()), v.size());
+  };
   QTest::newRow("empty") << QByteArray() << int(DibStatus::FailReadFileHeader);
-  QTest::newRow("short file header") << QByteArray("BM\0\0", 4) << int(DibStatus::FailReadFileHeader);
+  QTest::newRow("short file header")
+      << QByteArray("BM\0\0", 4) << int(DibStatus::FailReadFileHeader);
   auto notBm = WindowsBmp(4, 4, 8, 256);
   notBm[0] = 'X';
   QTest::newRow("not BM") << bytes(notBm) << int(DibStatus::NotStandard);
-  QTest::newRow("124-byte header") << bytes(WindowsBmp(4, 4, 8, 256, 124)) << int(DibStatus::NotStandard);
+  QTest::newRow("124-byte header")
+      << bytes(WindowsBmp(4, 4, 8, 256, 124)) << int(DibStatus::NotStandard);
   auto truncated = WindowsBmp(4, 4, 8, 256);
   truncated.resize(30);
   QTest::newRow("truncated header") << bytes(truncated) << int(DibStatus::FailReadFileHeader);
@@ -164,7 +169,8 @@ void DibTest::refused() {
   QFETCH(QByteArray, file);
   QFETCH(int, status);
   DibPicture picture;
-  QCOMPARE(int(ParseDib(reinterpret_cast<const uint8_t*>(file.constData()), file.size(), picture)), status);
+  QCOMPARE(int(ParseDib(reinterpret_cast<const uint8_t*>(file.constData()), file.size(), picture)),
+           status);
   QCOMPARE(picture.valid, status == int(DibStatus::Ok));
 }
 
@@ -189,7 +195,7 @@ void DibTest::loadFromFile() {
   QCOMPARE(dib.ColourCount(), 16);
   const QImage image = dib.ToImage();
   QCOMPARE(image.size(), QSize(8, 2));
-  QCOMPARE(QColor(image.pixel(0, 0)), QColor(200, 5, 10));  // high nibble 1 of 0x12
+  QCOMPARE(QColor(image.pixel(0, 0)), QColor(200, 5, 10));   // high nibble 1 of 0x12
   QCOMPARE(QColor(image.pixel(1, 0)), QColor(200, 10, 20));  // low nibble 2
 
   QTest::ignoreMessage(QtDebugMsg, "Load BMP - not standard BMP file.");

@@ -41,13 +41,19 @@ void ScriptCreate(ScriptedModalHost& host, int row, int work = 1, int naming = 1
         dialog.reject();
         return int(QDialog::Rejected);
       }
-      dialog.findChild<QRadioButton*>(work == 1 ? QStringLiteral("indexFile") : QStringLiteral("isoFiles"))->setChecked(true);
+      dialog
+          .findChild<QRadioButton*>(work == 1 ? QStringLiteral("indexFile")
+                                              : QStringLiteral("isoFiles"))
+          ->setChecked(true);
       if (work == 1) {
-        dialog.findChild<QRadioButton*>(naming == 1 ? QStringLiteral("joliet") : QStringLiteral("iso9660"))
+        dialog
+            .findChild<QRadioButton*>(naming == 1 ? QStringLiteral("joliet")
+                                                  : QStringLiteral("iso9660"))
             ->setChecked(true);
       } else {
         // Image files: the naming choice is off.
-        if (dialog.findChild<QRadioButton*>(QStringLiteral("joliet"))->isEnabled()) return int(QDialog::Rejected);
+        if (dialog.findChild<QRadioButton*>(QStringLiteral("joliet"))->isEnabled())
+          return int(QDialog::Rejected);
       }
       dialog.accept();
       return int(QDialog::Accepted);
@@ -136,8 +142,10 @@ void DocumentTest::createCdImage_data() {
   QTest::addColumn<int>("tracks");
   QTest::addColumn<QString>("pane1");
   QTest::newRow("audio") << 0 << 0 << 0 << int(DM_AUDIO) << 0 << "Audio CD";
-  QTest::newRow("cdrom index joliet") << 1 << 1 << 1 << int(DM_CDROM) << 1 << "CD-ROM [Mode 1] Joliet";
-  QTest::newRow("cdrom index iso9660") << 1 << 1 << 2 << int(DM_CDROM) << 1 << "CD-ROM [Mode 1] ISO9660";
+  QTest::newRow("cdrom index joliet")
+      << 1 << 1 << 1 << int(DM_CDROM) << 1 << "CD-ROM [Mode 1] Joliet";
+  QTest::newRow("cdrom index iso9660")
+      << 1 << 1 << 2 << int(DM_CDROM) << 1 << "CD-ROM [Mode 1] ISO9660";
   QTest::newRow("cdrom iso files") << 1 << 2 << 0 << int(DM_CDROM) << 0 << "CD-ROM [Mode 1]";
   QTest::newRow("mixed") << 2 << 0 << 0 << int(DM_MIXED) << 0 << "Mixed-Mode CD";
   QTest::newRow("xa") << 3 << 0 << 0 << int(DM_XA) << 0 << "CD-ROM/XA [Mode 2]";
@@ -211,7 +219,8 @@ void DocumentTest::saveAndOpenExtensionRules() {
   app_->MainFrame()->RouteCommand(57604);
   QVERIFY(host_->AllAnswered());
   QCOMPARE(host_->MessageTexts(),
-           QStringList{QStringLiteral("This is not an index file. \nPlease save file with 'cdx' extension.")});
+           QStringList{QStringLiteral(
+               "This is not an index file. \nPlease save file with 'cdx' extension.")});
   QVERIFY(!QFile::exists(wrong));
   QVERIFY(QFile::exists(right));
   QVERIFY(!app_->Document()->IsModified());
@@ -264,7 +273,8 @@ void DocumentTest::statusPanes() {
   frame->UpdateStatus();
   frame->UpdateStatus();
   QCOMPARE(frame->PaneText(2), QStringLiteral("1 Tracks, %1 Blocks used, 0 Blocks free").arg(used));
-  QCOMPARE(host_->MessageTexts(), QStringList(2, QStringLiteral("Space of CD-R medium is not enough")));
+  QCOMPARE(host_->MessageTexts(),
+           QStringList(2, QStringLiteral("Space of CD-R medium is not enough")));
 }
 
 void DocumentTest::writeIsoImage() {
@@ -287,7 +297,8 @@ void DocumentTest::writeIsoImage() {
   QProcess isoinfo;
   isoinfo.start(QStringLiteral("isoinfo"), {QStringLiteral("-f"), QStringLiteral("-i"), iso});
   QVERIFY(isoinfo.waitForFinished(10000));
-  QVERIFY2(isoinfo.readAllStandardOutput().contains("HELLO.TXT"), "isoinfo does not list HELLO.TXT");
+  QVERIFY2(isoinfo.readAllStandardOutput().contains("HELLO.TXT"),
+           "isoinfo does not list HELLO.TXT");
 
   // A folder that does not exist: the message, and no file left behind.
   const QString bad = work_.filePath(QStringLiteral("no/such/out.iso"));
@@ -309,11 +320,13 @@ void DocumentTest::loadSessionFromBlankDisc() {
   QCOMPARE(host_->shown().size(), 1);
   QCOMPARE(host_->shown().last().title, QStringLiteral("Discwright"));
   const QStringList known = {QStringLiteral("Track is not in ISO-9660 or ISO Joliet format"),
-                             QStringLiteral("Fail to set Read Parameter"), QStringLiteral("Fail to read CD content"),
+                             QStringLiteral("Fail to set Read Parameter"),
+                             QStringLiteral("Fail to read CD content"),
                              QStringLiteral("CD-R General Error")};
-  QVERIFY2(known.contains(host_->shown().last().text) ||
-               host_->shown().last().text.startsWith(QStringLiteral("The session could not be loaded")),
-           qPrintable(host_->shown().last().text));
+  QVERIFY2(
+      known.contains(host_->shown().last().text) ||
+          host_->shown().last().text.startsWith(QStringLiteral("The session could not be loaded")),
+      qPrintable(host_->shown().last().text));
   QVERIFY(!app_->Document()->IsModified());
   QVERIFY(app_->MainFrame()->findChild<QWidget*>(QStringLiteral("paneTextBox")) == nullptr);
 }

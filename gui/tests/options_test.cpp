@@ -84,10 +84,14 @@ void OptionsTest::toolPagePlatformButtons_data() {
   QTest::addColumn<int>("launch");
   QTest::addColumn<QString>("checked");
   QTest::addColumn<QString>("disabled");
-  QTest::newRow("win95 stored 1047") << 1 << 1047 << "launchFileManager" << "launchFileManager";
-  QTest::newRow("win95 1046") << 1 << 1046 << "launchExplorer" << "launchFileManager";
-  QTest::newRow("nt 1047") << 2 << 1047 << "launchFileManager" << "launchExplorer";
-  QTest::newRow("win32s none") << 0 << 1048 << "launchNone" << "launchExplorer";
+  QTest::newRow("win95 stored 1047") << 1 << 1047 << "launchFileManager"
+                                     << "launchFileManager";
+  QTest::newRow("win95 1046") << 1 << 1046 << "launchExplorer"
+                              << "launchFileManager";
+  QTest::newRow("nt 1047") << 2 << 1047 << "launchFileManager"
+                           << "launchExplorer";
+  QTest::newRow("win32s none") << 0 << 1048 << "launchNone"
+                               << "launchExplorer";
 }
 
 void OptionsTest::toolPagePlatformButtons() {
@@ -105,11 +109,12 @@ void OptionsTest::toolPagePlatformButtons() {
 
 void OptionsTest::launchOptions() {
   QTemporaryDir target;
-  host_->Expect(QStringLiteral("propSheet"), Sheet([&](QWidget& page) {
-    page.findChild<QRadioButton*>(QStringLiteral("launchNone"))->click();
-    page.findChild<QCheckBox*>(QStringLiteral("displayNotification"))->click();
-    page.findChild<QLineEdit*>(QStringLiteral("workingDirectory"))->setText(target.path());
-  }));
+  host_->Expect(
+      QStringLiteral("propSheet"), Sheet([&](QWidget& page) {
+        page.findChild<QRadioButton*>(QStringLiteral("launchNone"))->click();
+        page.findChild<QCheckBox*>(QStringLiteral("displayNotification"))->click();
+        page.findChild<QLineEdit*>(QStringLiteral("workingDirectory"))->setText(target.path());
+      }));
   app_->MainFrame()->RouteCommand(32772);
   QVERIFY(host_->AllAnswered());
   QCOMPARE(host_->shown().first().title, QStringLiteral("Options"));
@@ -118,7 +123,9 @@ void OptionsTest::launchOptions() {
   QCOMPARE(app_->WorkingDirectory(), target.path());
   QCOMPARE(QString::fromStdString(dwhost::CurrentDirectory()), target.path());
   app_.reset();  // exit writes the settings
-  QCOMPARE(QString::fromStdString(dwhost::AppProfile().GetString("Options", "WorkingDirectory", "")), target.path());
+  QCOMPARE(
+      QString::fromStdString(dwhost::AppProfile().GetString("Options", "WorkingDirectory", "")),
+      target.path());
   QCOMPARE(dwhost::AppProfile().GetInt("DialogBox", "Warning", 0), 1);
 }
 
@@ -126,21 +133,26 @@ void OptionsTest::launchOptionsInvalidDirectory() {
   const QString before = app_->WorkingDirectory();
   const QString wrong = before + QStringLiteral("/no-such-folder");
   host_->Expect(QStringLiteral("propSheet"), Sheet([&](QWidget& page) {
-    page.findChild<QRadioButton*>(QStringLiteral("launchExplorer"))->click();
-    page.findChild<QLineEdit*>(QStringLiteral("workingDirectory"))->setText(wrong);
-  }));
+                  page.findChild<QRadioButton*>(QStringLiteral("launchExplorer"))->click();
+                  page.findChild<QLineEdit*>(QStringLiteral("workingDirectory"))->setText(wrong);
+                }));
   app_->MainFrame()->RouteCommand(32772);
   QCOMPARE(host_->shown().last().title, QStringLiteral("Invalid directory"));
   QCOMPARE(host_->shown().last().text,
-           QStringLiteral("The working directory \"%1\"  is invalid. It is being set to \"%2\"  instead.").arg(wrong, before));
+           QStringLiteral(
+               "The working directory \"%1\"  is invalid. It is being set to \"%2\"  instead.")
+               .arg(wrong, before));
   QCOMPARE(app_->WorkingDirectory(), before);
   QCOMPARE(app_->Settings().launch, 1046);  // the other choices are taken over
 }
 
 void OptionsTest::launchOptionsCancel() {
-  host_->Expect(QStringLiteral("propSheet"), Sheet([](QWidget& page) {
-    page.findChild<QRadioButton*>(QStringLiteral("launchExplorer"))->click();
-  }, false));
+  host_->Expect(QStringLiteral("propSheet"),
+                Sheet(
+                    [](QWidget& page) {
+                      page.findChild<QRadioButton*>(QStringLiteral("launchExplorer"))->click();
+                    },
+                    false));
   app_->MainFrame()->RouteCommand(32772);
   QCOMPARE(app_->Settings().launch, 1048);
 }
@@ -152,7 +164,8 @@ void OptionsTest::overLongDirectory() {
   edit->setText(QString(260, QLatin1Char('d')));
   QVERIFY(host_->shown().isEmpty());
   edit->setText(QString(261, QLatin1Char('d')));
-  QCOMPARE(host_->MessageTexts(), QStringList{QStringLiteral("Enter no more than 260 characters.")});
+  QCOMPARE(host_->MessageTexts(),
+           QStringList{QStringLiteral("Enter no more than 260 characters.")});
   QCOMPARE(edit->text().size(), 260);
   QCOMPARE(page.m_workingDirectory.size(), 260);
 }
@@ -160,13 +173,15 @@ void OptionsTest::overLongDirectory() {
 void OptionsTest::viewOptions() {
   CMainFrame* frame = app_->MainFrame();
   QVERIFY(frame->PaneText(2).contains(QStringLiteral("Blocks used")));
-  host_->Expect(QStringLiteral("propSheet"), Sheet([](QWidget& page) {
-    QVERIFY(page.findChild<QRadioButton*>(QStringLiteral("logicalBlock"))->isChecked());
-    page.findChild<QRadioButton*>(QStringLiteral("msf"))->click();
-  }));
+  host_->Expect(
+      QStringLiteral("propSheet"), Sheet([](QWidget& page) {
+        QVERIFY(page.findChild<QRadioButton*>(QStringLiteral("logicalBlock"))->isChecked());
+        page.findChild<QRadioButton*>(QStringLiteral("msf"))->click();
+      }));
   frame->RouteCommand(32807);
   QCOMPARE(app_->PositionForm(), 1049);
-  QVERIFY2(frame->PaneText(2).contains(QStringLiteral(" MSF used, ")), qPrintable(frame->PaneText(2)));
+  QVERIFY2(frame->PaneText(2).contains(QStringLiteral(" MSF used, ")),
+           qPrintable(frame->PaneText(2)));
   QVERIFY(frame->PaneText(2).endsWith(QStringLiteral(" MB free")));
   QCOMPARE(app_->FormatPosition(0, false, false, false), std::string("00:02:00"));
   app_.reset();

@@ -83,7 +83,9 @@ void PagesTest::sessionPage() {
   zezSetSessionProp(0, &session);
   program_.host->Expect(QStringLiteral("propSheet"), [&](QDialog& sheet) {
     auto* page = sheet.findChild<CSessionPage*>();
-    if (page->findChild<QLabel*>(QStringLiteral("firstTrack"))->text() != QLatin1String("[Blank CD]")) return 0;
+    if (page->findChild<QLabel*>(QStringLiteral("firstTrack"))->text() !=
+        QLatin1String("[Blank CD]"))
+      return 0;
     if (!page->findChild<QRadioButton*>(checked)->isChecked()) return 0;
     if (page->CloseButton(0)->isEnabled() != leaveOpenEnabled) return 0;
     static_cast<CPropSheet&>(sheet).PressOk();
@@ -160,7 +162,8 @@ void PagesTest::nameCharacterChecks() {
   QTest::keyClicks(volume, QStringLiteral("-"));
   QCOMPARE(volume->text(), QStringLiteral("DISCA"));  // the hyphen is no d-character
   QCOMPARE(program_.host->MessageTexts().last(),
-           QStringLiteral("Only the following characters are supported:\n\n 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_"));
+           QStringLiteral("Only the following characters are supported:\n\n "
+                          "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_"));
   const int messages = program_.host->MessageTexts().size();
   QLineEdit* publisher = page.FieldEdit(CVDNamePage::kPublisher);
   QTest::keyClicks(publisher, QStringLiteral("a-b"));
@@ -198,8 +201,8 @@ void PagesTest::fileIdentifiers() {
   QCOMPARE(Field(desc.szBiblioFile, 37), QString(37, QLatin1Char(' ')));
   const auto* a = reinterpret_cast<const unsigned char*>(&before);
   const auto* b = reinterpret_cast<const unsigned char*>(&desc);
-  const std::pair<int, int> fields[] = {{8, 32}, {40, 32}, {190, 128}, {318, 128}, {446, 128}, {574, 128},
-                                        {702, 37}, {739, 37}, {776, 37}};
+  const std::pair<int, int> fields[] = {{8, 32},    {40, 32},  {190, 128}, {318, 128}, {446, 128},
+                                        {574, 128}, {702, 37}, {739, 37},  {776, 37}};
   for (int i = 0; i < 2048; ++i) {
     bool inField = false;
     for (auto [offset, width] : fields) inField = inField || (i >= offset && i < offset + width);
@@ -210,7 +213,8 @@ void PagesTest::fileIdentifiers() {
 void PagesTest::dateDefaultsAndPadding() {
   CVDDatePage page;
   tagIsoVolumeDescriptor desc{};
-  for (char* f : {desc.szCreationDate, desc.szModificationDate, desc.szExpirationDate, desc.szEffectiveDate}) {
+  for (char* f : {desc.szCreationDate, desc.szModificationDate, desc.szExpirationDate,
+                  desc.szEffectiveDate}) {
     std::memset(f, '0', 16);
     f[16] = 0;
   }
@@ -307,9 +311,10 @@ void PagesTest::hiddenBit() {
 
 void PagesTest::invalidNameDialog() {
   program_.NewLayout(DM_CDROM, 1, NS_ISO9660);
-  CInvalidNameDlg twoLines(QStringLiteral("longfoldername"), QStringLiteral("LONGFOLD"), 0x0A, 1, 0);
-  QCOMPARE(twoLines.Explanation(),
-           QStringLiteral("File / Directory name too long\r\nLower case not supported. Converted to upper case\r\n"));
+  CInvalidNameDlg twoLines(QStringLiteral("longfoldername"), QStringLiteral("LONGFOLD"), 0x0A, 1,
+                           0);
+  QCOMPARE(twoLines.Explanation(), QStringLiteral("File / Directory name too long\r\nLower case "
+                                                  "not supported. Converted to upper case\r\n"));
   // Rename checks the suggestion again: a bad one stays, with its own explanation.
   twoLines.SuggestedEdit()->setText(QStringLiteral("bad.name"));
   twoLines.PressRename();

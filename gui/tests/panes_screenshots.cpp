@@ -60,15 +60,18 @@ int main(int argc, char* argv[]) {
   // A data track with a folder tree dropped from disk.
   program.NewLayout(DM_CDROM, 1, NS_JOLIET);
   const QString project = files.filePath(QStringLiteral("Holiday 2024"));
-  for (const char* name : {"Beach.jpg", "Harbour.jpg", "Old town.jpg", "notes.txt", "Route map.pdf"}) {
+  for (const char* name :
+       {"Beach.jpg", "Harbour.jpg", "Old town.jpg", "notes.txt", "Route map.pdf"}) {
     dwtest::WriteFile(project + QLatin1Char('/') + QLatin1String(name), QByteArray(180000, 'p'));
   }
   for (const char* name : {"Day 1/clip01.mp4", "Day 2/clip02.mp4", "Day 2/Evening/clip03.mp4"}) {
-    dwtest::WriteFile(project + QStringLiteral("/Videos/") + QLatin1String(name), QByteArray(400000, 'v'));
+    dwtest::WriteFile(project + QStringLiteral("/Videos/") + QLatin1String(name),
+                      QByteArray(400000, 'v'));
   }
   dwtest::WriteFile(files.filePath(QStringLiteral("README.TXT")), "Read me first.");
   QTreeWidget* tree = program.Tree().Tree();
-  dwtest::DropOnItem(tree, tree->topLevelItem(0)->child(0), {project, files.filePath(QStringLiteral("README.TXT"))});
+  dwtest::DropOnItem(tree, tree->topLevelItem(0)->child(0),
+                     {project, files.filePath(QStringLiteral("README.TXT"))});
   // Show the dropped folder's contents.
   QTreeWidgetItem* holiday = tree->topLevelItem(0)->child(0)->child(0);
   tree->setCurrentItem(holiday);
@@ -88,8 +91,8 @@ int main(int argc, char* argv[]) {
   frame.RouteCommand(dwgui::ID_VIEW_DETAILS);
 
   // The data track's sheet and a file's sheet.
-  GrabNextSheet(*program.host, {QStringLiteral("page-data-track-general"), QStringLiteral("page-names"),
-                                QStringLiteral("page-date-time")});
+  GrabNextSheet(*program.host, {QStringLiteral("page-data-track-general"),
+                                QStringLiteral("page-names"), QStringLiteral("page-date-time")});
   dwgui::DataTrackSheet(0);
   GrabNextSheet(*program.host, {QStringLiteral("page-file")});
   list.SelectRows({1});
@@ -99,7 +102,8 @@ int main(int argc, char* argv[]) {
   // The Invalid name dialog, for a rename and at the depth limit.
   {
     zezSetNamingStd(NS_ISO9660);
-    CInvalidNameDlg dialog(QStringLiteral("Holiday pictures.2024"), QStringLiteral("HOLIDAY_"), 0x1B, 1, 0);
+    CInvalidNameDlg dialog(QStringLiteral("Holiday pictures.2024"), QStringLiteral("HOLIDAY_"),
+                           0x1B, 1, 0);
     dialog.show();
     Grab(dialog, QStringLiteral("invalid-name"));
     CInvalidNameDlg deep(QStringLiteral("DEEPER"), QStringLiteral("DEEPER"), 0x20, 1, 0);

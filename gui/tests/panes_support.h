@@ -84,8 +84,8 @@ inline void WriteWav(const QString& path, int blocks) {
   put32(4, 36 + dataBytes);
   std::memcpy(data.data() + 8, "WAVEfmt ", 8);
   put32(16, 16);
-  put16(20, 1);       // PCM
-  put16(22, 2);       // stereo
+  put16(20, 1);  // PCM
+  put16(22, 2);  // stereo
   put32(24, 44100);
   put32(28, 44100 * 4);
   put16(32, 4);

@@ -29,12 +29,15 @@ QTreeWidgetItem* Child(QTreeWidgetItem* parent, const QString& text) {
 QTreeWidgetItem* DataTrackItem(CTreeView& tree) {
   QTreeWidgetItem* session = tree.Tree()->topLevelItem(0);
   for (int i = 0; session != nullptr && i < session->childCount(); ++i) {
-    if (session->child(i)->data(0, Qt::UserRole).toInt() == CTreeView::kDataTrack) return session->child(i);
+    if (session->child(i)->data(0, Qt::UserRole).toInt() == CTreeView::kDataTrack)
+      return session->child(i);
   }
   return nullptr;
 }
 
-int Kind(QTreeWidgetItem* item) { return item != nullptr ? item->data(0, Qt::UserRole).toInt() : -1; }
+int Kind(QTreeWidgetItem* item) {
+  return item != nullptr ? item->data(0, Qt::UserRole).toInt() : -1;
+}
 
 // The source file names of the layout's tracks, in layout order.
 QStringList TrackNames() {
@@ -110,7 +113,8 @@ void PanesTest::dropRunsOutOfSpace() {
   program_.NewLayout(DM_CDROM, 1);
   const QString folder = files_.filePath(QStringLiteral("space/Photos"));
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) {
-    WriteFile(folder + QLatin1Char('/') + QLatin1String(name), QByteArray(100 * 2048, 'x'));  // 101 blocks each
+    WriteFile(folder + QLatin1Char('/') + QLatin1String(name),
+              QByteArray(100 * 2048, 'x'));  // 101 blocks each
   }
   uint32_t capacity = 0, used = 0;
   zezGetSpace(&capacity, &used);
@@ -137,17 +141,22 @@ void PanesTest::pathOver240Refused() {
   QCOMPARE(vfsMakeDir(0, "\\A\\B", nullptr, 0), 0);
   program_.app->Document()->UpdateAllViews(HINT_REBUILD);
   // "\A\B\" is 5 characters: a folder name of 236 makes 241.
-  const QString longFolder = files_.filePath(QStringLiteral("long/") + QString(236, QLatin1Char('L')));
+  const QString longFolder =
+      files_.filePath(QStringLiteral("long/") + QString(236, QLatin1Char('L')));
   WriteFile(longFolder + QStringLiteral("/inside.txt"), "text");
   const QString plain = files_.filePath(QStringLiteral("long/plain.txt"));
   WriteFile(plain, "plain");
-  QTreeWidgetItem* b = Child(Child(DataTrackItem(program_.Tree()), QStringLiteral("A")), QStringLiteral("B"));
+  QTreeWidgetItem* b =
+      Child(Child(DataTrackItem(program_.Tree()), QStringLiteral("A")), QStringLiteral("B"));
   QVERIFY(b != nullptr);
   DropOnItem(program_.Tree().Tree(), b, {longFolder, plain});
-  QVERIFY(program_.host->MessageTexts().join(QLatin1Char('|')).contains(QLatin1String("Full path exceeded 240 characters")));
+  QVERIFY(program_.host->MessageTexts()
+              .join(QLatin1Char('|'))
+              .contains(QLatin1String("Full path exceeded 240 characters")));
   QVERIFY(EntryExists("\\A\\B\\plain.txt"));
   char level[300] = {};
-  std::snprintf(level, sizeof level, "\\A\\B\\%s", QString(64, QLatin1Char('L')).toLatin1().constData());
+  std::snprintf(level, sizeof level, "\\A\\B\\%s",
+                QString(64, QLatin1Char('L')).toLatin1().constData());
   QVERIFY(!EntryExists(level));
 }
 
@@ -188,7 +197,8 @@ void PanesTest::renameOntoSiblingRestartsEdit() {
   TypeLabel(tree.Tree()->viewport(), QStringLiteral("one"));
   QCOMPARE(program_.host->shown().last().title, QStringLiteral("Error Renaming"));
   QCOMPARE(program_.host->MessageTexts().last(),
-           QStringLiteral("Cannot rename Two. The new name one already exists. Please specify a new name"));
+           QStringLiteral(
+               "Cannot rename Two. The new name one already exists. Please specify a new name"));
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
   QVERIFY(Editing(tree.Tree()->viewport()));
@@ -201,12 +211,13 @@ void PanesTest::form2IconBeforeAndAfterRebuild() {
   const QString image = files_.filePath(QStringLiteral("form2/VIDEO.ISO"));
   WriteForm2Image(image, 300);
   QList<int> inserted;
-  connect(&program_.Tree(), &CTreeView::TrackItemAdded, this, [&](const QString&, int kind) { inserted << kind; });
+  connect(&program_.Tree(), &CTreeView::TrackItemAdded, this,
+          [&](const QString&, int kind) { inserted << kind; });
   QTreeWidget* tree = program_.Tree().Tree();
   DropOnItem(tree, tree->topLevelItem(0), {image});
   QCOMPARE(inserted, QList<int>{CTreeView::kImage1});  // as inserted, by the track mode
   QTreeWidgetItem* item = Child(tree->topLevelItem(0), QStringLiteral("VIDEO.ISO"));
-  QCOMPARE(Kind(item), int(CTreeView::kImage2));      // rebuilt, by the source kind
+  QCOMPARE(Kind(item), int(CTreeView::kImage2));  // rebuilt, by the source kind
   QCOMPARE(program_.List().CellText(0, 2), QStringLiteral("Mode 2 Form 2"));
 }
 
@@ -219,13 +230,15 @@ void PanesTest::deleteSecondOfThreeTracks() {
   }
   QTreeWidget* tree = program_.Tree().Tree();
   DropOnItem(tree, tree->topLevelItem(0), wavs);
-  QVERIFY2(program_.host->MessageTexts().isEmpty(), qPrintable(program_.host->MessageTexts().join(QLatin1Char('|'))));
+  QVERIFY2(program_.host->MessageTexts().isEmpty(),
+           qPrintable(program_.host->MessageTexts().join(QLatin1Char('|'))));
   QCOMPARE(TrackNames(), (QStringList{"first", "second", "third"}));
   tree->setCurrentItem(tree->topLevelItem(0)->child(1));
   program_.Frame().SetActivePane(&program_.Tree());
   program_.host->Expect(QStringLiteral("messageBox"), ScriptedModalHost::Button(IDYES));
   QVERIFY(program_.Frame().RouteCommand(ID_EDIT_DELETE));
-  QCOMPARE(program_.host->shown().last().text, QStringLiteral("Are you sure you want to delete second.wav?"));
+  QCOMPARE(program_.host->shown().last().text,
+           QStringLiteral("Are you sure you want to delete second.wav?"));
   QCOMPARE(TrackNames(), (QStringList{"first", "third"}));
   QCOMPARE(tree->topLevelItem(0)->childCount(), 2);
   QCOMPARE(tree->topLevelItem(0)->child(1)->text(0), QStringLiteral("third.wav"));
@@ -250,7 +263,8 @@ void PanesTest::newDirectoryAtLevel8() {
   program_.app->Document()->UpdateAllViews(HINT_REBUILD);
   CTreeView& tree = program_.Tree();
   QTreeWidgetItem* item = DataTrackItem(tree);
-  for (const char* part : {"A", "B", "C", "D", "E", "F", "G"}) item = Child(item, QLatin1String(part));
+  for (const char* part : {"A", "B", "C", "D", "E", "F", "G"})
+    item = Child(item, QLatin1String(part));
   tree.Tree()->setCurrentItem(item);
   std::unique_ptr<QMenu> menu(tree.CreateContextMenu());
   QVERIFY(menu != nullptr);
@@ -272,15 +286,20 @@ void PanesTest::folderSort() {
   const QString folder = files_.filePath(QStringLiteral("sort"));
   WriteFile(folder + QStringLiteral("/b.txt"), QByteArray(10, 'b'));
   WriteFile(folder + QStringLiteral("/C.txt"), QByteArray(30, 'c'));
-  QCOMPARE(vfsAddFile(0, "\\b.txt", (folder + QStringLiteral("/b.txt")).toLocal8Bit().constData(), 1, 1, 0), 0);
+  QCOMPARE(vfsAddFile(0, "\\b.txt", (folder + QStringLiteral("/b.txt")).toLocal8Bit().constData(),
+                      1, 1, 0),
+           0);
   QCOMPARE(vfsMakeDir(0, "\\zeta", nullptr, 0), 0);
-  QCOMPARE(vfsAddFile(0, "\\C.txt", (folder + QStringLiteral("/C.txt")).toLocal8Bit().constData(), 1, 1, 0), 0);
+  QCOMPARE(vfsAddFile(0, "\\C.txt", (folder + QStringLiteral("/C.txt")).toLocal8Bit().constData(),
+                      1, 1, 0),
+           0);
   QCOMPARE(vfsMakeDir(0, "\\Alpha", nullptr, 0), 0);
   program_.app->Document()->UpdateAllViews(HINT_REBUILD);
   CListView& list = program_.List();
   auto column = [&list] {
     QStringList names;
-    for (int r = 0; r < list.RowCount(); ++r) names << list.CellText(r, 0) + QLatin1Char(':') + list.CellText(r, 2);
+    for (int r = 0; r < list.RowCount(); ++r)
+      names << list.CellText(r, 0) + QLatin1Char(':') + list.CellText(r, 2);
     return names;
   };
   program_.Frame().SetActivePane(&list);
@@ -327,8 +346,10 @@ void PanesTest::fiveTrackMoves_data() {
   QTest::addColumn<int>("target");
   QTest::addColumn<bool>("after");
   QTest::addColumn<QStringList>("order");
-  QTest::newRow("1 and 3 after 5") << QList<int>{0, 2} << 4 << true << QStringList{"t2", "t4", "t5", "t1", "t3"};
-  QTest::newRow("4 and 5 before 2") << QList<int>{3, 4} << 1 << false << QStringList{"t1", "t4", "t5", "t2", "t3"};
+  QTest::newRow("1 and 3 after 5")
+      << QList<int>{0, 2} << 4 << true << QStringList{"t2", "t4", "t5", "t1", "t3"};
+  QTest::newRow("4 and 5 before 2")
+      << QList<int>{3, 4} << 1 << false << QStringList{"t1", "t4", "t5", "t2", "t3"};
 }
 
 void PanesTest::fiveTrackMoves() {
@@ -376,9 +397,14 @@ void PanesTest::newFolderNames() {
   QVERIFY(Child(DataTrackItem(program_.Tree()), QStringLiteral("NEWDIR00")) != nullptr);
   QVERIFY(Editing(list.DetailsView()->viewport()));
   list.DetailsView()->setFocus();
-  QTest::keyClick(list.DetailsView()->findChild<QLineEdit*>(QStringLiteral("labelEdit")), Qt::Key_Escape);
+  QTest::keyClick(list.DetailsView()->findChild<QLineEdit*>(QStringLiteral("labelEdit")),
+                  Qt::Key_Escape);
   for (int n = 1; n < 100; ++n) {
-    QCOMPARE(vfsMakeDir(0, QStringLiteral("\\NEWDIR%1").arg(n, 2, 10, QLatin1Char('0')).toLatin1().constData(), nullptr, 0), 0);
+    QCOMPARE(
+        vfsMakeDir(
+            0, QStringLiteral("\\NEWDIR%1").arg(n, 2, 10, QLatin1Char('0')).toLatin1().constData(),
+            nullptr, 0),
+        0);
   }
   program_.app->Document()->UpdateAllViews(HINT_REBUILD);
   QCOMPARE(list.RowCount(), 100);

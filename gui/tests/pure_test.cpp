@@ -74,15 +74,24 @@ void PureTest::statusTexts_data() {
   QTest::addColumn<int>("source");
   QTest::addColumn<QString>("pane1");
   QTest::newRow("audio") << int(DM_AUDIO) << int(NS_JOLIET) << false << int(TS_WAV) << "Audio CD";
-  QTest::newRow("cdrom joliet") << int(DM_CDROM) << int(NS_JOLIET) << true << int(TS_TREE) << "CD-ROM [Mode 1] Joliet";
-  QTest::newRow("cdrom iso") << int(DM_CDROM) << int(NS_ISO9660) << true << int(TS_TREE) << "CD-ROM [Mode 1] ISO9660";
-  QTest::newRow("cdrom image") << int(DM_CDROM) << int(NS_JOLIET) << true << int(TS_ISO_M1) << "CD-ROM [Mode 1]";
-  QTest::newRow("cdrom empty") << int(DM_CDROM) << int(NS_JOLIET) << false << int(TS_TREE) << "CD-ROM [Mode 1]";
-  QTest::newRow("mixed") << int(DM_MIXED) << int(NS_JOLIET) << true << int(TS_TREE) << "Mixed-Mode CD";
-  QTest::newRow("xa empty") << int(DM_XA) << int(NS_JOLIET) << false << int(TS_TREE) << "CD-ROM/XA [Mode 2]";
-  QTest::newRow("xa m2") << int(DM_XA) << int(NS_JOLIET) << true << int(TS_IMG_M2) << "CD-ROM/XA [Mode 2]";
-  QTest::newRow("xa form1") << int(DM_XA) << int(NS_JOLIET) << true << int(TS_IMG_M2F1) << "CD-ROM/XA [Mode 2 Form 1]";
-  QTest::newRow("xa form2") << int(DM_XA) << int(NS_JOLIET) << true << int(TS_IMG_M2F2) << "CD-ROM/XA [Mode 2 Form 2]";
+  QTest::newRow("cdrom joliet") << int(DM_CDROM) << int(NS_JOLIET) << true << int(TS_TREE)
+                                << "CD-ROM [Mode 1] Joliet";
+  QTest::newRow("cdrom iso") << int(DM_CDROM) << int(NS_ISO9660) << true << int(TS_TREE)
+                             << "CD-ROM [Mode 1] ISO9660";
+  QTest::newRow("cdrom image") << int(DM_CDROM) << int(NS_JOLIET) << true << int(TS_ISO_M1)
+                               << "CD-ROM [Mode 1]";
+  QTest::newRow("cdrom empty") << int(DM_CDROM) << int(NS_JOLIET) << false << int(TS_TREE)
+                               << "CD-ROM [Mode 1]";
+  QTest::newRow("mixed") << int(DM_MIXED) << int(NS_JOLIET) << true << int(TS_TREE)
+                         << "Mixed-Mode CD";
+  QTest::newRow("xa empty") << int(DM_XA) << int(NS_JOLIET) << false << int(TS_TREE)
+                            << "CD-ROM/XA [Mode 2]";
+  QTest::newRow("xa m2") << int(DM_XA) << int(NS_JOLIET) << true << int(TS_IMG_M2)
+                         << "CD-ROM/XA [Mode 2]";
+  QTest::newRow("xa form1") << int(DM_XA) << int(NS_JOLIET) << true << int(TS_IMG_M2F1)
+                            << "CD-ROM/XA [Mode 2 Form 1]";
+  QTest::newRow("xa form2") << int(DM_XA) << int(NS_JOLIET) << true << int(TS_IMG_M2F2)
+                            << "CD-ROM/XA [Mode 2 Form 2]";
   QTest::newRow("custom") << int(DM_CUSTOM) << int(NS_JOLIET) << false << int(TS_TREE) << "Unknown";
 }
 
@@ -102,7 +111,8 @@ void PureTest::statusTexts() {
   facts.used = 150;
   const StatusTexts texts = ComputeStatus(facts, 1048);
   QCOMPARE(texts.pane1, pane1);
-  QCOMPARE(texts.pane2, QStringLiteral("%1 Tracks, 150 Blocks used, 332850 Blocks free").arg(facts.trackCount));
+  QCOMPARE(texts.pane2,
+           QStringLiteral("%1 Tracks, 150 Blocks used, 332850 Blocks free").arg(facts.trackCount));
   QVERIFY(!texts.spaceExhausted);
 }
 
@@ -122,9 +132,12 @@ void PureTest::spaceExhausted() {
 }
 
 void PureTest::filters() {
-  QCOMPARE(QtFilter(QStringLiteral("Index Files (*.cdx) | *.cdx|")), QStringLiteral("Index Files (*.cdx)"));
-  QCOMPARE(QtFilter(QStringLiteral("ISO-9660 image (*.iso)|*.iso|")), QStringLiteral("ISO-9660 image (*.iso)"));
-  QCOMPARE(QtFilter(QStringLiteral("Images!*.iso!All!*.*!")), QStringLiteral("Images (*.iso);;All (*.*)"));
+  QCOMPARE(QtFilter(QStringLiteral("Index Files (*.cdx) | *.cdx|")),
+           QStringLiteral("Index Files (*.cdx)"));
+  QCOMPARE(QtFilter(QStringLiteral("ISO-9660 image (*.iso)|*.iso|")),
+           QStringLiteral("ISO-9660 image (*.iso)"));
+  QCOMPARE(QtFilter(QStringLiteral("Images!*.iso!All!*.*!")),
+           QStringLiteral("Images (*.iso);;All (*.*)"));
 }
 
 void PureTest::settingsDefaults_data() {
@@ -144,7 +157,8 @@ void PureTest::settingsDefaults() {
   QFETCH(int, platform);
   QFETCH(QString, stored);
   QFETCH(int, launch);
-  dwtest::WriteSettings(stored.isEmpty() ? QString() : QStringLiteral("[Options]\nLaunch=%1\n").arg(stored));
+  dwtest::WriteSettings(stored.isEmpty() ? QString()
+                                         : QStringLiteral("[Options]\nLaunch=%1\n").arg(stored));
   const QString here = QDir::currentPath();
   AppSettings settings = ReadSettings(dwhost::AppProfile(), platform, here);
   QCOMPARE(settings.launch, launch);
@@ -163,7 +177,8 @@ void PureTest::missingWorkingDirectory() {
   QTemporaryDir work;
   const QString start = QDir::currentPath();
   // A stored folder that exists becomes the current directory.
-  dwtest::WriteSettings(QStringLiteral("[Options]\nWorkingDirectory=%1\n[View]\nVersion=5\n").arg(work.path()));
+  dwtest::WriteSettings(
+      QStringLiteral("[Options]\nWorkingDirectory=%1\n[View]\nVersion=5\n").arg(work.path()));
   AppSettings settings = ReadSettings(dwhost::AppProfile(), 1, start);
   QCOMPARE(settings.workingDirectory, work.path());
   QCOMPARE(QString::fromStdString(dwhost::CurrentDirectory()), work.path());
@@ -174,12 +189,15 @@ void PureTest::missingWorkingDirectory() {
   settings = ReadSettings(dwhost::AppProfile(), 1, start);
   QCOMPARE(settings.workingDirectory, start);
   WriteSettings(dwhost::AppProfile(), settings);
-  QCOMPARE(QString::fromStdString(dwhost::AppProfile().GetString("Options", "WorkingDirectory", "")), start);
+  QCOMPARE(
+      QString::fromStdString(dwhost::AppProfile().GetString("Options", "WorkingDirectory", "")),
+      start);
 }
 
 void PureTest::recentFiles() {
   QStringList files;
-  for (const char* name : {"/a/1.cdx", "/a/2.cdx", "/a/3.cdx", "/a/4.cdx", "/a/5.cdx", "/a/3.cdx"}) {
+  for (const char* name :
+       {"/a/1.cdx", "/a/2.cdx", "/a/3.cdx", "/a/4.cdx", "/a/5.cdx", "/a/3.cdx"}) {
     files = AddRecentFile(files, QString::fromLatin1(name));
   }
   QCOMPARE(files, (QStringList{"/a/3.cdx", "/a/5.cdx", "/a/4.cdx", "/a/2.cdx"}));

@@ -41,8 +41,8 @@ void AddFile(const QString& folder, const QString& name, int bytes) {
   file.open(QIODevice::WriteOnly);
   file.write(QByteArray(bytes, 'x'));
   file.close();
-  vfsAddFile(0, ("\\" + name).toLocal8Bit().constData(), (folder + QLatin1Char('/') + name).toLocal8Bit().constData(),
-             1, 1, 0);
+  vfsAddFile(0, ("\\" + name).toLocal8Bit().constData(),
+             (folder + QLatin1Char('/') + name).toLocal8Bit().constData(), 1, 1, 0);
 }
 
 }  // namespace
@@ -103,8 +103,9 @@ int main(int argc, char* argv[]) {
   for (int templateId : {CStartupNoticeDlg::kTemplateWin95, CStartupNoticeDlg::kTemplateOther}) {
     CStartupNoticeDlg notice(templateId, platform);
     notice.LoadPicture(dwtest::ProgramPath());
-    Save(notice, templateId == CStartupNoticeDlg::kTemplateWin95 ? QStringLiteral("startup-notice")
-                                                                 : QStringLiteral("startup-notice-short"));
+    Save(notice, templateId == CStartupNoticeDlg::kTemplateWin95
+                     ? QStringLiteral("startup-notice")
+                     : QStringLiteral("startup-notice-short"));
   }
   {
     CAboutDlg about;
@@ -114,7 +115,8 @@ int main(int argc, char* argv[]) {
     dwhost::EngineDialog request;
     request.kind = dwhost::EngineDialog::Kind::ConfirmFileReplace;
     request.caption = "Confirm File Replace";
-    request.lines = {"This folder already contains a file called README.TXT.", "Would you like to replace the existing file",
+    request.lines = {"This folder already contains a file called README.TXT.",
+                     "Would you like to replace the existing file",
                      "2 KB\r\nmodifed on Mon Jan  6 10:12:00 2025", "with this one?",
                      "4 KB\r\nmodifed on Tue Feb  4 08:30:00 2025"};
     dwgui::CEngineDialog dialog(request);
@@ -122,8 +124,8 @@ int main(int argc, char* argv[]) {
   }
   {
     // A message box as the status refresh shows it.
-    QMessageBox box(QMessageBox::Warning, dwgui::Text(dwgui::IDS_APP_NAME), dwgui::Text(dwgui::IDS_SPACE_NOT_ENOUGH),
-                    QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Warning, dwgui::Text(dwgui::IDS_APP_NAME),
+                    dwgui::Text(dwgui::IDS_SPACE_NOT_ENOUGH), QMessageBox::Ok);
     Save(box, QStringLiteral("message-space"));
   }
   app.Document()->SetModifiedFlag(false);

@@ -65,7 +65,8 @@ void StartupTest::init() {
   SetPlatform("win95");
   dwtest::UseOneRecorder();
   dwtest::WriteSettings(dwtest::QuietSettings());
-  if (!dwtest::RecorderAvailable() && QTest::currentTestFunction() != QLatin1String("noRecorderOnBus")) {
+  if (!dwtest::RecorderAvailable() &&
+      QTest::currentTestFunction() != QLatin1String("noRecorderOnBus")) {
     QSKIP("this build offers no emulated recorder yet");
   }
 }
@@ -75,7 +76,8 @@ void StartupTest::firstStartQuiet() {
   ScriptedModalHost host;
   CZezApp app(dwtest::ProgramPath());
   QVERIFY(app.InitInstance(QString()));
-  QVERIFY2(host.shown().isEmpty(), qPrintable(host.shown().value(0).objectName + " " + host.shown().value(0).text));
+  QVERIFY2(host.shown().isEmpty(),
+           qPrintable(host.shown().value(0).objectName + " " + host.shown().value(0).text));
   QVERIFY(launcher.starts.isEmpty());
   CMainFrame* frame = app.MainFrame();
   QVERIFY(frame->isVisible());
@@ -101,11 +103,14 @@ void StartupTest::fileBrowser_data() {
   QTest::addColumn<bool>("starts");
   QTest::addColumn<QString>("message");
   QTest::addColumn<int>("saved");
-  QTest::newRow("win95 stored 1047 starts explorer") << QByteArray("win95") << 1047 << true << QString() << 1046;
-  QTest::newRow("win95 explorer fails") << QByteArray("win95") << 1046 << false << "Invalid parameter" << 1046;
-  QTest::newRow("nt stored 1046 is file manager") << QByteArray("nt") << 1046 << true << QString() << 1047;
-  QTest::newRow("nt file manager fails") << QByteArray("nt") << 1047 << false << "Fail to launch \"File Manager\""
-                                         << 1047;
+  QTest::newRow("win95 stored 1047 starts explorer")
+      << QByteArray("win95") << 1047 << true << QString() << 1046;
+  QTest::newRow("win95 explorer fails")
+      << QByteArray("win95") << 1046 << false << "Invalid parameter" << 1046;
+  QTest::newRow("nt stored 1046 is file manager")
+      << QByteArray("nt") << 1046 << true << QString() << 1047;
+  QTest::newRow("nt file manager fails")
+      << QByteArray("nt") << 1047 << false << "Fail to launch \"File Manager\"" << 1047;
   QTest::newRow("none") << QByteArray("win95") << 1048 << true << QString() << 1048;
 }
 
@@ -117,9 +122,10 @@ void StartupTest::fileBrowser() {
   QFETCH(int, saved);
   SetPlatform(platform.constData());
   QTemporaryDir work;
-  dwtest::WriteSettings(QStringLiteral("[Options]\nLaunch=%1\nWorkingDirectory=%2\n[DialogBox]\nWarning=0\n")
-                            .arg(stored)
-                            .arg(work.path()));
+  dwtest::WriteSettings(
+      QStringLiteral("[Options]\nLaunch=%1\nWorkingDirectory=%2\n[DialogBox]\nWarning=0\n")
+          .arg(stored)
+          .arg(work.path()));
   dwtest::RecordingLauncher launcher(starts);
   ScriptedModalHost host;
   {
@@ -178,7 +184,8 @@ void StartupTest::introMissing() {
     CZezApp app(elsewhere.filePath(QStringLiteral("dwright")));
     QVERIFY(app.InitInstance(QString()));
     QCOMPARE(host.MessageTexts(),
-             QStringList{QStringLiteral("Cannot find the %1 file").arg(elsewhere.filePath(QStringLiteral("INTRO.BMP")))});
+             QStringList{QStringLiteral("Cannot find the %1 file")
+                             .arg(elsewhere.filePath(QStringLiteral("INTRO.BMP")))});
     QVERIFY(host.unexpected().isEmpty());  // the notice was not shown
   }
   QCOMPARE(dwhost::AppProfile().GetInt("DialogBox", "Warning", 0), 1);
@@ -189,7 +196,8 @@ void StartupTest::noRecorderOnBus() {
   ScriptedModalHost host;
   CZezApp app(dwtest::ProgramPath());
   QVERIFY(app.InitInstance(QString()));
-  QCOMPARE(host.MessageTexts(), QStringList{QStringLiteral("Kestrova CD-R drive is not found on SCSI bus")});
+  QCOMPARE(host.MessageTexts(),
+           QStringList{QStringLiteral("Kestrova CD-R drive is not found on SCSI bus")});
   QVERIFY(!app.MainFrame()->DriveSelected());
   QCOMPARE(app.MainFrame()->PaneText(0), QStringLiteral("No Kestrova CD-R Found"));
   // Commands that need a drive are off.
@@ -232,7 +240,8 @@ void StartupTest::autoInsertNotification() {
   QCOMPARE(app.CheckAutoInsertNotification(0), 0);
   QCOMPARE(*dwhost::RegGetDword(first, "AutoInsertNotification"), 1u);
   QCOMPARE(host.MessageTexts().size(), 1);
-  QVERIFY(host.MessageTexts().first().startsWith(QStringLiteral("Auto Insert Notification of your CDR drive(s) is enabled.")));
+  QVERIFY(host.MessageTexts().first().startsWith(
+      QStringLiteral("Auto Insert Notification of your CDR drive(s) is enabled.")));
 
   // Yes: asked once, both switched off, same value types and lengths.
   host.Expect(QStringLiteral("messageBox"), ScriptedModalHost::Button(IDYES));
@@ -240,7 +249,9 @@ void StartupTest::autoInsertNotification() {
   QCOMPARE(host.MessageTexts().size(), 2);
   QCOMPARE(*dwhost::RegGetDword(first, "AutoInsertNotification"), 0u);
   QCOMPARE(*dwhost::RegGetString(second, "AutoInsertNotification"), std::string(4, '\0'));
-  QCOMPARE(*dwhost::RegGetDword("Enum\\SCSI\\OTHERVENDORXYZW1\\INSTANCE1", "AutoInsertNotification"), 1u);
+  QCOMPARE(
+      *dwhost::RegGetDword("Enum\\SCSI\\OTHERVENDORXYZW1\\INSTANCE1", "AutoInsertNotification"),
+      1u);
   dwhost::RegDeleteTree(device);
   dwhost::RegDeleteTree("Enum\\SCSI\\OTHERVENDORXYZW1");
 }

@@ -60,8 +60,8 @@ int MemoryProgress::StepIt() {
 int MemoryProgress::OffsetPos(int offset) {
   calls_.push_back("OffsetPos " + std::to_string(offset));
   int previous = pos_;
-  pos_ = Clamp(static_cast<int>(std::clamp<long long>(static_cast<long long>(pos_) + offset,
-                                                      INT32_MIN, INT32_MAX)));
+  pos_ = Clamp(static_cast<int>(
+      std::clamp<long long>(static_cast<long long>(pos_) + offset, INT32_MIN, INT32_MAX)));
   return previous;
 }
 

@@ -84,8 +84,8 @@ bool IsRemovableDevice(const std::string& device) {
 }  // namespace
 
 DriveType DriveTypeOfFileSystem(const std::string& fsType) {
-  static const char* const kRemote[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "sshfs",
-                                        "afs", "9p", "ncpfs", "ceph", "glusterfs", "davfs"};
+  static const char* const kRemote[] = {"nfs", "nfs4", "cifs",  "smb3", "smbfs",     "sshfs",
+                                        "afs", "9p",   "ncpfs", "ceph", "glusterfs", "davfs"};
   for (const char* r : kRemote) {
     if (fsType == r) return DriveType::Remote;
   }
@@ -93,7 +93,7 @@ DriveType DriveTypeOfFileSystem(const std::string& fsType) {
     // Most FUSE file systems of a desktop are network mounts (sshfs, gvfs, rclone); local
     // helpers are told apart by name.
     static const char* const kLocalFuse[] = {"fuse.ntfs-3g", "fuse.exfat", "fuse.bindfs",
-                                             "fuse.portal", "fuse.lxcfs", "fuse.squashfuse"};
+                                             "fuse.portal",  "fuse.lxcfs", "fuse.squashfuse"};
     for (const char* l : kLocalFuse) {
       if (fsType == l) return DriveType::Fixed;
     }
@@ -136,7 +136,8 @@ DriveType GetDriveType(const std::string& path) {
   // DWRIGHT_MOUNT_TABLE names a file in the mount table's format to judge against instead of
   // the live table, so tests can put a path on a network file system.
   const char* table = std::getenv("DWRIGHT_MOUNT_TABLE");
-  return DriveTypeInMountTable(path, ReadWholeFile(table != nullptr && *table ? table : "/proc/self/mounts"));
+  return DriveTypeInMountTable(
+      path, ReadWholeFile(table != nullptr && *table ? table : "/proc/self/mounts"));
 }
 
 std::optional<std::uint64_t> FreeSpace(const std::string& path) {

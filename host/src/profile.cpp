@@ -151,8 +151,10 @@ bool Profile::WriteLines(const std::vector<std::string>& lines) const {
   while (ok && done < text.size()) {
     ssize_t n = write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<std::size_t>(n);
   }
   // Keep the mode of the file being replaced; a new file gets 0666 filtered by the umask.
   struct stat st {};
@@ -313,9 +315,8 @@ std::string RuntimeDirectory() {
   std::string xdg = EnvOr("XDG_RUNTIME_DIR");
   if (!xdg.empty()) return Ensure(xdg + "/discwright", 0700);
   std::string tmp = EnvOr("TMPDIR");
-  return Ensure((tmp.empty() ? std::string("/tmp") : tmp) + "/discwright-" +
-                    std::to_string(getuid()),
-                0700);
+  return Ensure(
+      (tmp.empty() ? std::string("/tmp") : tmp) + "/discwright-" + std::to_string(getuid()), 0700);
 }
 
 Profile& AppProfile() {

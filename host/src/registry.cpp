@@ -17,8 +17,8 @@ struct Value {
 };
 
 struct Key {
-  std::string name;                 // last part, as first spelt
-  std::vector<Value> values;        // in the order first set
+  std::string name;           // last part, as first spelt
+  std::vector<Value> values;  // in the order first set
 };
 
 std::mutex g_mutex;

@@ -12,11 +12,16 @@ std::atomic<UiHost*> g_host{nullptr};
 
 const char* KindName(EngineDialog::Kind kind) {
   switch (kind) {
-    case EngineDialog::Kind::InvalidName: return "Invalid name";
-    case EngineDialog::Kind::ConfirmFileReplace: return "Confirm file replace";
-    case EngineDialog::Kind::ConfirmFolderReplace: return "Confirm folder replace";
-    case EngineDialog::Kind::Retry: return "Retry";
-    case EngineDialog::Kind::Other: break;
+    case EngineDialog::Kind::InvalidName:
+      return "Invalid name";
+    case EngineDialog::Kind::ConfirmFileReplace:
+      return "Confirm file replace";
+    case EngineDialog::Kind::ConfirmFolderReplace:
+      return "Confirm folder replace";
+    case EngineDialog::Kind::Retry:
+      return "Retry";
+    case EngineDialog::Kind::Other:
+      break;
   }
   return "Dialog";
 }
@@ -41,12 +46,12 @@ int DefaultDialogAnswer(EngineDialog::Kind kind) {
 int DefaultButtonAnswer(unsigned style) {
   // Buttons of each set in the order they appear; the default-button bits pick one.
   static const int kButtons[][3] = {
-      {IDOK, IDOK, IDOK},              // MB_OK
-      {IDOK, IDCANCEL, IDCANCEL},      // MB_OKCANCEL
-      {IDABORT, IDRETRY, IDIGNORE},    // MB_ABORTRETRYIGNORE
-      {IDYES, IDNO, IDCANCEL},         // MB_YESNOCANCEL
-      {IDYES, IDNO, IDNO},             // MB_YESNO
-      {IDRETRY, IDCANCEL, IDCANCEL},   // MB_RETRYCANCEL
+      {IDOK, IDOK, IDOK},             // MB_OK
+      {IDOK, IDCANCEL, IDCANCEL},     // MB_OKCANCEL
+      {IDABORT, IDRETRY, IDIGNORE},   // MB_ABORTRETRYIGNORE
+      {IDYES, IDNO, IDCANCEL},        // MB_YESNOCANCEL
+      {IDYES, IDNO, IDNO},            // MB_YESNO
+      {IDRETRY, IDCANCEL, IDCANCEL},  // MB_RETRYCANCEL
   };
   unsigned type = style & MB_TYPEMASK;
   if (type >= sizeof kButtons / sizeof kButtons[0]) type = MB_OK;

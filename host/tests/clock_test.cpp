@@ -77,8 +77,7 @@ TEST(Platform, OverrideFromEnvironment) {
     int kind;
   } const cases[] = {{nullptr, 1}, {"win32s", 0}, {"WIN95", 1}, {"nt", 2}, {"os2", 1}};
   for (const auto& c : cases) {
-    ScopedEnv env("DWRIGHT_PLATFORM",
-                  c.value ? std::optional<std::string>(c.value) : std::nullopt);
+    ScopedEnv env("DWRIGHT_PLATFORM", c.value ? std::optional<std::string>(c.value) : std::nullopt);
     dwhost::ResetPlatformKind();
     testing::internal::CaptureStderr();
     EXPECT_EQ(dwhost::PlatformKind(), c.kind) << (c.value ? c.value : "(unset)");

@@ -16,12 +16,12 @@ TEST(Fs, FileSystemKinds) {
     const char* type;
     DriveType kind;
   } const cases[] = {
-      {"ext4", DriveType::Fixed},       {"btrfs", DriveType::Fixed},
-      {"nfs", DriveType::Remote},       {"nfs4", DriveType::Remote},
-      {"cifs", DriveType::Remote},      {"smb3", DriveType::Remote},
+      {"ext4", DriveType::Fixed},        {"btrfs", DriveType::Fixed},
+      {"nfs", DriveType::Remote},        {"nfs4", DriveType::Remote},
+      {"cifs", DriveType::Remote},       {"smb3", DriveType::Remote},
       {"fuse.sshfs", DriveType::Remote}, {"fuse.ntfs-3g", DriveType::Fixed},
-      {"iso9660", DriveType::CdRom},    {"udf", DriveType::CdRom},
-      {"tmpfs", DriveType::RamDisk},    {"ramfs", DriveType::RamDisk},
+      {"iso9660", DriveType::CdRom},     {"udf", DriveType::CdRom},
+      {"tmpfs", DriveType::RamDisk},     {"ramfs", DriveType::RamDisk},
   };
   for (const auto& c : cases) EXPECT_EQ(dwhost::DriveTypeOfFileSystem(c.type), c.kind) << c.type;
 }
@@ -31,10 +31,16 @@ TEST(Fs, LongestMountWinsAndMissingPathsUseTheirParent) {
   dir.MakeDir("cd/sub");
   dir.MakeDir("net share");
   // Blanks in mount points appear as \040 in the table.
-  const std::string mounts = "/dev/root / ext4 rw 0 0\n"
-                             "/dev/sr0 " + dir.Path("cd") + " iso9660 ro 0 0\n"
-                             "tmpfs " + dir.path() + " tmpfs rw 0 0\n"
-                             "//nas/x " + dir.path() + "/net\\040share cifs rw 0 0\n";
+  const std::string mounts =
+      "/dev/root / ext4 rw 0 0\n"
+      "/dev/sr0 " +
+      dir.Path("cd") +
+      " iso9660 ro 0 0\n"
+      "tmpfs " +
+      dir.path() +
+      " tmpfs rw 0 0\n"
+      "//nas/x " +
+      dir.path() + "/net\\040share cifs rw 0 0\n";
   EXPECT_EQ(dwhost::DriveTypeInMountTable(dir.Path("cd/sub"), mounts), DriveType::CdRom);
   EXPECT_EQ(dwhost::DriveTypeInMountTable(dir.Path("cd/not/yet/there.iso"), mounts),
             DriveType::CdRom);

@@ -35,8 +35,9 @@ TEST(Loader, NextToTheLoadingLibrary) {
   ASSERT_NE(answer, nullptr);
   EXPECT_EQ(answer(20), 41);
   EXPECT_EQ(m->Symbol("noSuchSymbol"), nullptr);
-  EXPECT_EQ(m->Path(), dwhost::LibraryFolderOf(reinterpret_cast<const void*>(
-                           &dwhost::ModuleFileName)) + "/DWTESTMOD.so");
+  EXPECT_EQ(m->Path(),
+            dwhost::LibraryFolderOf(reinterpret_cast<const void*>(&dwhost::ModuleFileName)) +
+                "/DWTESTMOD.so");
 }
 
 TEST(Loader, ModulePathComesFirst) {

@@ -62,7 +62,7 @@ TEST(Profile, WritesKeepEverythingElse) {
             "[Options]\n"
             "WorkDir = \"/home/user/cd work\"\n"
             "Speed=0x4\n"
-    "Zero=010\n"
+            "Zero=010\n"
             "Bad=abc\n"
             "Neg=-12 blocks\n"
             "\n"

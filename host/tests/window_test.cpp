@@ -69,8 +69,8 @@ extern "C" intptr_t COnMessage(void* c, unsigned msg, uintptr_t w, intptr_t l) {
 }
 extern "C" void CFillRect(void* c, int l, int t, int r, int b, uint32_t rgb) {
   static_cast<CLog*>(c)->calls.push_back("fill " + std::to_string(l) + "," + std::to_string(t) +
-                                         "," + std::to_string(r) + "," + std::to_string(b) +
-                                         " " + std::to_string(rgb));
+                                         "," + std::to_string(r) + "," + std::to_string(b) + " " +
+                                         std::to_string(rgb));
 }
 extern "C" void CDrawText(void* c, int, int, int, int, const char* text) {
   static_cast<CLog*>(c)->calls.push_back(std::string("text ") + text);
@@ -105,8 +105,8 @@ TEST(Window, CallbackTableDispatch) {
   w->ShowProgress(0, 0, 1, 1, true);
   w->SetProgress(0, 100, 5);  // no callback: nothing happens
   w->SetCapture(true);
-  EXPECT_EQ(log.calls, (std::vector<std::string>{"msg 5", "fill 1,2,3,4 255", "text Track 01",
-                                                 "progress 1"}));
+  EXPECT_EQ(log.calls,
+            (std::vector<std::string>{"msg 5", "fill 1,2,3,4 255", "text Track 01", "progress 1"}));
   dwReleaseWindow(h);
   EXPECT_FALSE(dwhost::GetClientRect(h, l, t, r, b));
   EXPECT_EQ(dwMakeWindow(nullptr), nullptr);

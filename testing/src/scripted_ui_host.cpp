@@ -34,8 +34,9 @@ int ScriptedUiHost::MessageBox(const std::string& text, const std::string& capti
                                unsigned style) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::optional<Scripted> next = Next();
-  int answer = next ? next->code
-                    : defaultAnswer_ ? *defaultAnswer_ : dwhost::DefaultButtonAnswer(style);
+  int answer = next             ? next->code
+               : defaultAnswer_ ? *defaultAnswer_
+                                : dwhost::DefaultButtonAnswer(style);
   boxes_.push_back({text, caption, style, answer});
   return answer;
 }
@@ -43,8 +44,9 @@ int ScriptedUiHost::MessageBox(const std::string& text, const std::string& capti
 int ScriptedUiHost::ShowEngineDialog(dwhost::EngineDialog& dialog) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::optional<Scripted> next = Next();
-  int answer = next ? next->code
-                    : defaultAnswer_ ? *defaultAnswer_ : dwhost::DefaultDialogAnswer(dialog.kind);
+  int answer = next             ? next->code
+               : defaultAnswer_ ? *defaultAnswer_
+                                : dwhost::DefaultDialogAnswer(dialog.kind);
   dialogs_.push_back({dialog, answer});
   if (next && next->name) dialog.name = *next->name;
   return answer;

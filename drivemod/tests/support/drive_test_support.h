@@ -78,7 +78,8 @@ inline Bytes Inquiry(std::uint8_t type, const std::string& vendor, const std::st
 }
 
 // Mode data of one page: header with block descriptor length 8, the descriptor, then the page.
-inline Bytes ModePage(std::uint8_t code, std::size_t total, const std::map<std::size_t, std::uint8_t>& pageBytes = {},
+inline Bytes ModePage(std::uint8_t code, std::size_t total,
+                      const std::map<std::size_t, std::uint8_t>& pageBytes = {},
                       std::uint8_t density = 0, std::uint32_t blockLength = 0) {
   Bytes data(total, 0);
   data[0] = static_cast<std::uint8_t>(total - 1);
@@ -127,7 +128,8 @@ class ScriptedRecorder : public dwemu::Device {
       const std::uint8_t opcode = command.cdb[0];
       if (auto it = handlers_.find(opcode); it != handlers_.end()) handler = it->second;
       if (opcode == 0x1A) {
-        if (auto it = modePages_.find(command.cdb[2] & 0x3F); it != modePages_.end()) modePage = it->second;
+        if (auto it = modePages_.find(command.cdb[2] & 0x3F); it != modePages_.end())
+          modePage = it->second;
       }
     }
     if (handler) return handler(command);
@@ -178,7 +180,7 @@ struct TraceLine {
   int status = 0;
   int target = 0;
   std::string sense;
-  long length = 0;    // bytes transferred
+  long length = 0;  // bytes transferred
 };
 
 inline std::string Field(const std::string& line, const std::string& key, const std::string& next) {
@@ -225,8 +227,8 @@ class BusFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* base = std::getenv("XDG_RUNTIME_DIR");
-    folder_ = std::filesystem::path(base ? base : "/tmp") /
-              ("drive-test-" + std::to_string(::getpid()));
+    folder_ =
+        std::filesystem::path(base ? base : "/tmp") / ("drive-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_);
     tracePath_ = (folder_ / "scsi-trace.txt").string();
     std::filesystem::remove(tracePath_);
@@ -247,9 +249,7 @@ class BusFixture : public ::testing::Test {
     return device;
   }
   std::vector<TraceLine> Trace() const { return ReadTrace(tracePath_); }
-  void ClearTrace() {
-    std::ofstream truncate(tracePath_, std::ios::trunc);
-  }
+  void ClearTrace() { std::ofstream truncate(tracePath_, std::ios::trunc); }
 
   std::filesystem::path folder_;
   std::string tracePath_;

@@ -32,8 +32,8 @@ inline constexpr std::uint8_t kStatusBusy = 0x08;
 
 struct ScsiResult {
   std::uint8_t targetStatus = kStatusGood;
-  std::size_t transferred = 0;        // bytes actually moved (the residual is dataLength - this)
-  std::vector<std::uint8_t> sense;    // fixed-format sense data when CHECK CONDITION, else empty
+  std::size_t transferred = 0;      // bytes actually moved (the residual is dataLength - this)
+  std::vector<std::uint8_t> sense;  // fixed-format sense data when CHECK CONDITION, else empty
 };
 
 enum class DeviceKind { Recorder, CdromReader };
@@ -45,11 +45,11 @@ enum class SpeedModel { Instant, Real, Factor };
 // embedded default both end up here.
 struct DeviceSpec {
   DeviceKind kind = DeviceKind::Recorder;
-  std::string mediumDir;          // folder that holds the drive's state and its medium
-  std::uint8_t deviceType = 5;    // peripheral device type answered by INQUIRY
+  std::string mediumDir;        // folder that holds the drive's state and its medium
+  std::uint8_t deviceType = 5;  // peripheral device type answered by INQUIRY
   SpeedModel speed = SpeedModel::Instant;
-  double speedFactor = 1.0;       // for SpeedModel::Factor: 2.0 is twice the real speed
-  std::uint32_t bufferBlocks = 0; // drive buffer in 2352-byte blocks; 0 takes the model's default
+  double speedFactor = 1.0;         // for SpeedModel::Factor: 2.0 is twice the real speed
+  std::uint32_t bufferBlocks = 0;   // drive buffer in 2352-byte blocks; 0 takes the model's default
   std::vector<std::string> faults;  // fault descriptions in the syntax of dwemu/faults.h
 };
 

@@ -36,13 +36,13 @@ enum class FaultKind { FailCommand, Busy, RemoveMediumAt, NotReady, Slow, SwapMe
 
 struct Fault {
   FaultKind kind = FaultKind::FailCommand;
-  int opcode = -1;              // FailCommand, Busy: operation code, -1 for any
-  std::uint32_t nth = 1;        // FailCommand, Busy: 1-based count of matching commands
-  bool andLater = false;        // FailCommand: also every later matching command
-  std::uint8_t senseKey = 0;    // FailCommand
+  int opcode = -1;            // FailCommand, Busy: operation code, -1 for any
+  std::uint32_t nth = 1;      // FailCommand, Busy: 1-based count of matching commands
+  bool andLater = false;      // FailCommand: also every later matching command
+  std::uint8_t senseKey = 0;  // FailCommand
   std::uint8_t asc = 0;
   std::uint8_t ascq = 0;
-  std::uint64_t block = 0;      // RemoveMediumAt
+  std::uint64_t block = 0;         // RemoveMediumAt
   std::uint32_t milliseconds = 0;  // NotReady, Slow, SwapMedium (after)
   std::uint32_t turCount = 0;      // SwapMedium (tur=): 0 when timed
   std::string mediumDir;           // SwapMedium

@@ -33,7 +33,8 @@ enum class BlankDisc {
 
 DWEMU_API std::uint32_t BlankCapacity(BlankDisc disc);
 // Makes a blank CD-R in dir (an existing medium there is replaced).
-DWEMU_API bool CreateBlankMedium(const std::string& dir, BlankDisc disc, std::string* error = nullptr);
+DWEMU_API bool CreateBlankMedium(const std::string& dir, BlankDisc disc,
+                                 std::string* error = nullptr);
 DWEMU_API bool CreateBlankMedium(const std::string& dir, std::uint32_t capacityBlocks,
                                  std::string* error = nullptr);
 
@@ -42,18 +43,20 @@ DWEMU_API bool CreateBlankMedium(const std::string& dir, std::uint32_t capacityB
 // the 2352 bytes of block `index` of a track (index 0 = the track's first block); without it
 // every block is silence.
 using AudioSource = std::function<void(int track, std::uint32_t index, std::uint8_t* out)>;
-DWEMU_API bool CreatePressedAudioMedium(const std::string& dir, const std::vector<std::uint32_t>& lengths,
-                                        const AudioSource& samples = nullptr, std::string* error = nullptr);
+DWEMU_API bool CreatePressedAudioMedium(const std::string& dir,
+                                        const std::vector<std::uint32_t>& lengths,
+                                        const AudioSource& samples = nullptr,
+                                        std::string* error = nullptr);
 
 // The medium kept in dir, as plain data; false when dir holds none.
-DWEMU_API bool InspectMedium(const std::string& dir, MediumInfo* info, std::uint64_t* writtenBlocks = nullptr,
-                             std::string* error = nullptr);
+DWEMU_API bool InspectMedium(const std::string& dir, MediumInfo* info,
+                             std::uint64_t* writtenBlocks = nullptr, std::string* error = nullptr);
 // A readable report of a medium (kind, capacity, sessions, tracks, PMA, written blocks).
 DWEMU_API std::string DescribeMedium(const MediumInfo& info, std::uint64_t writtenBlocks);
 
 struct DriveStatus {
-  bool emulated = false;    // false when the device is not an emulated drive
-  bool inUse = false;       // another process holds the drive
+  bool emulated = false;  // false when the device is not an emulated drive
+  bool inUse = false;     // another process holds the drive
   bool trayOpen = false;
   bool removalPrevented = false;
   bool hasMedium = false;
@@ -63,7 +66,8 @@ struct DriveStatus {
 // ---- the live device ----
 DWEMU_API DriveStatus GetDriveStatus(Device& device);
 // Puts the medium of dir into the drive and closes the tray (the drive reports the change).
-DWEMU_API bool InsertMedium(Device& device, const std::string& mediumDir, std::string* error = nullptr);
+DWEMU_API bool InsertMedium(Device& device, const std::string& mediumDir,
+                            std::string* error = nullptr);
 // Takes the medium out and leaves the tray open and empty.
 DWEMU_API bool RemoveMedium(Device& device, std::string* error = nullptr);
 // Opens the tray (the medium stays on it); force ignores a prevented removal.
@@ -75,16 +79,19 @@ DWEMU_API bool InjectFault(Device& device, const std::string& fault, std::string
 DWEMU_API void ClearFaults(Device& device);
 // Another medium appears (tray closed, unit attention) after n TEST UNIT READY commands, or
 // after ms milliseconds of host time when afterTestUnitReady is 0.
-DWEMU_API bool ScheduleMediumSwap(Device& device, const std::string& mediumDir, std::uint32_t afterTestUnitReady,
-                                  std::uint32_t afterMs = 0, std::string* error = nullptr);
+DWEMU_API bool ScheduleMediumSwap(Device& device, const std::string& mediumDir,
+                                  std::uint32_t afterTestUnitReady, std::uint32_t afterMs = 0,
+                                  std::string* error = nullptr);
 // Audio reads start pattern[i] bytes late (negative: early), one value per read in turn.
-DWEMU_API bool SetReadJitter(Device& device, const std::vector<int>& pattern, std::string* error = nullptr);
+DWEMU_API bool SetReadJitter(Device& device, const std::vector<int>& pattern,
+                             std::string* error = nullptr);
 
 // ---- a drive folder, from outside a running device ----
 DWEMU_API bool InsertMediumInto(const std::string& driveDir, const std::string& mediumDir,
                                 std::string* error = nullptr);
 DWEMU_API bool EjectFrom(const std::string& driveDir, std::string* error = nullptr);
 DWEMU_API bool LoadInto(const std::string& driveDir, std::string* error = nullptr);
-DWEMU_API bool GetDriveStatus(const std::string& driveDir, DriveStatus* status, std::string* error = nullptr);
+DWEMU_API bool GetDriveStatus(const std::string& driveDir, DriveStatus* status,
+                              std::string* error = nullptr);
 
 }  // namespace dwemu

@@ -28,50 +28,50 @@ namespace dwemu {
 
 // Track mode numbers, the same numbers the drive API uses for its read and write parameters.
 enum class TrackMode : std::uint8_t {
-  Mode2 = 0,      // Mode 2 formless, 2336-byte blocks
-  Mode1 = 1,      // Mode 1, 2048-byte blocks
-  Mode2Form1 = 2, // Mode 2 Form 1, 2056 bytes: 8-byte subheader + 2048
-  Mode2Form2 = 3, // Mode 2 Form 2, 2332 bytes: 8-byte subheader + 2324
-  Audio = 4,      // CD-DA, 2352 bytes of 16-bit stereo samples
+  Mode2 = 0,       // Mode 2 formless, 2336-byte blocks
+  Mode1 = 1,       // Mode 1, 2048-byte blocks
+  Mode2Form1 = 2,  // Mode 2 Form 1, 2056 bytes: 8-byte subheader + 2048
+  Mode2Form2 = 3,  // Mode 2 Form 2, 2332 bytes: 8-byte subheader + 2324
+  Audio = 4,       // CD-DA, 2352 bytes of 16-bit stereo samples
 };
 
 // The block size a track of the given mode keeps in its data file.
 DWEMU_API std::uint32_t UserBlockSize(TrackMode mode);
 
 // Orange Book positions used by a recording.
-inline constexpr std::int32_t kPregapBlocks = 150;          // pre-gap before a track-at-once track
-inline constexpr std::int32_t kRunOutBlocks = 2;            // run-out after a track-at-once track
-inline constexpr std::int32_t kFirstLeadOutBlocks = 6750;   // lead-out of the first session
-inline constexpr std::int32_t kNextLeadOutBlocks = 2250;    // lead-out of every later session
-inline constexpr std::int32_t kLeadInBlocks = 4500;         // lead-in of every later session
-inline constexpr std::int32_t kFirstPregapLba = -150;       // pre-gap of track 1 on any disc
+inline constexpr std::int32_t kPregapBlocks = 150;         // pre-gap before a track-at-once track
+inline constexpr std::int32_t kRunOutBlocks = 2;           // run-out after a track-at-once track
+inline constexpr std::int32_t kFirstLeadOutBlocks = 6750;  // lead-out of the first session
+inline constexpr std::int32_t kNextLeadOutBlocks = 2250;   // lead-out of every later session
+inline constexpr std::int32_t kLeadInBlocks = 4500;        // lead-in of every later session
+inline constexpr std::int32_t kFirstPregapLba = -150;      // pre-gap of track 1 on any disc
 
 // Capacities of blank discs in blocks counted from -150 (75 blocks a second).
 inline constexpr std::uint32_t kCapacity63Min = 63u * 60u * 75u;  // 283500
 inline constexpr std::uint32_t kCapacity74Min = 74u * 60u * 75u;  // 333000
 inline constexpr std::uint32_t kCapacity80Min = 80u * 60u * 75u;  // 360000
 // 80 mm discs were sold as 21 and 24 minutes; the emulator's "80 mm" disc is the 24-minute kind.
-inline constexpr std::uint32_t kCapacity80mm = 24u * 60u * 75u;   // 108000
+inline constexpr std::uint32_t kCapacity80mm = 24u * 60u * 75u;  // 108000
 
 struct DWEMU_API TrackRecord {
-  int number = 0;                   // 1..99
-  int session = 0;                  // 1-based session that holds the track
+  int number = 0;   // 1..99
+  int session = 0;  // 1-based session that holds the track
   TrackMode mode = TrackMode::Mode1;
-  std::uint32_t blockSize = 2048;   // bytes a block in the data file (UserBlockSize(mode))
-  std::int32_t pregapStart = 0;     // first block of the pre-gap (index 0)
-  std::int32_t start = 0;           // first block of the track proper (index 1)
-  std::int32_t dataStart = 0;       // first block held in the data file: start, or pregapStart
-                                    // when the pre-gap was recorded with content (disc-at-once,
-                                    // pressed media); blocks before it read as zeros
-  std::uint32_t length = 0;         // blocks from start on (written so far while open)
-  std::uint32_t runOut = 0;         // blocks after the data that hold no user data (2 for TAO)
-  std::uint32_t reserved = 0;       // blocks reserved for the track (0: not reserved)
-  bool closed = false;              // false while the track is being written
-  bool copyPermitted = false;       // control bit 1
-  bool preEmphasis = false;         // control bit 0 (audio only)
-  bool fourChannel = false;         // control bit 3 (audio only)
-  bool incremental = false;         // data recorded incrementally (control bit 0 of data)
-  std::string isrc;                 // 12 characters or empty
+  std::uint32_t blockSize = 2048;  // bytes a block in the data file (UserBlockSize(mode))
+  std::int32_t pregapStart = 0;    // first block of the pre-gap (index 0)
+  std::int32_t start = 0;          // first block of the track proper (index 1)
+  std::int32_t dataStart = 0;      // first block held in the data file: start, or pregapStart
+                                   // when the pre-gap was recorded with content (disc-at-once,
+                                   // pressed media); blocks before it read as zeros
+  std::uint32_t length = 0;        // blocks from start on (written so far while open)
+  std::uint32_t runOut = 0;        // blocks after the data that hold no user data (2 for TAO)
+  std::uint32_t reserved = 0;      // blocks reserved for the track (0: not reserved)
+  bool closed = false;             // false while the track is being written
+  bool copyPermitted = false;      // control bit 1
+  bool preEmphasis = false;        // control bit 0 (audio only)
+  bool fourChannel = false;        // control bit 3 (audio only)
+  bool incremental = false;        // data recorded incrementally (control bit 0 of data)
+  std::string isrc;                // 12 characters or empty
 
   // Control nibble of the Q sub-channel for this track.
   std::uint8_t Control() const;
@@ -81,8 +81,8 @@ struct DWEMU_API TrackRecord {
 };
 
 struct SessionRecord {
-  int number = 0;                   // 1-based
-  int firstTrack = 0;               // 0 while the session holds no track yet
+  int number = 0;      // 1-based
+  int firstTrack = 0;  // 0 while the session holds no track yet
   int lastTrack = 0;
   std::int32_t leadInStart = 0;     // first block of the lead-in of sessions 2 on (unused for 1)
   bool closed = false;              // lead-in and lead-out written
@@ -112,11 +112,11 @@ struct DWEMU_API MediumInfo {
   DiscSize size = DiscSize::Mm120;
   std::uint32_t capacityBlocks = kCapacity74Min;  // from -150 to the lead-out limit
   std::vector<SessionRecord> sessions;
-  std::vector<TrackRecord> tracks;                // in track number order
-  std::vector<PmaRecord> pma;                     // tracks noted in the PMA
-  bool finalized = false;                         // closed disc: no further session
-  std::string catalog;                            // media catalog number (13 digits) or empty
-  std::string label;                              // free text for inspection tools
+  std::vector<TrackRecord> tracks;  // in track number order
+  std::vector<PmaRecord> pma;       // tracks noted in the PMA
+  bool finalized = false;           // closed disc: no further session
+  std::string catalog;              // media catalog number (13 digits) or empty
+  std::string label;                // free text for inspection tools
 
   // The lead-out limit as a block address (capacityBlocks - 150).
   std::int32_t LeadOutLimit() const {
@@ -168,10 +168,10 @@ class DWEMU_API Medium {
   std::int32_t NextWritableAddress() const;
   // Blocks from NextWritableAddress() to the lead-out limit (0 when the disc is closed).
   std::uint32_t RemainingBlocks() const;
-  bool Appendable() const;            // another track or session can be written
+  bool Appendable() const;  // another track or session can be written
   bool HasOpenTrack() const;
   const TrackRecord* OpenTrack() const;
-  int NextTrackNumber() const;        // number the next track would get
+  int NextTrackNumber() const;  // number the next track would get
 
   // Opens a new track in the open session (a new session is opened when the last one is closed).
   // track.number, session, pregapStart, start and dataStart are filled in here from the Orange
@@ -209,9 +209,9 @@ class DWEMU_API Medium {
   MediumInfo info_;
   std::vector<std::uint64_t> fileBlocks_;  // blocks held in each track's data file
   bool simulating_ = false;
-  MediumInfo realInfo_;                    // the medium as it is while simulating
+  MediumInfo realInfo_;  // the medium as it is while simulating
   std::vector<std::uint64_t> realFileBlocks_;
-  mutable std::vector<int> fds_;           // data file descriptors by track number (-1: closed)
+  mutable std::vector<int> fds_;  // data file descriptors by track number (-1: closed)
 };
 
 }  // namespace dwemu

@@ -23,9 +23,9 @@ inline constexpr std::uint8_t kSectorMode2Form2 = 3;  // 8-byte subheader + 2324
 inline constexpr std::uint8_t kSectorAudio = 4;       // 2352 bytes of samples, no header
 
 // Byte offsets inside a raw sector.
-inline constexpr std::size_t kSectorHeaderOffset = 12;     // 3 BCD bytes MSF, 1 mode byte
-inline constexpr std::size_t kSectorEccPOffset = 2076;     // 172 bytes of P parity
-inline constexpr std::size_t kSectorEccQOffset = 2248;     // 104 bytes of Q parity
+inline constexpr std::size_t kSectorHeaderOffset = 12;  // 3 BCD bytes MSF, 1 mode byte
+inline constexpr std::size_t kSectorEccPOffset = 2076;  // 172 bytes of P parity
+inline constexpr std::size_t kSectorEccQOffset = 2248;  // 104 bytes of Q parity
 inline constexpr std::size_t kSectorEccPSize = 172;
 inline constexpr std::size_t kSectorEccQSize = 104;
 
@@ -44,8 +44,9 @@ DWEMU_API void EncodeSectorAddress(std::int32_t lba, std::uint8_t msf[3]);
 //    subheader of a Form 2 data block (submode 0x28).
 // Shorter input is padded with zero bytes, longer input is cut at the mode's size. An unknown
 // mode gives a Mode 1 sector.
-DWEMU_API void SynthesizeRawSector(std::int32_t lba, std::uint8_t mode, const std::uint8_t* userData,
-                                   std::size_t userSize, std::uint8_t out[kRawSectorSize]);
+DWEMU_API void SynthesizeRawSector(std::int32_t lba, std::uint8_t mode,
+                                   const std::uint8_t* userData, std::size_t userSize,
+                                   std::uint8_t out[kRawSectorSize]);
 
 // The sector EDC: CRC-32 with generator (x^16+x^15+x^2+1)(x^16+x^2+x+1), that is polynomial
 // 0x8001801B, bits taken least significant first, initial value 0, no final inversion. It is

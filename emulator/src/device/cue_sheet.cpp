@@ -11,7 +11,8 @@ constexpr std::size_t kMaxCueSheet = 1024;
 
 bool EntryTime(const std::uint8_t* e, std::int32_t* lba) {
   int m = 0, s = 0, f = 0;
-  if (!FromBcd(e[5], &m) || !FromBcd(e[6], &s) || !FromBcd(e[7], &f) || s > 59 || f > 74) return false;
+  if (!FromBcd(e[5], &m) || !FromBcd(e[6], &s) || !FromBcd(e[7], &f) || s > 59 || f > 74)
+    return false;
   *lba = MsfToLba(m, s, f);
   return true;
 }
@@ -20,17 +21,29 @@ bool EntryTime(const std::uint8_t* e, std::int32_t* lba) {
 
 bool DataFormToMode(std::uint8_t form, TrackMode* mode) {
   switch (form) {
-    case 0x00: *mode = TrackMode::Audio; return true;
-    case 0x02: *mode = TrackMode::Mode1; return true;
-    case 0x03: *mode = TrackMode::Mode2; return true;
-    case 0x04: *mode = TrackMode::Mode2Form1; return true;
-    case 0x08: *mode = TrackMode::Mode2Form2; return true;
-    default: return false;
+    case 0x00:
+      *mode = TrackMode::Audio;
+      return true;
+    case 0x02:
+      *mode = TrackMode::Mode1;
+      return true;
+    case 0x03:
+      *mode = TrackMode::Mode2;
+      return true;
+    case 0x04:
+      *mode = TrackMode::Mode2Form1;
+      return true;
+    case 0x08:
+      *mode = TrackMode::Mode2Form2;
+      return true;
+    default:
+      return false;
   }
 }
 
 bool ParseCueSheet(const std::uint8_t* bytes, std::size_t length, DiscAtOncePlan* plan) {
-  if (!bytes || length % kEntrySize != 0 || length < 3 * kEntrySize || length > kMaxCueSheet) return false;
+  if (!bytes || length % kEntrySize != 0 || length < 3 * kEntrySize || length > kMaxCueSheet)
+    return false;
   const std::size_t count = length / kEntrySize;
   const std::uint8_t* first = bytes;
   if (first[1] != 0x00) return false;  // the lead-in entry
@@ -52,7 +65,8 @@ bool ParseCueSheet(const std::uint8_t* bytes, std::size_t length, DiscAtOncePlan
     if (newTrack) {
       const int expected = plan->tracks.empty() ? 1 : plan->tracks.back().number + 1;
       if (number != expected || index > 1) return false;
-      if (!plan->tracks.empty() && plan->tracks.back().start == INT32_MIN) return false;  // no index 1
+      if (!plan->tracks.empty() && plan->tracks.back().start == INT32_MIN)
+        return false;  // no index 1
       CueTrack track;
       track.number = number;
       track.pregapStart = time;

@@ -19,9 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t kDefaultBufferBlocks = 448;   // about 1 MiB of 2352-byte blocks
-constexpr std::uint32_t kLoadingMs = 1500;            // spin-up after a tray close, real speed
-
+constexpr std::uint32_t kDefaultBufferBlocks = 448;  // about 1 MiB of 2352-byte blocks
+constexpr std::uint32_t kLoadingMs = 1500;           // spin-up after a tray close, real speed
 
 bool TickReached(std::uint32_t now, std::uint32_t target) {
   return static_cast<std::int32_t>(now - target) >= 0;
@@ -92,7 +91,8 @@ EmulatedDrive::EmulatedDrive(const DeviceSpec& spec, std::string canonicalDir)
     : spec_(spec),
       canonicalDir_(std::move(canonicalDir)),
       folder_(spec.mediumDir),
-      buffer_(spec.bufferBlocks ? spec.bufferBlocks : kDefaultBufferBlocks, spec.speed, spec.speedFactor) {
+      buffer_(spec.bufferBlocks ? spec.bufferBlocks : kDefaultBufferBlocks, spec.speed,
+              spec.speedFactor) {
   std::error_code ec;
   fs::create_directories(spec_.mediumDir, ec);
   if (!fs::is_directory(spec_.mediumDir)) {
@@ -131,7 +131,8 @@ void EmulatedDrive::LoadDriveState() {
       AttachMedium(here, &error);
     } else if (spec_.kind == DeviceKind::Recorder) {
       const std::string disc = here + "/disc";
-      if (Medium::CreateBlank(disc, kCapacity74Min, DiscSize::Mm120, &error)) AttachMedium(disc, &error);
+      if (Medium::CreateBlank(disc, kCapacity74Min, DiscSize::Mm120, &error))
+        AttachMedium(disc, &error);
     }
     SaveDriveState(&error);
   }
@@ -163,7 +164,8 @@ void EmulatedDrive::MediumChanged() {
   unitAttention_ = medium_ != nullptr;
   loading_ = medium_ != nullptr && spec_.speed != SpeedModel::Instant;
   if (loading_) {
-    const double factor = spec_.speed == SpeedModel::Factor && spec_.speedFactor > 0 ? spec_.speedFactor : 1.0;
+    const double factor =
+        spec_.speed == SpeedModel::Factor && spec_.speedFactor > 0 ? spec_.speedFactor : 1.0;
     readyAtTick_ = dwhost::TickCount() + static_cast<std::uint32_t>(kLoadingMs / factor);
   }
 }
@@ -256,7 +258,8 @@ Reply EmulatedDrive::Finish(Reply reply) {
 
 ScsiResult EmulatedDrive::Execute(const ScsiCommand& command) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Request request{command.cdb, command.cdbLength, command.data, command.data ? command.dataLength : 0};
+  Request request{command.cdb, command.cdbLength, command.data,
+                  command.data ? command.dataLength : 0};
   Reply reply;
   auto answer = [&](Reply r) {
     r = Finish(r);
@@ -270,7 +273,8 @@ ScsiResult EmulatedDrive::Execute(const ScsiCommand& command) {
   const std::uint8_t opcode = request.cdb[0];
 
   for (const ActiveFault& active : faults_) {
-    if (active.fault.kind == FaultKind::Slow && active.fault.milliseconds) dwhost::Sleep(active.fault.milliseconds);
+    if (active.fault.kind == FaultKind::Slow && active.fault.milliseconds)
+      dwhost::Sleep(active.fault.milliseconds);
   }
 
   if (inUse_) {

@@ -45,7 +45,8 @@ struct Reply {
 struct ModeState {
   std::uint8_t recoveryFlags = 0x00;
   std::uint8_t readRetries = 0x05;
-  std::uint8_t audioControl[16] = {0x0E, 0x0E, 0x04, 0, 0, 0, 0, 0, 0x01, 0xFF, 0x02, 0xFF, 0, 0, 0, 0};
+  std::uint8_t audioControl[16] = {0x0E, 0x0E, 0x04, 0,    0, 0, 0, 0,
+                                   0x01, 0xFF, 0x02, 0xFF, 0, 0, 0, 0};
   std::uint8_t speed = 2;
   std::uint8_t speedByte3 = 0;
   bool testWrite = false;
@@ -88,7 +89,7 @@ struct DiscAtOncePlan {
   std::vector<CueTrack> tracks;
   std::int32_t position = 0;  // next block of the stream
   std::int32_t leadOut = 0;
-  std::size_t current = 0;    // index of the track being written, tracks.size() before the first
+  std::size_t current = 0;  // index of the track being written, tracks.size() before the first
 };
 
 enum AudioStatusCode : std::uint8_t {
@@ -127,8 +128,8 @@ class EmulatedDrive final : public Device {
   struct CommandEntry {
     std::uint8_t opcode;
     std::uint8_t minLength;
-    bool reader;      // also offered by the plain CD-ROM reader
-    bool needsDisc;   // fails without a ready medium
+    bool reader;     // also offered by the plain CD-ROM reader
+    bool needsDisc;  // fails without a ready medium
     Handler handler;
   };
   static const CommandEntry* FindCommand(std::uint8_t opcode);
@@ -148,8 +149,10 @@ class EmulatedDrive final : public Device {
   Reply Finish(Reply reply);
 
   // Helpers shared by handlers.
-  Reply DataIn(const Request& request, const std::uint8_t* bytes, std::size_t size, std::size_t allocation);
-  Reply DataIn(const Request& request, const std::vector<std::uint8_t>& bytes, std::size_t allocation) {
+  Reply DataIn(const Request& request, const std::uint8_t* bytes, std::size_t size,
+               std::size_t allocation);
+  Reply DataIn(const Request& request, const std::vector<std::uint8_t>& bytes,
+               std::size_t allocation) {
     return DataIn(request, bytes.data(), bytes.size(), allocation);
   }
   const MediumInfo& Info() const { return medium_->Info(); }
@@ -163,8 +166,8 @@ class EmulatedDrive final : public Device {
   // Reading.
   Reply ReadBlocks(const Request& request, std::int32_t lba, std::uint32_t count,
                    std::uint8_t density, std::uint32_t blockLength);
-  bool FormatBlock(std::int32_t lba, std::uint8_t density, std::uint32_t blockLength, std::uint8_t* out,
-                   Sense* failure);
+  bool FormatBlock(std::int32_t lba, std::uint8_t density, std::uint32_t blockLength,
+                   std::uint8_t* out, Sense* failure);
   bool AudioBytes(std::int32_t lba, std::uint8_t* out, Sense* failure);
   Reply ReadAudio(const Request& request, std::int32_t lba, std::uint32_t count);
   Reply StartPlay(std::int32_t start, std::int32_t end);
@@ -240,7 +243,7 @@ class EmulatedDrive final : public Device {
   TrackSetup setup_;
   Reservation reservation_;
   DiscAtOncePlan dao_;
-  bool underrun_ = false;        // the stream broke; writes fail until recovered
+  bool underrun_ = false;  // the stream broke; writes fail until recovered
   std::uint64_t blocksWritten_ = 0;
 
   // Audio play.
@@ -254,7 +257,7 @@ class EmulatedDrive final : public Device {
   // Faults.
   struct ActiveFault {
     Fault fault;
-    std::uint32_t seen = 0;       // matching commands so far
+    std::uint32_t seen = 0;  // matching commands so far
     std::uint32_t startTick = 0;
     std::uint64_t startBlock = 0;
     bool done = false;

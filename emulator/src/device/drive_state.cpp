@@ -55,9 +55,12 @@ bool DriveFolder::Load(DriveStateRecord* state) const {
     if (eq == std::string::npos) continue;
     const std::string key = line.substr(0, eq);
     const std::string value = line.substr(eq + 1);
-    if (key == "medium") result.medium = value;
-    else if (key == "tray") result.trayOpen = value == "open";
-    else if (key == "prevent") result.preventRemoval = value == "1";
+    if (key == "medium")
+      result.medium = value;
+    else if (key == "tray")
+      result.trayOpen = value == "open";
+    else if (key == "prevent")
+      result.preventRemoval = value == "1";
   }
   *state = result;
   return true;

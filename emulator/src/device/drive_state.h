@@ -8,7 +8,8 @@
 namespace dwemu::detail {
 
 struct DriveStateRecord {
-  std::string medium;       // folder of the medium in the drive, relative to the drive folder or absolute; empty: none
+  std::string medium;  // folder of the medium in the drive, relative to the drive folder or
+                       // absolute; empty: none
   bool trayOpen = false;
   bool preventRemoval = false;
 };

@@ -53,7 +53,8 @@ bool ParseFault(const std::string& text, Fault* fault, std::string* error) {
   if (kind == "fail") {
     auto parts = Split(rest, ':');
     if (parts.size() != 3) return Fail(error, "fail needs <op>:<n>:<sk>/<asc>: " + text);
-    if (!ParseNumber(parts[0], 16, 0, 255, &value)) return Fail(error, "bad operation code: " + text);
+    if (!ParseNumber(parts[0], 16, 0, 255, &value))
+      return Fail(error, "bad operation code: " + text);
     f.kind = FaultKind::FailCommand;
     f.opcode = static_cast<int>(value);
     std::string nth = parts[1];
@@ -76,11 +77,15 @@ bool ParseFault(const std::string& text, Fault* fault, std::string* error) {
     auto parts = Split(rest, ':');
     if (parts.empty() || parts.size() > 2) return Fail(error, "busy needs <op>|any[:<n>]: " + text);
     f.kind = FaultKind::Busy;
-    if (parts[0] == "any") f.opcode = -1;
-    else if (ParseNumber(parts[0], 16, 0, 255, &value)) f.opcode = static_cast<int>(value);
-    else return Fail(error, "bad operation code: " + text);
+    if (parts[0] == "any")
+      f.opcode = -1;
+    else if (ParseNumber(parts[0], 16, 0, 255, &value))
+      f.opcode = static_cast<int>(value);
+    else
+      return Fail(error, "bad operation code: " + text);
     if (parts.size() == 2) {
-      if (!ParseNumber(parts[1], 10, 1, 1000000000, &value)) return Fail(error, "bad count: " + text);
+      if (!ParseNumber(parts[1], 10, 1, 1000000000, &value))
+        return Fail(error, "bad count: " + text);
       f.nth = static_cast<std::uint32_t>(value);
     }
   } else if (kind == "remove-at") {
@@ -96,22 +101,26 @@ bool ParseFault(const std::string& text, Fault* fault, std::string* error) {
     f.milliseconds = static_cast<std::uint32_t>(value);
   } else if (kind == "swap") {
     const auto last = rest.rfind(':');
-    if (last == std::string::npos || last == 0) return Fail(error, "swap needs <folder>:tur=<n> or :after=<s>: " + text);
+    if (last == std::string::npos || last == 0)
+      return Fail(error, "swap needs <folder>:tur=<n> or :after=<s>: " + text);
     f.kind = FaultKind::SwapMedium;
     f.mediumDir = rest.substr(0, last);
     const std::string when = rest.substr(last + 1);
     if (when.rfind("tur=", 0) == 0) {
-      if (!ParseNumber(when.substr(4), 10, 1, 1000000, &value)) return Fail(error, "bad count: " + text);
+      if (!ParseNumber(when.substr(4), 10, 1, 1000000, &value))
+        return Fail(error, "bad count: " + text);
       f.turCount = static_cast<std::uint32_t>(value);
     } else if (when.rfind("after=", 0) == 0) {
-      if (!ParseSeconds(when.substr(6), &f.milliseconds)) return Fail(error, "bad seconds: " + text);
+      if (!ParseSeconds(when.substr(6), &f.milliseconds))
+        return Fail(error, "bad seconds: " + text);
     } else {
       return Fail(error, "swap needs tur=<n> or after=<s>: " + text);
     }
   } else if (kind == "jitter") {
     f.kind = FaultKind::Jitter;
     for (const std::string& part : Split(rest, ',')) {
-      if (!ParseNumber(part, 10, -1000000, 1000000, &value)) return Fail(error, "bad jitter value: " + text);
+      if (!ParseNumber(part, 10, -1000000, 1000000, &value))
+        return Fail(error, "bad jitter value: " + text);
       f.pattern.push_back(static_cast<int>(value));
     }
     if (f.pattern.empty()) return Fail(error, "empty jitter pattern: " + text);

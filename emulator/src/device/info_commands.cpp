@@ -55,11 +55,16 @@ void PutBcdMsf(std::uint8_t* p, std::int32_t lba) {
 
 std::uint8_t ModeCode(TrackMode mode) {
   switch (mode) {
-    case TrackMode::Audio: return 0x0;
-    case TrackMode::Mode1: return 0x2;
-    case TrackMode::Mode2: return 0x3;
-    case TrackMode::Mode2Form1: return 0x4;
-    case TrackMode::Mode2Form2: return 0x8;
+    case TrackMode::Audio:
+      return 0x0;
+    case TrackMode::Mode1:
+      return 0x2;
+    case TrackMode::Mode2:
+      return 0x3;
+    case TrackMode::Mode2Form1:
+      return 0x4;
+    case TrackMode::Mode2Form2:
+      return 0x8;
   }
   return 0x2;
 }
@@ -156,14 +161,16 @@ Reply EmulatedDrive::ReadToc(const Request& request) {
       for (const TrackRecord& t : info.tracks) {
         if (t.session != s.number) continue;
         PutBcdMsf(p, t.start);
-        entry(s.number, static_cast<std::uint8_t>(0x10 | t.Control()), ToBcd(t.number), 0, false, 0, p);
+        entry(s.number, static_cast<std::uint8_t>(0x10 | t.Control()), ToBcd(t.number), 0, false, 0,
+              p);
       }
       // Mode-5 pointer of an appendable disc: where the next session's program area starts and
       // the outermost possible lead-out.
       if (info.kind == MediumKind::Recordable && !info.finalized) {
         PutBcdMsf(p, info.LeadOutLimit());
-        entry(s.number, 0x50, 0xB0, s.leadOutStart + static_cast<std::int32_t>(s.leadOutLength) + kLeadInBlocks,
-              true, 1, p);
+        entry(s.number, 0x50, 0xB0,
+              s.leadOutStart + static_cast<std::int32_t>(s.leadOutLength) + kLeadInBlocks, true, 1,
+              p);
       }
     }
   } else {
@@ -258,7 +265,8 @@ Reply EmulatedDrive::VendorInformation(const Request& request) {
       if (t.number < std::max(from, 1)) continue;
       std::uint8_t e[kTrackInfoEntry] = {};
       const SessionRecord& s = info.sessions[t.session - 1];
-      const std::uint8_t recorded = t.runOut == 0 && t.dataStart != t.start ? 2 : 1;  // 1 TAO, 2 DAO
+      const std::uint8_t recorded =
+          t.runOut == 0 && t.dataStart != t.start ? 2 : 1;  // 1 TAO, 2 DAO
       const std::uint8_t state = !t.closed ? 0 : (s.closed ? 2 : 1);
       e[0] = static_cast<std::uint8_t>(t.number);
       e[1] = static_cast<std::uint8_t>((t.Control() << 4) | 0x01);
@@ -266,7 +274,9 @@ Reply EmulatedDrive::VendorInformation(const Request& request) {
       e[3] = state;
       PutBe32(e + 4, static_cast<std::uint32_t>(t.start));
       PutBe32(e + 8, t.length);
-      if (!t.closed) PutBe32(e + 12, static_cast<std::uint32_t>(t.start + static_cast<std::int32_t>(t.length) + kPregapBlocks));
+      if (!t.closed)
+        PutBe32(e + 12, static_cast<std::uint32_t>(t.start + static_cast<std::int32_t>(t.length) +
+                                                   kPregapBlocks));
       e[16] = static_cast<std::uint8_t>(t.session);
       answer.insert(answer.end(), e, e + kTrackInfoEntry);
     }

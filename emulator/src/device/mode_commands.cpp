@@ -32,15 +32,19 @@ const PageRule* FindPage(std::uint8_t code) {
 bool ValidReadFormat(std::uint8_t density, std::uint32_t length) {
   switch (density) {
     case 0x00:
-      return length == 2048 || length == 2056 || length == 2332 || length == 2336 || length == 2340 ||
-             length == 2352;
-    case 0x02: return length == 2336;
-    case 0x03: return length == 2340;
-    case 0x04: return length == 2352 || length == 2048;
+      return length == 2048 || length == 2056 || length == 2332 || length == 2336 ||
+             length == 2340 || length == 2352;
+    case 0x02:
+      return length == 2336;
+    case 0x03:
+      return length == 2340;
+    case 0x04:
+      return length == 2352 || length == 2048;
     case 0x81:
-      return length == 2048 || length == 2056 || length == 2332 || length == 2336 || length == 2340 ||
-             length == 2352;
-    default: return false;
+      return length == 2048 || length == 2056 || length == 2332 || length == 2336 ||
+             length == 2340 || length == 2352;
+    default:
+      return false;
   }
 }
 
@@ -76,7 +80,8 @@ Reply EmulatedDrive::ModeSense(const Request& request) {
       case 0x20: {
         // Byte 3 bit 7 tells that no disc is in the drive.
         const std::uint8_t noDisc = DiscReady() ? 0 : 0x80;
-        p = {0x20, 0x02, state.speed, static_cast<std::uint8_t>((state.speedByte3 & 0x7F) | noDisc)};
+        p = {0x20, 0x02, state.speed,
+             static_cast<std::uint8_t>((state.speedByte3 & 0x7F) | noDisc)};
         if (changeable) p = {0x20, 0x02, 0xFF, 0x00};
         break;
       }
@@ -85,7 +90,8 @@ Reply EmulatedDrive::ModeSense(const Request& request) {
         p[0] = 0x22;
         p[1] = 0x12;
         if (setup_.valid) {
-          p[2] = static_cast<std::uint8_t>(((setup_.control & 0x2) ? 0 : 0x2) | (setup_.control & 0x1));
+          p[2] = static_cast<std::uint8_t>(((setup_.control & 0x2) ? 0 : 0x2) |
+                                           (setup_.control & 0x1));
           p[3] = static_cast<std::uint8_t>(setup_.number);
         } else if (medium_) {
           p[3] = static_cast<std::uint8_t>(medium_->NextTrackNumber());
@@ -94,11 +100,15 @@ Reply EmulatedDrive::ModeSense(const Request& request) {
         break;
       }
       case 0x23:
-        p = {0x23, 0x02, state.writeModeByte2, static_cast<std::uint8_t>(state.testWrite ? 0x02 : 0x00)};
+        p = {0x23, 0x02, state.writeModeByte2,
+             static_cast<std::uint8_t>(state.testWrite ? 0x02 : 0x00)};
         if (changeable) p = {0x23, 0x02, 0x00, 0x02};
         break;
       case 0x24:
-        p = {0x24, 0x0A, medium_ && !trayOpen_ ? DiscFormatOf(Info()) : state.discFormat, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        p = {0x24, 0x0A, medium_ && !trayOpen_ ? DiscFormatOf(Info()) : state.discFormat,
+             0,    0,    0,
+             0,    0,    0,
+             0,    0,    0};
         if (changeable) p[2] = 0xFF;
         break;
       case 0x25: {
@@ -173,7 +183,8 @@ Reply EmulatedDrive::ModeSelect(const Request& request) {
     const std::uint8_t pageLength = p[offset + 1];
     if (offset + 2 + pageLength > length) return Reply::Check(sense::kParameterListLength);
     const PageRule* rule = FindPage(code);
-    if (!rule || rule->length != pageLength || code == 0x25) return Reply::Check(sense::kInvalidParameter);
+    if (!rule || rule->length != pageLength || code == 0x25)
+      return Reply::Check(sense::kInvalidParameter);
     const std::uint8_t* page = p + offset;
     switch (code) {
       case 0x01:
@@ -196,7 +207,8 @@ Reply EmulatedDrive::ModeSelect(const Request& request) {
         next.testWrite = page[3] & 0x02;
         break;
       case 0x24:
-        if (page[2] != 0x00 && page[2] != 0x10 && page[2] != 0x20) return Reply::Check(sense::kInvalidParameter);
+        if (page[2] != 0x00 && page[2] != 0x10 && page[2] != 0x20)
+          return Reply::Check(sense::kInvalidParameter);
         next.discFormat = page[2];
         break;
       default:

@@ -77,9 +77,12 @@ bool EmulatedDrive::FormatBlock(std::int32_t lba, std::uint8_t density, std::uin
   if (density != 0x00) return wrongMode();
   switch (blockLength) {
     case 2048:
-      if (t->mode == TrackMode::Mode1) std::memcpy(out, user, 2048);
-      else if (t->mode == TrackMode::Mode2Form1) std::memcpy(out, user + 8, 2048);
-      else return wrongMode();
+      if (t->mode == TrackMode::Mode1)
+        std::memcpy(out, user, 2048);
+      else if (t->mode == TrackMode::Mode2Form1)
+        std::memcpy(out, user + 8, 2048);
+      else
+        return wrongMode();
       return true;
     case 2056:
       if (t->mode != TrackMode::Mode2Form1) return wrongMode();
@@ -117,7 +120,9 @@ bool EmulatedDrive::AudioBytes(std::int32_t lba, std::uint8_t* out, Sense* failu
     return true;
   }
   for (const SessionRecord& s : info.sessions) {
-    if (!s.closed || lba < s.leadOutStart || lba >= s.leadOutStart + static_cast<std::int32_t>(s.leadOutLength)) continue;
+    if (!s.closed || lba < s.leadOutStart ||
+        lba >= s.leadOutStart + static_cast<std::int32_t>(s.leadOutLength))
+      continue;
     const TrackRecord* last = info.FindTrack(s.lastTrack);
     if (last && last->IsAudio()) {
       std::memset(out, 0, kAudioBlock);
@@ -171,21 +176,26 @@ Reply EmulatedDrive::ReadAudio(const Request& request, std::int32_t lba, std::ui
       reply.transferred = 0;
       return reply;
     }
-    if (offset == 0) std::memcpy(request.data + static_cast<std::size_t>(i) * kAudioBlock, block, kAudioBlock);
+    if (offset == 0)
+      std::memcpy(request.data + static_cast<std::size_t>(i) * kAudioBlock, block, kAudioBlock);
   }
   if (offset != 0 && blocks > 0) {
     // Assemble the shifted byte range; bytes beyond what the disc holds read as zeros.
-    const std::int64_t first = static_cast<std::int64_t>(lba) * static_cast<std::int64_t>(kAudioBlock) + offset;
+    const std::int64_t first =
+        static_cast<std::int64_t>(lba) * static_cast<std::int64_t>(kAudioBlock) + offset;
     const std::size_t size = static_cast<std::size_t>(blocks) * kAudioBlock;
     std::int64_t current = INT64_MIN;
     for (std::size_t done = 0; done < size;) {
       const std::int64_t position = first + static_cast<std::int64_t>(done);
-      const std::int64_t blockIndex = position >= 0 ? position / static_cast<std::int64_t>(kAudioBlock)
-                                                    : -((-position + kAudioBlock - 1) / kAudioBlock);
-      const std::size_t within = static_cast<std::size_t>(position - blockIndex * static_cast<std::int64_t>(kAudioBlock));
+      const std::int64_t blockIndex = position >= 0
+                                          ? position / static_cast<std::int64_t>(kAudioBlock)
+                                          : -((-position + kAudioBlock - 1) / kAudioBlock);
+      const std::size_t within =
+          static_cast<std::size_t>(position - blockIndex * static_cast<std::int64_t>(kAudioBlock));
       if (blockIndex != current) {
         Sense ignored;
-        if (!AudioBytes(static_cast<std::int32_t>(blockIndex), block, &ignored)) std::memset(block, 0, kAudioBlock);
+        if (!AudioBytes(static_cast<std::int32_t>(blockIndex), block, &ignored))
+          std::memset(block, 0, kAudioBlock);
         current = blockIndex;
       }
       const std::size_t n = std::min(kAudioBlock - within, size - done);
@@ -199,7 +209,8 @@ Reply EmulatedDrive::ReadAudio(const Request& request, std::int32_t lba, std::ui
 }
 
 Reply EmulatedDrive::Read6(const Request& request) {
-  const std::int32_t lba = static_cast<std::int32_t>(((request.cdb[1] & 0x1F) << 16) | (request.cdb[2] << 8) | request.cdb[3]);
+  const std::int32_t lba = static_cast<std::int32_t>(((request.cdb[1] & 0x1F) << 16) |
+                                                     (request.cdb[2] << 8) | request.cdb[3]);
   const std::uint32_t count = request.cdb[4] == 0 ? 256 : request.cdb[4];
   return ReadBlocks(request, lba, count, mode_.density, mode_.blockLength);
 }
@@ -219,7 +230,8 @@ Reply EmulatedDrive::ReadCdda(const Request& request) {
 
 Reply EmulatedDrive::Seek(const Request& request) {
   const auto lba = static_cast<std::int32_t>(Be32(request.cdb + 2));
-  if (lba < kFirstPregapLba || lba > Info().LeadOutLimit()) return Reply::Check(sense::kAddressOutOfRange);
+  if (lba < kFirstPregapLba || lba > Info().LeadOutLimit())
+    return Reply::Check(sense::kAddressOutOfRange);
   if (audioStatus_ == kAudioPlaying || audioStatus_ == kAudioPaused) audioStatus_ = kAudioNone;
   headPosition_ = lba;
   return Reply();
@@ -231,7 +243,8 @@ Reply EmulatedDrive::Verify(const Request& request) {
   std::uint8_t block[kAudioBlock];
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::int32_t at = lba + static_cast<std::int32_t>(i);
-    if (at < kFirstPregapLba || at > Info().LeadOutLimit()) return Reply::Check(AtBlock(sense::kAddressOutOfRange, at));
+    if (at < kFirstPregapLba || at > Info().LeadOutLimit())
+      return Reply::Check(AtBlock(sense::kAddressOutOfRange, at));
     const TrackRecord* t = Info().TrackAt(at);
     if (!t || !medium_->ReadUserBlock(at, block, t->blockSize)) {
       return Reply::Check(AtBlock(sense::kIllegalModeForTrack, at));
@@ -250,14 +263,16 @@ Reply EmulatedDrive::ReadBuffer(const Request& request) {
     PutBe24(descriptor + 1, static_cast<std::uint32_t>(bufferBytes_.size()));
     return DataIn(request, descriptor, sizeof descriptor, length);
   }
-  if (static_cast<std::uint64_t>(offset) + length > bufferBytes_.size()) return Reply::Check(sense::kInvalidField);
+  if (static_cast<std::uint64_t>(offset) + length > bufferBytes_.size())
+    return Reply::Check(sense::kInvalidField);
   return DataIn(request, bufferBytes_.data() + offset, length, length);
 }
 
 Reply EmulatedDrive::WriteBuffer(const Request& request) {
   const std::uint32_t offset = Be24(request.cdb + 3);
   const std::uint32_t length = Be24(request.cdb + 6);
-  if (static_cast<std::uint64_t>(offset) + length > bufferBytes_.size()) return Reply::Check(sense::kInvalidField);
+  if (static_cast<std::uint64_t>(offset) + length > bufferBytes_.size())
+    return Reply::Check(sense::kInvalidField);
   if (request.dataLength < length) return Reply::Check(sense::kParameterListLength);
   std::memcpy(bufferBytes_.data() + offset, request.data, length);
   Reply reply;
@@ -282,7 +297,8 @@ void EmulatedDrive::UpdatePlay() {
 
 Reply EmulatedDrive::StartPlay(std::int32_t start, std::int32_t end) {
   const MediumInfo& info = Info();
-  if (start < kFirstPregapLba || start > info.LeadOutLimit()) return Reply::Check(sense::kAddressOutOfRange);
+  if (start < kFirstPregapLba || start > info.LeadOutLimit())
+    return Reply::Check(sense::kAddressOutOfRange);
   const TrackRecord* t = info.TrackAt(start);
   if (!t) return Reply::Check(sense::kAddressOutOfRange);
   if (!t->IsAudio()) return Reply::Check(sense::kIllegalModeForPlay);
@@ -315,9 +331,11 @@ Reply EmulatedDrive::PlayTrackRelative(const Request& request) {
   const TrackRecord* t = Info().FindTrack(request.cdb[10]);
   if (!t) return Reply::Check(sense::kInvalidField);
   const std::int64_t start = static_cast<std::int64_t>(t->start) + relative;
-  if (start < kFirstPregapLba || start > INT32_MAX / 2) return Reply::Check(sense::kAddressOutOfRange);
+  if (start < kFirstPregapLba || start > INT32_MAX / 2)
+    return Reply::Check(sense::kAddressOutOfRange);
   const std::int64_t end = start + length;
-  return StartPlay(static_cast<std::int32_t>(start), static_cast<std::int32_t>(std::min<std::int64_t>(end, INT32_MAX)));
+  return StartPlay(static_cast<std::int32_t>(start),
+                   static_cast<std::int32_t>(std::min<std::int64_t>(end, INT32_MAX)));
 }
 
 Reply EmulatedDrive::PauseResume(const Request& request) {

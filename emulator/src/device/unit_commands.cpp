@@ -10,9 +10,9 @@ namespace {
 
 // INQUIRY answers: 36 standard bytes and 20 vendor-specific ones.
 struct InquiryIdentity {
-  const char* vendor;    // 8 characters
-  const char* product;   // 16 characters
-  const char* revision;  // 4 characters
+  const char* vendor;          // 8 characters
+  const char* product;         // 16 characters
+  const char* revision;        // 4 characters
   const char* vendorSpecific;  // 20 characters
 };
 constexpr InquiryIdentity kRecorderIdentity{"KESTROVA", "KXR7100         ", "1.06",
@@ -36,7 +36,8 @@ Reply EmulatedDrive::RezeroUnit(const Request& request) {
   if (request.cdb[5] & 0x40) {
     DropVolatileRecordingState();
     if (spec_.speed != SpeedModel::Instant) {
-      const double factor = spec_.speed == SpeedModel::Factor && spec_.speedFactor > 0 ? spec_.speedFactor : 1.0;
+      const double factor =
+          spec_.speed == SpeedModel::Factor && spec_.speedFactor > 0 ? spec_.speedFactor : 1.0;
       loading_ = true;
       readyAtTick_ = dwhost::TickCount() + static_cast<std::uint32_t>(kResetDelayMs / factor);
     }
@@ -122,8 +123,10 @@ Reply EmulatedDrive::RequestSense(const Request& request) {
 }
 
 Reply EmulatedDrive::Inquiry(const Request& request) {
-  if (request.cdb[1] & 0x01) return Reply::Check(sense::kInvalidField);  // no vital product data pages
-  const InquiryIdentity& id = spec_.kind == DeviceKind::Recorder ? kRecorderIdentity : kReaderIdentity;
+  if (request.cdb[1] & 0x01)
+    return Reply::Check(sense::kInvalidField);  // no vital product data pages
+  const InquiryIdentity& id =
+      spec_.kind == DeviceKind::Recorder ? kRecorderIdentity : kReaderIdentity;
   std::uint8_t answer[kInquiryLength] = {};
   answer[0] = spec_.deviceType & 0x1F;
   answer[1] = 0x80;  // removable medium

@@ -56,7 +56,8 @@ Reply EmulatedDrive::SetUpTrack(const Request& request) {
   const std::uint8_t control = request.cdb[3] >> 4;
   const int number = request.cdb[4];
   if (number != medium_->NextTrackNumber()) return Reply::Check(sense::kInvalidField);
-  if (((control & 0x4) != 0) != (mode != TrackMode::Audio)) return Reply::Check(sense::kInvalidField);
+  if (((control & 0x4) != 0) != (mode != TrackMode::Audio))
+    return Reply::Check(sense::kInvalidField);
   if (UserBlockSize(mode) != mode_.blockLength) return Reply::Check(sense::kBlockLengthMismatch);
   setup_.valid = true;
   setup_.number = number;
@@ -83,7 +84,8 @@ Reply EmulatedDrive::WriteTrackAtOnce(const Request& request, std::uint32_t coun
   }
   if (!medium_->HasOpenTrack()) {
     TrackRecord track = TrackFromControl(setup_.mode, setup_.control);
-    if (reservation_.valid && reservation_.number == setup_.number) track.reserved = reservation_.length;
+    if (reservation_.valid && reservation_.number == setup_.number)
+      track.reserved = reservation_.length;
     std::string error;
     if (!medium_->BeginTrack(track, false, &error)) return Reply::Check(sense::kDiscClosed);
     buffer_.BeginStream();
@@ -94,11 +96,13 @@ Reply EmulatedDrive::WriteTrackAtOnce(const Request& request, std::uint32_t coun
     return Reply::Check(sense::kBufferUnderrun);
   }
   const TrackRecord* open = medium_->OpenTrack();
-  if (open->reserved && open->length + count > open->reserved) return Reply::Check(sense::kAddressOutOfRange);
+  if (open->reserved && open->length + count > open->reserved)
+    return Reply::Check(sense::kAddressOutOfRange);
   return StoreBlocks(request.data, count, blockSize);
 }
 
-Reply EmulatedDrive::StoreBlocks(const std::uint8_t* data, std::uint32_t count, std::uint32_t blockSize) {
+Reply EmulatedDrive::StoreBlocks(const std::uint8_t* data, std::uint32_t count,
+                                 std::uint32_t blockSize) {
   if (static_cast<std::int64_t>(medium_->NextWritableAddress()) + count > Info().LeadOutLimit()) {
     return Reply::Check(sense::kAddressOutOfRange);
   }
@@ -132,7 +136,8 @@ Reply EmulatedDrive::CloseOpenTrack() {
   std::string error;
   const TrackRecord* open = medium_->OpenTrack();
   const bool wasReserved = open && reservation_.valid && reservation_.number == open->number;
-  if (open && !medium_->CloseTrack(dao_.active ? 0 : kRunOutBlocks, &error)) return Reply::Check(sense::kWriteError);
+  if (open && !medium_->CloseTrack(dao_.active ? 0 : kRunOutBlocks, &error))
+    return Reply::Check(sense::kWriteError);
   if (wasReserved) reservation_ = Reservation();
   setup_ = TrackSetup();
   return Reply();
@@ -162,8 +167,10 @@ Reply EmulatedDrive::CloseTrackSession(const Request& request) {
   if (what == 2) return Reply();
   const MediumInfo& info = Info();
   std::string error;
-  if (!info.sessions.empty() && !info.sessions.back().closed && info.sessions.back().firstTrack != 0) {
-    if (!medium_->CloseSession(what == 0, mode_.discFormat, &error)) return Reply::Check(sense::kCloseFailed);
+  if (!info.sessions.empty() && !info.sessions.back().closed &&
+      info.sessions.back().firstTrack != 0) {
+    if (!medium_->CloseSession(what == 0, mode_.discFormat, &error))
+      return Reply::Check(sense::kCloseFailed);
     return Reply();
   }
   if (what == 0 && !info.sessions.empty() && !info.finalized) {
@@ -184,7 +191,8 @@ Reply EmulatedDrive::SendCueSheet(const Request& request) {
   if (!Info().IsBlank() || setup_.valid || dao_.active) return Reply::Check(sense::kWriteSequence);
   DiscAtOncePlan plan;
   if (!ParseCueSheet(request.data, length, &plan)) return Reply::Check(sense::kBadCueSheet);
-  if (plan.leadOut > Info().LeadOutLimit() || plan.tracks.front().pregapStart < medium_->NextWritableAddress()) {
+  if (plan.leadOut > Info().LeadOutLimit() ||
+      plan.tracks.front().pregapStart < medium_->NextWritableAddress()) {
     return Reply::Check(sense::kBadCueSheet);
   }
   plan.active = true;
@@ -222,7 +230,8 @@ Reply EmulatedDrive::WriteDiscAtOnce(const Request& request, std::uint32_t count
     const CueTrack& cue = dao_.tracks[t];
     if (t != dao_.current) {
       std::string error;
-      if (medium_->HasOpenTrack() && !medium_->CloseTrack(0, &error)) return Reply::Check(sense::kWriteError);
+      if (medium_->HasOpenTrack() && !medium_->CloseTrack(0, &error))
+        return Reply::Check(sense::kWriteError);
       TrackRecord track = TrackFromControl(cue.mode, cue.control);
       track.pregapStart = cue.pregapStart;
       track.dataStart = cue.pregapStart;
@@ -269,10 +278,12 @@ Reply EmulatedDrive::FinishDiscAtOnce(bool complete) {
 Reply EmulatedDrive::ReserveTrack(const Request& request) {
   if (IsPressed()) return Reply::Check(sense::kNotRecordable);
   if (!medium_->Appendable()) return Reply::Check(sense::kDiscClosed);
-  if (medium_->HasOpenTrack() || setup_.valid || dao_.active) return Reply::Check(sense::kWriteSequence);
+  if (medium_->HasOpenTrack() || setup_.valid || dao_.active)
+    return Reply::Check(sense::kWriteSequence);
   const std::uint32_t length = Be32(request.cdb + 5);
   if (length == 0) return Reply::Check(sense::kInvalidField);
-  if (static_cast<std::int64_t>(medium_->NextWritableAddress()) + kPregapBlocks + length > Info().LeadOutLimit()) {
+  if (static_cast<std::int64_t>(medium_->NextWritableAddress()) + kPregapBlocks + length >
+      Info().LeadOutLimit()) {
     return Reply::Check(sense::kAddressOutOfRange);
   }
   reservation_.valid = true;

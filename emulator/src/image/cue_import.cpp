@@ -97,8 +97,8 @@ std::unique_ptr<Medium> ImportCueImage(const std::string& cuePath, const std::st
     std::vector<std::uint64_t> firstByte(inFile.size());
     for (std::size_t k = 0; k < inFile.size(); ++k) {
       if (k == 0) {
-        firstByte[k] = region.base + static_cast<std::uint64_t>(inFile[k]->FirstFrame()) *
-                                         inFile[k]->fileBlock;
+        firstByte[k] = region.base +
+                       static_cast<std::uint64_t>(inFile[k]->FirstFrame()) * inFile[k]->fileBlock;
       } else {
         const CueTrack& previous = *inFile[k - 1];
         if (inFile[k]->FirstFrame() < previous.index1) {
@@ -113,14 +113,16 @@ std::unique_ptr<Medium> ImportCueImage(const std::string& cuePath, const std::st
     }
     for (std::size_t k = 0; k < inFile.size(); ++k) {
       const CueTrack& ct = *inFile[k];
-      const std::uint64_t endByte = k + 1 < inFile.size() ? firstByte[k + 1] : region.base + region.size;
+      const std::uint64_t endByte =
+          k + 1 < inFile.size() ? firstByte[k + 1] : region.base + region.size;
       const std::string name = "track " + std::to_string(ct.number);
       if (firstByte[k] >= endByte) {
         Fail(error, name + " lies past the end of " + sheet.files[f].path);
         return nullptr;
       }
       const std::uint64_t bytes = endByte - firstByte[k];
-      const std::int64_t blocks = static_cast<std::int64_t>((bytes + ct.fileBlock - 1) / ct.fileBlock);
+      const std::int64_t blocks =
+          static_cast<std::int64_t>((bytes + ct.fileBlock - 1) / ct.fileBlock);
       const std::int64_t filePregap = ct.index1 - ct.FirstFrame();
       if (ct.pregap > kMaxGapBlocks || ct.postgap > kMaxGapBlocks) {
         Fail(error, name + " has a gap longer than a disc");
@@ -162,9 +164,12 @@ std::unique_ptr<Medium> ImportCueImage(const std::string& cuePath, const std::st
       r.runOut = static_cast<std::uint32_t>(ct.postgap);
       t.offset = firstByte[k] + static_cast<std::uint64_t>(skipBlocks) * ct.fileBlock;
       t.available = bytes - static_cast<std::uint64_t>(skipBlocks) * ct.fileBlock;
-      if (ct.mode == "AUDIO") r.mode = TrackMode::Audio;
-      else if (ct.mode.rfind("MODE1", 0) == 0) r.mode = TrackMode::Mode1;
-      else if (!DecideMode2Form(&t, error)) return nullptr;
+      if (ct.mode == "AUDIO")
+        r.mode = TrackMode::Audio;
+      else if (ct.mode.rfind("MODE1", 0) == 0)
+        r.mode = TrackMode::Mode1;
+      else if (!DecideMode2Form(&t, error))
+        return nullptr;
       r.blockSize = UserBlockSize(r.mode);
       cursor = r.End();
       if (cursor > 100LL * 60 * 75) {

@@ -59,10 +59,9 @@ bool ValidIsrc(const std::string& isrc) {
 // Statements that describe the disc for players (CD-TEXT and the like) and do not change where
 // anything lies.
 bool Ignored(const std::string& keyword) {
-  static const char* const kIgnored[] = {"REM",      "TITLE",     "PERFORMER", "SONGWRITER",
-                                         "COMPOSER", "ARRANGER",  "MESSAGE",   "CDTEXTFILE",
-                                         "DISC_ID",  "GENRE",     "UPC_EAN",   "TOC_INFO1",
-                                         "TOC_INFO2", "SIZE_INFO"};
+  static const char* const kIgnored[] = {
+      "REM",        "TITLE",   "PERFORMER", "SONGWRITER", "COMPOSER",  "ARRANGER",  "MESSAGE",
+      "CDTEXTFILE", "DISC_ID", "GENRE",     "UPC_EAN",    "TOC_INFO1", "TOC_INFO2", "SIZE_INFO"};
   return std::find(std::begin(kIgnored), std::end(kIgnored), keyword) != std::end(kIgnored);
 }
 
@@ -98,16 +97,21 @@ bool ParseCueSheet(const std::string& input, const std::string& baseDir, CueShee
       if (words.size() < 3) return fault("FILE needs a name and a type");
       const std::string type = Upper(words.back());
       CueFile file;
-      if (type == "BINARY") file.type = CueFileType::Binary;
-      else if (type == "MOTOROLA") file.type = CueFileType::Motorola;
-      else if (type == "WAVE") file.type = CueFileType::Wave;
-      else return fault("file type " + words.back() + " is not supported");
+      if (type == "BINARY")
+        file.type = CueFileType::Binary;
+      else if (type == "MOTOROLA")
+        file.type = CueFileType::Motorola;
+      else if (type == "WAVE")
+        file.type = CueFileType::Wave;
+      else
+        return fault("file type " + words.back() + " is not supported");
       // An unquoted name with spaces comes apart into several words: join them again.
       std::string name = words[1];
       for (std::size_t i = 2; i + 1 < words.size(); ++i) name += " " + words[i];
       if (name.empty()) return fault("FILE names no file");
       const std::filesystem::path path(name);
-      file.path = path.is_absolute() ? path.string() : (std::filesystem::path(baseDir) / path).string();
+      file.path =
+          path.is_absolute() ? path.string() : (std::filesystem::path(baseDir) / path).string();
       sheet->files.push_back(file);
     } else if (keyword == "TRACK") {
       if (sheet->files.empty()) return fault("TRACK before any FILE");
@@ -158,10 +162,14 @@ bool ParseCueSheet(const std::string& input, const std::string& baseDir, CueShee
       if (!track) return fault("FLAGS outside a track");
       for (std::size_t i = 1; i < words.size(); ++i) {
         const std::string flag = Upper(words[i]);
-        if (flag == "DCP") track->copyPermitted = true;
-        else if (flag == "PRE") track->preEmphasis = true;
-        else if (flag == "4CH") track->fourChannel = true;
-        else if (flag != "SCMS" && flag != "DATA") return fault("unknown flag " + words[i]);
+        if (flag == "DCP")
+          track->copyPermitted = true;
+        else if (flag == "PRE")
+          track->preEmphasis = true;
+        else if (flag == "4CH")
+          track->fourChannel = true;
+        else if (flag != "SCMS" && flag != "DATA")
+          return fault("unknown flag " + words[i]);
       }
     } else if (keyword == "ISRC") {
       if (!track || words.size() != 2 || !ValidIsrc(words[1])) return fault("bad ISRC");

@@ -16,13 +16,13 @@ struct CueFile {
 
 struct CueTrack {
   int number = 0;
-  std::size_t file = 0;          // index into CueSheet::files
-  std::string mode;              // "AUDIO", "MODE1/2352", ...
-  std::uint32_t fileBlock = 0;   // bytes a block takes in the file
-  std::int64_t index0 = -1;      // frame of INDEX 00 in the file, -1 when absent
-  std::int64_t index1 = -1;      // frame of INDEX 01 in the file
-  std::int64_t pregap = 0;       // PREGAP blocks (not in the file)
-  std::int64_t postgap = 0;      // POSTGAP blocks (not in the file)
+  std::size_t file = 0;         // index into CueSheet::files
+  std::string mode;             // "AUDIO", "MODE1/2352", ...
+  std::uint32_t fileBlock = 0;  // bytes a block takes in the file
+  std::int64_t index0 = -1;     // frame of INDEX 00 in the file, -1 when absent
+  std::int64_t index1 = -1;     // frame of INDEX 01 in the file
+  std::int64_t pregap = 0;      // PREGAP blocks (not in the file)
+  std::int64_t postgap = 0;     // POSTGAP blocks (not in the file)
   bool copyPermitted = false;
   bool preEmphasis = false;
   bool fourChannel = false;

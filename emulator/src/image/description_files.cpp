@@ -40,9 +40,12 @@ bool ValidIsrc(const std::string& isrc) {
 
 const char* CueMode(TrackMode mode) {
   switch (mode) {
-    case TrackMode::Audio: return "AUDIO";
-    case TrackMode::Mode1: return "MODE1/2352";
-    default: return "MODE2/2352";
+    case TrackMode::Audio:
+      return "AUDIO";
+    case TrackMode::Mode1:
+      return "MODE1/2352";
+    default:
+      return "MODE2/2352";
   }
 }
 
@@ -62,7 +65,8 @@ std::string MakeCueSheet(const MediumInfo& info, const ProgramArea& area,
     if (t.IsAudio() && t.fourChannel) flags += " 4CH";
     if (!flags.empty()) cue << "    FLAGS" << flags << "\n";
     if (t.IsAudio() && ValidIsrc(t.isrc)) cue << "    ISRC " << t.isrc << "\n";
-    if (span.first < t.start) cue << "    INDEX 00 " << BlocksAsMsf(span.first - area.first) << "\n";
+    if (span.first < t.start)
+      cue << "    INDEX 00 " << BlocksAsMsf(span.first - area.first) << "\n";
     cue << "    INDEX 01 " << BlocksAsMsf(t.start - area.first) << "\n";
   }
   return cue.str();
@@ -79,7 +83,10 @@ std::string MakeTocFile(const MediumInfo& info, const ProgramArea& area,
   for (const TrackSpan& span : area.spans) {
     const TrackRecord& t = *span.track;
     toc << "\n// Track " << t.number << "\n";
-    toc << "TRACK " << (t.IsAudio() ? "AUDIO" : t.mode == TrackMode::Mode1 ? "MODE1_RAW" : "MODE2_RAW")
+    toc << "TRACK "
+        << (t.IsAudio()                  ? "AUDIO"
+            : t.mode == TrackMode::Mode1 ? "MODE1_RAW"
+                                         : "MODE2_RAW")
         << "\n";
     toc << (t.copyPermitted ? "COPY" : "NO COPY") << "\n";
     if (t.IsAudio()) {

@@ -16,8 +16,8 @@ struct TrackSpan {
 };
 
 struct ProgramArea {
-  std::int32_t first = 0;       // the block at file offset 0
-  std::int32_t end = 0;         // first block after the last track, run-out included
+  std::int32_t first = 0;        // the block at file offset 0
+  std::int32_t end = 0;          // first block after the last track, run-out included
   std::vector<TrackSpan> spans;  // in track order, covering first..end without gaps
 
   std::uint64_t FileOffset(std::int32_t lba) const {

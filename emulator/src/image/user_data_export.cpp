@@ -14,10 +14,14 @@ namespace {
 // Where the 2048 bytes of user data lie in a stored block, or -1 for a block without them.
 int UserDataOffset(TrackMode mode) {
   switch (mode) {
-    case TrackMode::Mode1: return 0;
-    case TrackMode::Mode2Form1: return 8;
-    case TrackMode::Mode2: return 8;  // XA data inside a formless block: subheader first
-    default: return -1;
+    case TrackMode::Mode1:
+      return 0;
+    case TrackMode::Mode2Form1:
+      return 8;
+    case TrackMode::Mode2:
+      return 8;  // XA data inside a formless block: subheader first
+    default:
+      return -1;
   }
 }
 

@@ -15,15 +15,22 @@ bool Fail(std::string* error, const std::string& why) {
   return false;
 }
 
-detail::EmulatedDrive* AsDrive(Device& device) { return dynamic_cast<detail::EmulatedDrive*>(&device); }
+detail::EmulatedDrive* AsDrive(Device& device) {
+  return dynamic_cast<detail::EmulatedDrive*>(&device);
+}
 
 const char* ModeName(TrackMode mode) {
   switch (mode) {
-    case TrackMode::Mode2: return "Mode 2";
-    case TrackMode::Mode1: return "Mode 1";
-    case TrackMode::Mode2Form1: return "Mode 2 Form 1";
-    case TrackMode::Mode2Form2: return "Mode 2 Form 2";
-    case TrackMode::Audio: return "audio";
+    case TrackMode::Mode2:
+      return "Mode 2";
+    case TrackMode::Mode1:
+      return "Mode 1";
+    case TrackMode::Mode2Form1:
+      return "Mode 2 Form 1";
+    case TrackMode::Mode2Form2:
+      return "Mode 2 Form 2";
+    case TrackMode::Audio:
+      return "audio";
   }
   return "?";
 }
@@ -48,16 +55,21 @@ std::shared_ptr<Device> OpenFolder(const std::string& driveDir, std::string* err
 
 std::uint32_t BlankCapacity(BlankDisc disc) {
   switch (disc) {
-    case BlankDisc::Min63: return kCapacity63Min;
-    case BlankDisc::Min74: return kCapacity74Min;
-    case BlankDisc::Min80: return kCapacity80Min;
-    case BlankDisc::Mm80: return kCapacity80mm;
+    case BlankDisc::Min63:
+      return kCapacity63Min;
+    case BlankDisc::Min74:
+      return kCapacity74Min;
+    case BlankDisc::Min80:
+      return kCapacity80Min;
+    case BlankDisc::Mm80:
+      return kCapacity80mm;
   }
   return kCapacity74Min;
 }
 
 bool CreateBlankMedium(const std::string& dir, BlankDisc disc, std::string* error) {
-  return Medium::CreateBlank(dir, BlankCapacity(disc), disc == BlankDisc::Mm80 ? DiscSize::Mm80 : DiscSize::Mm120,
+  return Medium::CreateBlank(dir, BlankCapacity(disc),
+                             disc == BlankDisc::Mm80 ? DiscSize::Mm80 : DiscSize::Mm120,
                              error) != nullptr;
 }
 
@@ -67,7 +79,8 @@ bool CreateBlankMedium(const std::string& dir, std::uint32_t capacityBlocks, std
 
 bool CreatePressedAudioMedium(const std::string& dir, const std::vector<std::uint32_t>& lengths,
                               const AudioSource& samples, std::string* error) {
-  if (lengths.empty() || lengths.size() > 99) return Fail(error, "a pressed audio CD holds 1 to 99 tracks");
+  if (lengths.empty() || lengths.size() > 99)
+    return Fail(error, "a pressed audio CD holds 1 to 99 tracks");
   MediumInfo info;
   info.kind = MediumKind::Pressed;
   std::int32_t position = 0;
@@ -97,14 +110,17 @@ bool CreatePressedAudioMedium(const std::string& dir, const std::vector<std::uin
   info.capacityBlocks = static_cast<std::uint32_t>(position) + 150 + kFirstLeadOutBlocks;
   info.finalized = true;
   auto source = [&](const TrackRecord& track, std::uint32_t index, std::uint8_t* out) {
-    if (samples) samples(track.number, index, out);
-    else std::memset(out, 0, 2352);
+    if (samples)
+      samples(track.number, index, out);
+    else
+      std::memset(out, 0, 2352);
     return true;
   };
   return Medium::CreatePressed(dir, info, source, error) != nullptr;
 }
 
-bool InspectMedium(const std::string& dir, MediumInfo* info, std::uint64_t* writtenBlocks, std::string* error) {
+bool InspectMedium(const std::string& dir, MediumInfo* info, std::uint64_t* writtenBlocks,
+                   std::string* error) {
   auto medium = Medium::Open(dir, error);
   if (!medium) return false;
   if (info) *info = medium->Info();
@@ -115,25 +131,30 @@ bool InspectMedium(const std::string& dir, MediumInfo* info, std::uint64_t* writ
 std::string DescribeMedium(const MediumInfo& info, std::uint64_t writtenBlocks) {
   std::ostringstream out;
   out << (info.kind == MediumKind::Pressed ? "pressed CD" : "CD-R") << ", "
-      << (info.size == DiscSize::Mm80 ? "80 mm" : "120 mm") << ", capacity " << info.capacityBlocks << " blocks";
-  if (info.kind == MediumKind::Recordable) out << (info.finalized ? ", closed" : info.IsBlank() ? ", blank" : ", appendable");
+      << (info.size == DiscSize::Mm80 ? "80 mm" : "120 mm") << ", capacity " << info.capacityBlocks
+      << " blocks";
+  if (info.kind == MediumKind::Recordable)
+    out << (info.finalized ? ", closed" : info.IsBlank() ? ", blank" : ", appendable");
   out << "\n";
   if (!info.catalog.empty()) out << "catalog " << info.catalog << "\n";
   for (const SessionRecord& s : info.sessions) {
     out << "session " << s.number << ": tracks " << s.firstTrack << "-" << s.lastTrack;
-    if (s.closed) out << ", lead-out at " << s.leadOutStart << " (" << s.leadOutLength << " blocks)";
-    else out << ", open";
+    if (s.closed)
+      out << ", lead-out at " << s.leadOutStart << " (" << s.leadOutLength << " blocks)";
+    else
+      out << ", open";
     out << "\n";
   }
   for (const TrackRecord& t : info.tracks) {
     out << "  track " << t.number << " (session " << t.session << "): " << ModeName(t.mode) << ", "
-        << t.blockSize << "-byte blocks, pre-gap " << t.pregapStart << ", start " << t.start << ", " << t.length
-        << " blocks" << (t.runOut ? ", run-out " + std::to_string(t.runOut) : std::string())
+        << t.blockSize << "-byte blocks, pre-gap " << t.pregapStart << ", start " << t.start << ", "
+        << t.length << " blocks"
+        << (t.runOut ? ", run-out " + std::to_string(t.runOut) : std::string())
         << (t.closed ? "" : ", open") << (t.copyPermitted ? ", copy permitted" : "") << "\n";
   }
   for (const PmaRecord& p : info.pma) {
-    out << "  PMA: track " << p.track << " control " << static_cast<int>(p.control) << " from " << p.start
-        << " to " << p.end << "\n";
+    out << "  PMA: track " << p.track << " control " << static_cast<int>(p.control) << " from "
+        << p.start << " to " << p.end << "\n";
   }
   out << "written blocks: " << writtenBlocks << "\n";
   return out.str();
@@ -188,8 +209,9 @@ void ClearFaults(Device& device) {
   if (detail::EmulatedDrive* drive = AsDrive(device)) drive->ClearFaults();
 }
 
-bool ScheduleMediumSwap(Device& device, const std::string& mediumDir, std::uint32_t afterTestUnitReady,
-                        std::uint32_t afterMs, std::string* error) {
+bool ScheduleMediumSwap(Device& device, const std::string& mediumDir,
+                        std::uint32_t afterTestUnitReady, std::uint32_t afterMs,
+                        std::string* error) {
   detail::EmulatedDrive* drive = AsDrive(device);
   if (!drive) return Fail(error, "not an emulated drive");
   Fault fault;
@@ -209,7 +231,8 @@ bool SetReadJitter(Device& device, const std::vector<int>& pattern, std::string*
   return drive->AddFault(fault, error);
 }
 
-bool InsertMediumInto(const std::string& driveDir, const std::string& mediumDir, std::string* error) {
+bool InsertMediumInto(const std::string& driveDir, const std::string& mediumDir,
+                      std::string* error) {
   auto device = OpenFolder(driveDir, error);
   return device && InsertMedium(*device, mediumDir, error);
 }

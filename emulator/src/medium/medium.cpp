@@ -188,7 +188,8 @@ std::unique_ptr<Medium> Medium::CreatePressed(const std::string& dir, const Medi
     const TrackRecord& t = medium->info_.tracks[i];
     const std::uint64_t count = static_cast<std::uint64_t>(t.start - t.dataStart) + t.length;
     block.assign(t.blockSize, 0);
-    int fd = ::open(medium->TrackFile(t.number).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd =
+        ::open(medium->TrackFile(t.number).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
       Fail(error, "cannot create " + medium->TrackFile(t.number) + ": " + std::strerror(errno));
       return nullptr;
@@ -197,7 +198,8 @@ std::unique_ptr<Medium> Medium::CreatePressed(const std::string& dir, const Medi
     for (std::uint64_t b = 0; b < count; ++b) {
       std::fill(block.begin(), block.end(), 0);
       if (!source(t, static_cast<std::uint32_t>(b), block.data())) {
-        Fail(error, "no data for block " + std::to_string(b) + " of track " + std::to_string(t.number));
+        Fail(error,
+             "no data for block " + std::to_string(b) + " of track " + std::to_string(t.number));
         return nullptr;
       }
       if (!WriteAll(fd, block.data(), block.size(), static_cast<off_t>(b * t.blockSize))) {
@@ -310,7 +312,8 @@ bool Medium::BeginTrack(TrackRecord track, bool keepPositions, std::string* erro
   if (!simulating_) {
     if (!Save(error)) return false;
     int fd = ::open(TrackFile(track.number).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return Fail(error, "cannot create " + TrackFile(track.number) + ": " + std::strerror(errno));
+    if (fd < 0)
+      return Fail(error, "cannot create " + TrackFile(track.number) + ": " + std::strerror(errno));
     if (fds_[track.number] >= 0) ::close(fds_[track.number]);
     fds_[track.number] = fd;
   }
@@ -352,8 +355,10 @@ bool Medium::CloseTrack(std::uint32_t runOut, std::string* error) {
 
 bool Medium::CloseSession(bool finalize, std::uint8_t discType, std::string* error) {
   if (HasOpenTrack()) return Fail(error, "a track is open");
-  if (info_.kind != MediumKind::Recordable || info_.finalized) return Fail(error, "the disc is closed");
-  if (info_.sessions.empty() || info_.sessions.back().closed || info_.sessions.back().firstTrack == 0) {
+  if (info_.kind != MediumKind::Recordable || info_.finalized)
+    return Fail(error, "the disc is closed");
+  if (info_.sessions.empty() || info_.sessions.back().closed ||
+      info_.sessions.back().firstTrack == 0) {
     return Fail(error, "no open session");
   }
   SessionRecord& session = info_.sessions.back();
@@ -367,7 +372,8 @@ bool Medium::CloseSession(bool finalize, std::uint8_t discType, std::string* err
 
 bool Medium::Finalize(std::string* error) {
   if (info_.kind != MediumKind::Recordable) return Fail(error, "not a recordable medium");
-  if (info_.sessions.empty() || !info_.sessions.back().closed) return Fail(error, "no closed session");
+  if (info_.sessions.empty() || !info_.sessions.back().closed)
+    return Fail(error, "no closed session");
   info_.finalized = true;
   return Save(error);
 }

@@ -36,7 +36,8 @@ std::string Escape(const std::string& text) {
 std::string Unescape(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+    if (text[i] == '%' && i + 2 < text.size() &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
         std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
       out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
       i += 2;
@@ -144,9 +145,12 @@ bool ParseMediumFile(const std::string& text, MediumInfo* info, std::string* err
     const std::string where = "medium file line " + std::to_string(lineNumber);
     if (keyword == "disc") {
       std::string kind = Text(f, "kind");
-      if (kind == "pressed") result.kind = MediumKind::Pressed;
-      else if (kind == "recordable") result.kind = MediumKind::Recordable;
-      else return fail(where + ": unknown disc kind");
+      if (kind == "pressed")
+        result.kind = MediumKind::Pressed;
+      else if (kind == "recordable")
+        result.kind = MediumKind::Recordable;
+      else
+        return fail(where + ": unknown disc kind");
       int size = 120;
       if (!Take(f, "size", &size, 80, 120) || (size != 80 && size != 120))
         return fail(where + ": bad disc size");
@@ -161,7 +165,8 @@ bool ParseMediumFile(const std::string& text, MediumInfo* info, std::string* err
       SessionRecord s;
       if (!Take(f, "number", &s.number, 1, 99) || !Take(f, "first", &s.firstTrack, 0, 99) ||
           !Take(f, "last", &s.lastTrack, 0, 99) ||
-          !Take(f, "leadin", &s.leadInStart, kMinLba, kMaxLba) || !TakeBool(f, "closed", &s.closed) ||
+          !Take(f, "leadin", &s.leadInStart, kMinLba, kMaxLba) ||
+          !TakeBool(f, "closed", &s.closed) ||
           !Take(f, "leadout", &s.leadOutStart, kMinLba, kMaxLba) ||
           !Take(f, "leadoutlength", &s.leadOutLength, 0, 100000) ||
           !Take(f, "disctype", &s.discType, 0, 255))
@@ -181,7 +186,8 @@ bool ParseMediumFile(const std::string& text, MediumInfo* info, std::string* err
           !TakeBool(f, "four", &t.fourChannel) || !TakeBool(f, "incremental", &t.incremental))
         return fail(where + ": bad track line");
       t.mode = static_cast<TrackMode>(mode);
-      if (t.blockSize != UserBlockSize(t.mode)) return fail(where + ": block size does not fit mode");
+      if (t.blockSize != UserBlockSize(t.mode))
+        return fail(where + ": block size does not fit mode");
       if (t.pregapStart > t.dataStart || t.dataStart > t.start)
         return fail(where + ": track positions out of order");
       t.isrc = Text(f, "isrc");
@@ -191,7 +197,8 @@ bool ParseMediumFile(const std::string& text, MediumInfo* info, std::string* err
     } else if (keyword == "pma") {
       PmaRecord p;
       if (!Take(f, "track", &p.track, 1, 99) || !Take(f, "control", &p.control, 0, 15) ||
-          !Take(f, "start", &p.start, kMinLba, kMaxLba) || !Take(f, "end", &p.end, kMinLba, kMaxLba))
+          !Take(f, "start", &p.start, kMinLba, kMaxLba) ||
+          !Take(f, "end", &p.end, kMinLba, kMaxLba))
         return fail(where + ": bad pma line");
       result.pma.push_back(p);
     }  // unknown keywords are left for later versions

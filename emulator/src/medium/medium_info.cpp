@@ -5,11 +5,16 @@ namespace dwemu {
 
 std::uint32_t UserBlockSize(TrackMode mode) {
   switch (mode) {
-    case TrackMode::Mode2: return 2336;
-    case TrackMode::Mode1: return 2048;
-    case TrackMode::Mode2Form1: return 2056;
-    case TrackMode::Mode2Form2: return 2332;
-    case TrackMode::Audio: return 2352;
+    case TrackMode::Mode2:
+      return 2336;
+    case TrackMode::Mode1:
+      return 2048;
+    case TrackMode::Mode2Form1:
+      return 2056;
+    case TrackMode::Mode2Form2:
+      return 2332;
+    case TrackMode::Audio:
+      return 2352;
   }
   return 2048;
 }

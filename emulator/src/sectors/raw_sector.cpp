@@ -10,7 +10,9 @@ namespace {
 
 using namespace sectors;
 
-std::uint8_t ToBcd(unsigned value) { return static_cast<std::uint8_t>(((value / 10) << 4) | (value % 10)); }
+std::uint8_t ToBcd(unsigned value) {
+  return static_cast<std::uint8_t>(((value / 10) << 4) | (value % 10));
+}
 
 void StoreLittleEndian(std::uint32_t value, std::uint8_t* out) {
   for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -47,12 +49,18 @@ void WriteXaPayload(const std::uint8_t* data, std::size_t size, std::size_t data
 
 std::size_t HostBlockSize(std::uint8_t mode) {
   switch (mode) {
-    case kSectorMode2: return kMode2Size;
-    case kSectorMode1: return kDataSize;
-    case kSectorMode2Form1: return kSubheaderSize + kDataSize;
-    case kSectorMode2Form2: return kSubheaderSize + kForm2DataSize;
-    case kSectorAudio: return kRawSectorSize;
-    default: return 0;
+    case kSectorMode2:
+      return kMode2Size;
+    case kSectorMode1:
+      return kDataSize;
+    case kSectorMode2Form1:
+      return kSubheaderSize + kDataSize;
+    case kSectorMode2Form2:
+      return kSubheaderSize + kForm2DataSize;
+    case kSectorAudio:
+      return kRawSectorSize;
+    default:
+      return 0;
   }
 }
 

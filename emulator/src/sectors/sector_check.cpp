@@ -97,20 +97,24 @@ std::uint8_t GuessSectorMode(const std::uint8_t sector[kRawSectorSize]) {
   for (std::size_t i = 0; i < kSync.size(); ++i) syncMatches += sector[i] == kSync[i];
   if (syncMatches < 9) return kSectorAudio;
   switch (sector[kModeByteOffset]) {
-    case 1: return kSectorMode1;
+    case 1:
+      return kSectorMode1;
     case 2:
       if (std::memcmp(sector + kSubheaderOffset, sector + kSubheaderOffset + 4, 4) == 0)
         return (sector[kSubheaderOffset + 2] & kSubmodeForm2) ? kSectorMode2Form2
-                                                               : kSectorMode2Form1;
+                                                              : kSectorMode2Form1;
       return kSectorMode2;
-    default: return kSectorMode2;
+    default:
+      return kSectorMode2;
   }
 }
 
 bool CheckSector(const std::uint8_t sector[kRawSectorSize], std::uint8_t mode) {
   switch (mode) {
-    case kSectorAudio: return true;
-    case kSectorMode2: return SyncMatches(sector) && sector[kModeByteOffset] == 2;
+    case kSectorAudio:
+      return true;
+    case kSectorMode2:
+      return SyncMatches(sector) && sector[kModeByteOffset] == 2;
     case kSectorMode1:
       return SyncMatches(sector) && sector[kModeByteOffset] == 1 &&
              EdcMatches(sector, 0, kEdcOffsetMode1) && AllParityZero(sector);
@@ -124,7 +128,8 @@ bool CheckSector(const std::uint8_t sector[kRawSectorSize], std::uint8_t mode) {
       if (!SyncMatches(sector) || sector[kModeByteOffset] != 2) return false;
       return LoadLittleEndian(sector + kEdcOffsetForm2) == 0 ||
              EdcMatches(sector, kSubheaderOffset, kEdcOffsetForm2);
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -143,11 +148,11 @@ bool CorrectSector(std::uint8_t sector[kRawSectorSize], std::uint8_t mode) {
                   kRawSectorSize - kSubheaderOffset);
       break;
     }
-    default: break;  // Form 2 and formless Mode 2 carry no parity
+    default:
+      break;  // Form 2 and formless Mode 2 carry no parity
   }
   return CheckSector(sector, mode);
 }
-
 
 bool CheckSector(const std::uint8_t sector[kRawSectorSize]) {
   return CheckSector(sector, GuessSectorMode(sector));

@@ -10,73 +10,73 @@
 
 // Disc modes (values are stored in index files).
 enum eDiscMode : std::int32_t {
-    DM_AUDIO = 1,   // "CD-Audio Disc"
-    DM_CDROM = 2,   // "CD-ROM Disc"
-    DM_MIXED = 3,   // "Mixed-Mode Disc"
-    DM_XA = 4,      // "CD-ROM/XA Disc"
-    DM_CUSTOM = 5,  // "Custom Disc"
-    DM_EXTRA = 6,   // "CD-Extra"
+  DM_AUDIO = 1,   // "CD-Audio Disc"
+  DM_CDROM = 2,   // "CD-ROM Disc"
+  DM_MIXED = 3,   // "Mixed-Mode Disc"
+  DM_XA = 4,      // "CD-ROM/XA Disc"
+  DM_CUSTOM = 5,  // "Custom Disc"
+  DM_EXTRA = 6,   // "CD-Extra"
 };
 
 // Where a track's data comes from. Value 1 is never produced.
 enum eTrackSource : std::int32_t {
-    TS_TREE = 0,      // directory tree kept by the engine, written as an ISO 9660 image
-    TS_WAV = 2,       // .WAV file, 44.1 kHz 16-bit stereo PCM
-    TS_ISO_M1 = 3,    // image file of 2048-byte blocks
-    TS_IMG_M2 = 4,    // image file of 2336-byte blocks
-    TS_IMG_M2F1 = 5,  // image file of 2056-byte blocks
-    TS_IMG_M2F2 = 6,  // image file of 2332-byte blocks
+  TS_TREE = 0,      // directory tree kept by the engine, written as an ISO 9660 image
+  TS_WAV = 2,       // .WAV file, 44.1 kHz 16-bit stereo PCM
+  TS_ISO_M1 = 3,    // image file of 2048-byte blocks
+  TS_IMG_M2 = 4,    // image file of 2336-byte blocks
+  TS_IMG_M2F1 = 5,  // image file of 2056-byte blocks
+  TS_IMG_M2F2 = 6,  // image file of 2332-byte blocks
 };
 
 // Bytes per block of a track's source.
 enum eBlockSize : std::int32_t {
-    BS_2048 = 2048,  // Mode 1 user data
-    BS_2056 = 2056,  // Mode 2 Form 1: 8-byte subheader + 2048
-    BS_2332 = 2332,  // Mode 2 Form 2: 8-byte subheader + 2324
-    BS_2336 = 2336,  // whole Mode 2 sector without sync and header
-    BS_2352 = 2352,  // one audio frame block
+  BS_2048 = 2048,  // Mode 1 user data
+  BS_2056 = 2056,  // Mode 2 Form 1: 8-byte subheader + 2048
+  BS_2332 = 2332,  // Mode 2 Form 2: 8-byte subheader + 2324
+  BS_2336 = 2336,  // whole Mode 2 sector without sync and header
+  BS_2352 = 2352,  // one audio frame block
 };
 
 enum eNamingStd : std::int32_t {
-    NS_ISO9660 = 0,  // ISO 9660 level 1 names only
-    NS_JOLIET = 2,   // long names with a Joliet supplementary volume descriptor
+  NS_ISO9660 = 0,  // ISO 9660 level 1 names only
+  NS_JOLIET = 2,   // long names with a Joliet supplementary volume descriptor
 };
 
 // Track data modes (the bMode byte), shared with the drive API.
 enum : std::uint8_t {
-    TM_MODE2 = 0,  // 2336-byte blocks
-    TM_MODE1 = 1,  // 2048
-    TM_M2F1 = 2,   // 2056
-    TM_M2F2 = 3,   // 2332
-    TM_CDDA = 4,   // 2352
+  TM_MODE2 = 0,  // 2336-byte blocks
+  TM_MODE1 = 1,  // 2048
+  TM_M2F1 = 2,   // 2056
+  TM_M2F2 = 3,   // 2332
+  TM_CDDA = 4,   // 2352
 };
 
 #pragma pack(push, 1)
 struct _zezSessionProp_t {
-    eDiscMode eMode;
-    std::uint32_t dwOption1;
-    std::uint32_t dwTargetSpace;  // capacity of the target medium in 2048-byte blocks
-    std::uint32_t dwOption2;
-    std::uint8_t bFirstTrack;     // 0-based index of the session's first track
-    std::uint8_t bLastTrack;      // one past the session's last track
-    std::uint32_t dwStartAddr;    // block at which the session's first track starts
-    std::uint32_t dwCloseMode;    // 0 leave open, 1 close session, 2 close session and disc
-    std::uint32_t dwOption3;
-    eNamingStd eNaming;
+  eDiscMode eMode;
+  std::uint32_t dwOption1;
+  std::uint32_t dwTargetSpace;  // capacity of the target medium in 2048-byte blocks
+  std::uint32_t dwOption2;
+  std::uint8_t bFirstTrack;   // 0-based index of the session's first track
+  std::uint8_t bLastTrack;    // one past the session's last track
+  std::uint32_t dwStartAddr;  // block at which the session's first track starts
+  std::uint32_t dwCloseMode;  // 0 leave open, 1 close session, 2 close session and disc
+  std::uint32_t dwOption3;
+  eNamingStd eNaming;
 };
 
 struct _zezTrackProp_t {
-    std::uint32_t dwOption1;
-    std::uint8_t bMode;          // TM_* value
-    eBlockSize eBlkSize;
-    std::uint32_t dwOption2;
-    std::uint32_t dwEmphasis;    // non-zero: audio recorded with pre-emphasis
-    std::uint32_t dwOption3;
-    std::uint8_t bWriteSpeed;    // 1 single, 2 double
-    std::uint32_t dwStartAddr;   // maintained by the engine
-    std::uint32_t dwLength;      // blocks; maintained by the engine
-    eTrackSource eSource;
-    char* lpszSource;            // source path (file tracks); caller buffer in zezGetTrackProp
+  std::uint32_t dwOption1;
+  std::uint8_t bMode;  // TM_* value
+  eBlockSize eBlkSize;
+  std::uint32_t dwOption2;
+  std::uint32_t dwEmphasis;  // non-zero: audio recorded with pre-emphasis
+  std::uint32_t dwOption3;
+  std::uint8_t bWriteSpeed;   // 1 single, 2 double
+  std::uint32_t dwStartAddr;  // maintained by the engine
+  std::uint32_t dwLength;     // blocks; maintained by the engine
+  eTrackSource eSource;
+  char* lpszSource;  // source path (file tracks); caller buffer in zezGetTrackProp
 };
 #pragma pack(pop)
 
@@ -148,10 +148,10 @@ DWLAYOUT_API int cdxIsCDROMDrive(unsigned short drive);
 class CEdit;
 
 enum : unsigned {
-    ZEZ_VERIFY_TRACK_NOT_OPENED = 0x401,  // wParam track index, lParam source path
-    ZEZ_VERIFY_NO_ACCESS = 0x402,         // wParam entry name, lParam source path: exists, not readable
-    ZEZ_VERIFY_NOT_FOUND = 0x403,         // wParam entry name, lParam source path: does not exist
-    ZEZ_VERIFY_READABLE = 0x404,          // wParam entry name, lParam source path: readable
+  ZEZ_VERIFY_TRACK_NOT_OPENED = 0x401,  // wParam track index, lParam source path
+  ZEZ_VERIFY_NO_ACCESS = 0x402,  // wParam entry name, lParam source path: exists, not readable
+  ZEZ_VERIFY_NOT_FOUND = 0x403,  // wParam entry name, lParam source path: does not exist
+  ZEZ_VERIFY_READABLE = 0x404,   // wParam entry name, lParam source path: readable
 };
 
 // Checks that every source of the layout can be read, notifying window (may be null) of each.

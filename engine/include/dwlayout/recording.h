@@ -21,18 +21,18 @@ class CProgressCtrl;
 
 // Test modes (argument testMode of zezBurnIt).
 enum : unsigned char {
-    ZEZ_TEST_OFF = 0,    // a real recording
-    ZEZ_TEST_FULL = 1,   // the whole recording with the recorder's test-write switch on
-    ZEZ_TEST_QUICK = 2,  // at most 100 batches per track, measuring whether the computer keeps up
+  ZEZ_TEST_OFF = 0,    // a real recording
+  ZEZ_TEST_FULL = 1,   // the whole recording with the recorder's test-write switch on
+  ZEZ_TEST_QUICK = 2,  // at most 100 batches per track, measuring whether the computer keeps up
 };
 
 // Write options of the Write CD-R dialog (argument writeOption of zezBurnIt).
 enum : int {
-    ZEZ_WRITE_QUICK_TEST = 0,
-    ZEZ_WRITE_FULL_TEST = 1,
-    ZEZ_WRITE_ONLY = 2,
-    ZEZ_WRITE_AFTER_FULL_TEST = 3,   // test pass (test mode 1), then a writing pass (test mode 0)
-    ZEZ_WRITE_AFTER_QUICK_TEST = 4,  // test pass (test mode 2), then a writing pass (test mode 0)
+  ZEZ_WRITE_QUICK_TEST = 0,
+  ZEZ_WRITE_FULL_TEST = 1,
+  ZEZ_WRITE_ONLY = 2,
+  ZEZ_WRITE_AFTER_FULL_TEST = 3,   // test pass (test mode 1), then a writing pass (test mode 0)
+  ZEZ_WRITE_AFTER_QUICK_TEST = 4,  // test pass (test mode 2), then a writing pass (test mode 0)
 };
 
 // Records the layout on the medium in the selected recorder, track-at-once or (discAtOnce
@@ -43,10 +43,11 @@ enum : int {
 // temporary image file (zezGetTempImagePath). copyPermitted 1 marks the tracks copy permitted.
 // The session's dwCloseMode decides the close: 0 leave open, 1 close the session, 2 close the
 // disc. Every control may be null. Returns 0 or a ZEZ_REC_* / drive result (results.h).
-DWLAYOUT_API int zezBurnIt(CDC* dc, std::uint32_t* errorDetails, std::uint32_t endBlock, int writeSpeed,
-                           unsigned char testMode, unsigned char discAtOnce, int tempImageWritten,
-                           int writeOption, int copyPermitted, CProgressCtrl* progress, CEdit* status,
-                           CEdit* sourceBox, CEdit* modeBox);
+DWLAYOUT_API int zezBurnIt(CDC* dc, std::uint32_t* errorDetails, std::uint32_t endBlock,
+                           int writeSpeed, unsigned char testMode, unsigned char discAtOnce,
+                           int tempImageWritten, int writeOption, int copyPermitted,
+                           CProgressCtrl* progress, CEdit* status, CEdit* sourceBox,
+                           CEdit* modeBox);
 
 // The temporary image file of a tree track: the working directory setting ("Options",
 // "WorkingDirectory"; the current directory when it is unset or no usable directory) joined
@@ -86,6 +87,7 @@ DWLAYOUT_API int vcdrCopy(HWND owner, CDC* dc, std::uint32_t* errorDetails, std:
 // Copies an audio track to a WAV file (wavFlag 1) or a raw file of 2352-byte blocks. The WAV
 // header's sizes always describe the audio data the file holds when the copy ends. Returns 0,
 // 1, 9, 10, 16, 108, 110, 201 or 299; a partial file is kept.
-DWLAYOUT_API int vcdrCopyCDDA(std::uint32_t* errorDetails, std::uint32_t start, std::uint32_t blocks,
-                              char const* path, int wavFlag, CProgressCtrl* progress);
+DWLAYOUT_API int vcdrCopyCDDA(std::uint32_t* errorDetails, std::uint32_t start,
+                              std::uint32_t blocks, char const* path, int wavFlag,
+                              CProgressCtrl* progress);
 // ---- end of track copy ----

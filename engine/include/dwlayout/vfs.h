@@ -14,55 +14,55 @@ class CProgressCtrl;
 #pragma pack(push, 1)
 // One entry of the tree, filled by vfsGet / vfsGetFirst / vfsGetNext into caller buffers.
 struct _vfsfinddata_t {
-    std::uint32_t dwExtent;
-    std::uint32_t dwSize;       // bytes; a directory's computed size
-    std::int32_t tmTime;        // seconds since 1970
-    std::uint8_t bFlags;        // ISO 9660 file flags: 0x02 directory, 0x04 replace without asking
-    std::uint8_t bReserved[3];  // written as zero
-    char* lpszName;             // caller buffer receiving the name
-    std::uint16_t wOne;         // always 1
-    std::uint8_t bLocal;        // 1 new in this layout, 0 from the medium's last session
-    char* lpszSource;           // caller buffer receiving the source path (files)
+  std::uint32_t dwExtent;
+  std::uint32_t dwSize;       // bytes; a directory's computed size
+  std::int32_t tmTime;        // seconds since 1970
+  std::uint8_t bFlags;        // ISO 9660 file flags: 0x02 directory, 0x04 replace without asking
+  std::uint8_t bReserved[3];  // written as zero
+  char* lpszName;             // caller buffer receiving the name
+  std::uint16_t wOne;         // always 1
+  std::uint8_t bLocal;        // 1 new in this layout, 0 from the medium's last session
+  char* lpszSource;           // caller buffer receiving the source path (files)
 };
 
 // The 2048-byte ISO 9660 primary volume descriptor kept with each tree.
 struct tagIsoVolumeDescriptor {
-    std::uint8_t bType;                  // 1
-    char szStdId[5];                     // "CD001"
-    std::uint8_t bVersion;               // 1
-    std::uint8_t bUnused1;               // 0; volume flags in the supplementary descriptor
-    char szSystemId[32];
-    char szVolumeId[32];
-    std::uint8_t bUnused2[8];
-    std::uint32_t dwVolumeSpaceLE;
-    std::uint32_t dwVolumeSpaceBE;
-    std::uint8_t bUnused3[32];           // escape sequences in the supplementary descriptor
-    std::uint16_t wVolumeSetSizeLE;
-    std::uint16_t wVolumeSetSizeBE;
-    std::uint16_t wVolumeSeqLE;
-    std::uint16_t wVolumeSeqBE;
-    std::uint16_t wBlockSizeLE;
-    std::uint16_t wBlockSizeBE;
-    std::uint32_t dwPathTableSizeLE;
-    std::uint32_t dwPathTableSizeBE;
-    std::uint32_t dwPathTableL;          // little-endian
-    std::uint32_t dwOptPathTableL;
-    std::uint32_t dwPathTableM;          // big-endian
-    std::uint32_t dwOptPathTableM;
-    std::uint8_t bRootRecord[34];
-    char szVolumeSetId[128];
-    char szPublisherId[128];
-    char szPreparerId[128];
-    char szApplicationId[128];
-    char szCopyrightFile[37];
-    char szAbstractFile[37];
-    char szBiblioFile[37];
-    char szCreationDate[17];
-    char szModificationDate[17];
-    char szExpirationDate[17];
-    char szEffectiveDate[17];
-    std::uint8_t bFileStructVersion;     // 1
-    std::uint8_t bReserved[1166];
+  std::uint8_t bType;     // 1
+  char szStdId[5];        // "CD001"
+  std::uint8_t bVersion;  // 1
+  std::uint8_t bUnused1;  // 0; volume flags in the supplementary descriptor
+  char szSystemId[32];
+  char szVolumeId[32];
+  std::uint8_t bUnused2[8];
+  std::uint32_t dwVolumeSpaceLE;
+  std::uint32_t dwVolumeSpaceBE;
+  std::uint8_t bUnused3[32];  // escape sequences in the supplementary descriptor
+  std::uint16_t wVolumeSetSizeLE;
+  std::uint16_t wVolumeSetSizeBE;
+  std::uint16_t wVolumeSeqLE;
+  std::uint16_t wVolumeSeqBE;
+  std::uint16_t wBlockSizeLE;
+  std::uint16_t wBlockSizeBE;
+  std::uint32_t dwPathTableSizeLE;
+  std::uint32_t dwPathTableSizeBE;
+  std::uint32_t dwPathTableL;  // little-endian
+  std::uint32_t dwOptPathTableL;
+  std::uint32_t dwPathTableM;  // big-endian
+  std::uint32_t dwOptPathTableM;
+  std::uint8_t bRootRecord[34];
+  char szVolumeSetId[128];
+  char szPublisherId[128];
+  char szPreparerId[128];
+  char szApplicationId[128];
+  char szCopyrightFile[37];
+  char szAbstractFile[37];
+  char szBiblioFile[37];
+  char szCreationDate[17];
+  char szModificationDate[17];
+  char szExpirationDate[17];
+  char szEffectiveDate[17];
+  std::uint8_t bFileStructVersion;  // 1
+  std::uint8_t bReserved[1166];
 };
 #pragma pack(pop)
 

@@ -21,7 +21,8 @@ QString ScratchFolder() {
 }  // namespace
 
 QString SettingsPath() {
-  return QDir(QString::fromStdString(dwhost::ConfigDirectory())).filePath(QStringLiteral("dwright.INI"));
+  return QDir(QString::fromStdString(dwhost::ConfigDirectory()))
+      .filePath(QStringLiteral("dwright.INI"));
 }
 
 void WriteSettings(const QString& iniText) {
@@ -39,7 +40,8 @@ QString ReadSettingsText() {
 }
 
 void UseDevices(const QString& devicesText) {
-  const QString folder = QDir(ScratchFolder()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+  const QString folder =
+      QDir(ScratchFolder()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
   QDir().mkpath(folder);
   const QString path = QDir(folder).filePath(QStringLiteral("devices.conf"));
   QFile file(path);
@@ -50,7 +52,8 @@ void UseDevices(const QString& devicesText) {
 }
 
 void UseOneRecorder() {
-  UseDevices(QStringLiteral("real-devices = off\n[adapter]\n[device 4:0]\nkind = recorder\nmedium = recorder\n"));
+  UseDevices(QStringLiteral(
+      "real-devices = off\n[adapter]\n[device 4:0]\nkind = recorder\nmedium = recorder\n"));
 }
 
 bool RecorderAvailable() { return dwbridge::DeviceAt(0, 4, 0) != nullptr; }
@@ -61,7 +64,9 @@ QString ProgramPath() {
   return QString::fromLocal8Bit(qgetenv("DWRIGHT_BINARY_DIR")) + QStringLiteral("/bin/dwright");
 }
 
-RecordingLauncher::RecordingLauncher(bool answer) : answer(answer) { dwgui::InstallDesktopLauncher(this); }
+RecordingLauncher::RecordingLauncher(bool answer) : answer(answer) {
+  dwgui::InstallDesktopLauncher(this);
+}
 RecordingLauncher::~RecordingLauncher() { dwgui::InstallDesktopLauncher(nullptr); }
 
 bool RecordingLauncher::Start(const QString& program, const QStringList& arguments) {

@@ -34,7 +34,8 @@ int ScriptedModalHost::Run(QDialog& dialog) {
     if (QAbstractButton* button = box->defaultButton()) button->click();
     return QDialog::Accepted;
   }
-  unexpected_.append(dialog.objectName() + QStringLiteral(" \"") + dialog.windowTitle() + QLatin1Char('"'));
+  unexpected_.append(dialog.objectName() + QStringLiteral(" \"") + dialog.windowTitle() +
+                     QLatin1Char('"'));
   return QDialog::Rejected;
 }
 
@@ -65,10 +66,17 @@ ScriptedModalHost::Answer ScriptedModalHost::Button(int answer) {
     auto* box = qobject_cast<QMessageBox*>(&dialog);
     QMessageBox::StandardButton which = QMessageBox::Ok;
     switch (answer) {
-      case IDYES: which = QMessageBox::Yes; break;
-      case IDNO: which = QMessageBox::No; break;
-      case IDCANCEL: which = QMessageBox::Cancel; break;
-      default: break;
+      case IDYES:
+        which = QMessageBox::Yes;
+        break;
+      case IDNO:
+        which = QMessageBox::No;
+        break;
+      case IDCANCEL:
+        which = QMessageBox::Cancel;
+        break;
+      default:
+        break;
     }
     if (box != nullptr && box->button(which) != nullptr) box->button(which)->click();
     return answer;

@@ -16,7 +16,7 @@ namespace dwhost {
 class DWHOST_API Clock {
  public:
   virtual ~Clock();
-  virtual std::uint32_t Ticks() = 0;       // milliseconds, wrapping at 2^32
+  virtual std::uint32_t Ticks() = 0;  // milliseconds, wrapping at 2^32
   virtual void Sleep(std::uint32_t ms) = 0;
   virtual std::time_t Now() = 0;
 };

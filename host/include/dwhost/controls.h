@@ -14,11 +14,11 @@ class DWHOST_API CProgressCtrl {
   virtual ~CProgressCtrl();
   virtual void SetRange(int lower, int upper) = 0;
   virtual void SetRange32(int lower, int upper) { SetRange(lower, upper); }
-  virtual int SetPos(int pos) = 0;         // returns the previous position
+  virtual int SetPos(int pos) = 0;  // returns the previous position
   virtual int GetPos() const = 0;
-  virtual int SetStep(int step) = 0;       // returns the previous step
-  virtual int StepIt() = 0;                // returns the previous position
-  virtual int OffsetPos(int offset) = 0;   // returns the previous position
+  virtual int SetStep(int step) = 0;      // returns the previous step
+  virtual int StepIt() = 0;               // returns the previous position
+  virtual int OffsetPos(int offset) = 0;  // returns the previous position
 };
 
 // A text field.

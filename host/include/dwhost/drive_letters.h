@@ -13,10 +13,10 @@
 namespace dwhost {
 
 struct DriveLetter {
-  char letter = 0;                     // 'A'..'Z' (stored upper-case)
+  char letter = 0;  // 'A'..'Z' (stored upper-case)
   DriveType kind = DriveType::Unknown;
-  std::string root;                    // mount point or folder the letter stands for
-  std::string device;                  // device node, when the letter is a drive
+  std::string root;                         // mount point or folder the letter stands for
+  std::string device;                       // device node, when the letter is a drive
   int adapter = -1, target = -1, lun = -1;  // SCSI address, when known
 };
 

@@ -62,9 +62,9 @@ struct EngineDialog {
   enum class Kind { InvalidName, ConfirmFileReplace, ConfirmFolderReplace, Retry, Other };
   Kind kind = Kind::Other;
   std::string caption;
-  std::vector<std::string> lines;  // the texts shown, in order
-  std::string name;                // Invalid Name: the editable name, in and out
-  int depth = 0;                   // Invalid Name: depth of the item in the tree
+  std::vector<std::string> lines;             // the texts shown, in order
+  std::string name;                           // Invalid Name: the editable name, in and out
+  int depth = 0;                              // Invalid Name: depth of the item in the tree
   std::map<std::string, std::string> fields;  // further texts by name
 };
 
