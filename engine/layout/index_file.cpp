@@ -226,6 +226,8 @@ int zezOpen(char const* path, CEdit* status) {
   s.dwStartAddr = Get32(header + kHeaderStartAddr);
   s.dwCloseMode = header[kHeaderCloseMode];
   s.dwOption3 = header[kHeaderOption3];
+  // A naming standard the name rules do not know makes the file unreadable, not the engine.
+  if (header[kHeaderNaming] != NS_ISO9660 && header[kHeaderNaming] != NS_JOLIET) return 199;
   s.eNaming = static_cast<eNamingStd>(header[kHeaderNaming]);
 
   // 3. Track entries.

@@ -37,9 +37,21 @@ int zezGetSessionProp(int /*session*/, _zezSessionProp_t* prop) {
   return ZEZ_OK;
 }
 
+namespace {
+// The naming standards a tree is built by; any other value would reach the name rules unchecked.
+bool KnownNaming(int naming) { return naming == NS_ISO9660 || naming == NS_JOLIET; }
+}  // namespace
+
 int zezSetSessionProp(int /*session*/, _zezSessionProp_t* prop) {
   CLayoutSession* session = Layout().Session();
-  if (session != nullptr && prop != nullptr) session->m_prop = *prop;
+  if (session == nullptr || prop == nullptr) return ZEZ_OK;
+  if (!KnownNaming(prop->eNaming)) {
+    const eNamingStd kept = session->m_prop.eNaming;
+    session->m_prop = *prop;
+    session->m_prop.eNaming = kept;
+    return ZEZ_BAD_NAME;
+  }
+  session->m_prop = *prop;
   return ZEZ_OK;
 }
 
@@ -54,6 +66,7 @@ eNamingStd zezGetNamingStd() {
 }
 
 void zezSetNamingStd(eNamingStd naming) {
+  if (!KnownNaming(naming)) return;
   if (CLayoutSession* session = Layout().Session()) session->m_prop.eNaming = naming;
 }
 

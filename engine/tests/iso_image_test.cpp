@@ -26,7 +26,12 @@ key = sys.argv[2] + '_path'
 for path, dirs, files in iso.walk(**{key: '/'}):
     base = path.rstrip('/')
     for d in dirs: print(base + '/' + d + '/')
-    for f in files: print(base + '/' + f)
+    for f in files:
+        # Primary file identifiers carry their version: NAME.EXT;1, NAME.;1.
+        if key == 'iso_path':
+            assert f.endswith(';1'), f
+            f = f[:-2].rstrip('.')
+        print(base + '/' + f)
 iso.close()
 )";
 
@@ -206,8 +211,8 @@ TEST_P(IsoImage, PrimaryNamesAndSizes) {
     EXPECT_NE(primary.find("Directory listing of /A/B/C/D/E/F/G/"), std::string::npos);
     return;
   }
-  for (const char* name : {"REPORT~1.DOC", "REPORT~2.DOC", "ABC.TEX", "ABC~2.TEX", "GR__E.TXT",
-                           "________.TXT", "VERY L~1", "LEVEL 1"})
+  for (const char* name : {"REPORT~1.DOC;1", "REPORT~2.DOC;1", "ABC.TEX;1", "ABC~2.TEX;1",
+                           "GR__E.TXT;1", "________.TXT;1", "VERY_L~1", "LEVEL_1"})
     EXPECT_NE(primary.find(name), std::string::npos) << name << "\n" << primary;
   std::string joliet = RunUtf8({"isoinfo", "-J", "-l", "-i", image});
   EXPECT_NE(joliet.find("Report 1996.doc"), std::string::npos) << joliet;
@@ -316,7 +321,7 @@ TEST(IsoImageLayout, PrimaryPathTablePaddedToTheJolietSize) {
   for (std::size_t location :
        {std::size_t{Le32(bytes, pvd + 140)}, std::size_t{Be32(bytes, pvd + 148)}}) {
     const std::string table = bytes.substr(location * 2048, jolietSize);
-    EXPECT_NE(table.substr(0, primarySize).find("VERY L~1"), std::string::npos);
+    EXPECT_NE(table.substr(0, primarySize).find("VERY_L~1"), std::string::npos);
     EXPECT_EQ(table.substr(primarySize), std::string(jolietSize - primarySize, '\0'));
   }
 }
