@@ -224,7 +224,11 @@ int TrackAtOnceRun::SendData(CLayoutTrack& track) {
     if (m_request.tempImageWritten == 1) return m_writer->AppendFile(TempImagePath(), TS_ISO_M1);
     if (track.m_tree == nullptr) return ZEZ_NO_SUCH_ITEM;
     CBlockWriterSink sink(*m_writer);
-    return track.m_tree->Write(m_request.endBlock, sink, true);
+    // The volume ends where the image ends (the same figure as the image file's), not at the
+    // end block of the recording.
+    CVfsVolume& tree = *track.m_tree;
+    const std::uint32_t volumeSpace = tree.ImageStart() + tree.Length();
+    return tree.Write(volumeSpace, sink, true);
   }
   return m_writer->AppendFile(track.m_source, track.m_prop.eSource);
 }
