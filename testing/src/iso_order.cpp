@@ -83,8 +83,8 @@ class Judge {
     const auto order = joliet ? JolietOrder : PrimaryOrder;
     Directories(descriptor + 156, joliet, label, order);
     const std::uint32_t tableSize = Le32(m_bytes, descriptor + 132);
-    const std::string little = Table(Le32(m_bytes, descriptor + 140), tableSize, false, label,
-                                     order);
+    const std::string little =
+        Table(Le32(m_bytes, descriptor + 140), tableSize, false, label, order);
     const std::string big = Table(Be32(m_bytes, descriptor + 148), tableSize, true, label, order);
     if (little != big) m_problems.push_back(label + " path tables differ");
   }
@@ -163,14 +163,16 @@ class Judge {
       const std::uint16_t parent =
           bigEndian ? Be16(m_bytes, base + pos + 6) : Le16(m_bytes, base + pos + 6);
       std::string id = m_bytes.substr(base + pos + 8, idLength);
-      const int level =
-          levels.empty() ? 1 : (parent >= 1 && parent <= levels.size() ? levels[parent - 1] + 1 : 0);
-      if (level == 0 || (levels.empty() && parent != 1)) m_problems.push_back(name + ": bad parent");
+      const int level = levels.empty()
+                            ? 1
+                            : (parent >= 1 && parent <= levels.size() ? levels[parent - 1] + 1 : 0);
+      if (level == 0 || (levels.empty() && parent != 1))
+        m_problems.push_back(name + ": bad parent");
       if (!levels.empty()) {
-        const bool inOrder = level > lastLevel ||
-                             (level == lastLevel && (parent > lastParent ||
-                                                     (parent == lastParent &&
-                                                      order(lastId, id) < 0)));
+        const bool inOrder =
+            level > lastLevel ||
+            (level == lastLevel &&
+             (parent > lastParent || (parent == lastParent && order(lastId, id) < 0)));
         if (!inOrder)
           m_problems.push_back(name + ": \"" + Printable(id, label == "Joliet") +
                                "\" out of order");
