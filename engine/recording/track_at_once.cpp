@@ -77,6 +77,7 @@ int TrackAtOnceRun::Run() {
 
   if (const int medium = CheckMediumAppendable(); medium != 0) return medium;
   if (const int next = NextTrackNumber(&m_track); next != 0) return next;
+  if (const int open = CheckLastTrackClosed(m_track - 1); open != 0) return open;
 
   cdrLockUnit();
   vcdrTestUnitReady();

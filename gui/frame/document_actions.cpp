@@ -76,7 +76,6 @@ void WriteIsoImage(CMainFrame& frame, int treeTrack) {
       ShowMessage(Text(IDS_ISO_CREATED, path), caption, MB_OK);
       return;
     case 20:
-      QFile::remove(path);
       return;  // cancelled: no message
     case 1:
       ShowMessage(Text(IDS_INVALID_PARAMETER), caption, MB_OK | MB_ICONEXCLAMATION);
@@ -95,7 +94,7 @@ void WriteIsoImage(CMainFrame& frame, int treeTrack) {
                   MB_OK | MB_ICONEXCLAMATION);
       break;
   }
-  QFile::remove(path);
+  // The engine puts the image in place only when it is whole: the file keeps what it held.
 }
 
 void ReadCdr(CMainFrame& frame) {
