@@ -74,8 +74,6 @@ int RunMkiso(Context& context, const ParsedArgs& args) {
       return Failure(Substitute(text::kFailOpenFile, output), result);
     case 10:
       return Failure(text::kDiskSpaceNotEnough, result);
-    case 110:
-      return Failure(Substitute(text::kFailCreateFile, output), result);
     default:
       return Failure(EngineResultMeaning(result), result);
   }

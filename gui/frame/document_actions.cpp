@@ -86,8 +86,7 @@ void WriteIsoImage(CMainFrame& frame, int treeTrack) {
     case 10:
       ShowMessage(RawText(IDS_DISK_SPACE), caption, MB_OK | MB_ICONEXCLAMATION);
       break;
-    case 110:
-      ShowMessage(Text(IDS_FAIL_CREATE_FILE, path), caption, MB_OK | MB_ICONEXCLAMATION);
+    case 110:  // the engine named the source it could not read
       break;
     default:
       ShowMessage(Text(IDS_ISO_FAILED_OTHER, QString::number(result)), caption,
