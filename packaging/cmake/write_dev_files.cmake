@@ -36,6 +36,7 @@ foreach(name ${DW_PUBLIC})
   configure_file("${DW_TEMPLATES}/library.pc.in" "${DW_WORK}/pkgconfig/${name}.pc" @ONLY)
   list(APPEND pc_files "${DW_WORK}/pkgconfig/${name}.pc")
 endforeach()
+string(REPLACE ";" " " DW_PUBLIC_WORDS "${DW_PUBLIC}")
 configure_file("${DW_TEMPLATES}/DiscwrightConfig.cmake.in"
   "${DW_WORK}/cmake/DiscwrightConfig.cmake" @ONLY)
 
