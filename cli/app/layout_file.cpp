@@ -8,6 +8,8 @@
 
 #include "app/command.h"
 #include "app/texts.h"
+#include "dwjobs/position.h"
+#include "dwjobs/recording_plan.h"
 #include "dwhost/profile.h"
 #include "terminal/console.h"
 
@@ -80,30 +82,8 @@ std::string AbsolutePath(const std::string& path) {
 
 std::string FormatPosition(std::uint32_t position, bool withMegabytes, bool withUnits,
                            bool absolute) {
-  const int form = dwhost::AppProfile().GetInt("View", "CDPosition", 1048);
-  char text[64] = "";
-  if (form == 1048) {
-    std::snprintf(text, sizeof text, "%ld", static_cast<long>(position));
-    std::string out = text;
-    if (withUnits) out += std::string(" ") + text::kBlocks;
-    return out;
-  }
-  if (form != 1049) return {};
-  const std::uint32_t v = position + (absolute ? 0 : 150);
-  const unsigned minutes = v / 4500, seconds = v % 4500 / 75, frames = v % 75;
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", minutes, seconds, frames);
-  std::string out = text;
-  if (withUnits) {
-    out += std::string(" ") + text::kMsf;
-    if (withMegabytes) {
-      std::snprintf(
-          text, sizeof text, " / %03d",
-          static_cast<int>((static_cast<std::uint64_t>(minutes * 60 + seconds) * 75 * 2048) /
-                           1048576));
-      out += std::string(text) + " " + text::kMb;
-    }
-  }
-  return out;
+  return dwjobs::FormatPosition(dwjobs::SavedPositionForm(), static_cast<std::int32_t>(position),
+                                withMegabytes, withUnits, absolute);
 }
 
 std::string DiscKindText() {
@@ -149,9 +129,7 @@ std::string SpaceText(bool* full) {
 std::string ModeLabel(unsigned mode) { return mode <= 4 ? text::kModeNames[mode] : "Unknown"; }
 
 std::string ModeAndBlockSize(unsigned mode, std::uint32_t blockSize) {
-  char text[64];
-  std::snprintf(text, sizeof text, "  (%u %s)", blockSize, text::kBytes);
-  return ModeLabel(mode) + text;
+  return dwjobs::ModeAndBlockSizeText(static_cast<int>(mode), blockSize);
 }
 
 std::string EngineResultMeaning(int code) {

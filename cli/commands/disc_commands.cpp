@@ -13,6 +13,8 @@
 #include "commands/commands.h"
 #include "dwdrive.h"
 #include "dwhost/ui.h"
+#include "dwjobs/disc_jobs.h"
+#include "dwjobs/recording_plan.h"
 #include "dwlayout.h"
 #include "terminal/console.h"
 
@@ -31,10 +33,7 @@ std::string Indent(const std::string& text, const std::string& by) {
   return out;
 }
 
-std::string ErrorDetail(std::uint32_t error) {
-  return Substitute(text::kCodeDetail, std::to_string(error >> 8 & 0xFF),
-                    std::to_string(error & 0xFF));
-}
+std::string ErrorDetail(std::uint32_t error) { return dwjobs::CodeDetail(error); }
 
 // ---- drives ----
 
@@ -93,15 +92,16 @@ int RunInfo(Context& context, const ParsedArgs& args) {
   if (int failed = PrepareDrive(context, drive)) return failed;
   const DiscReport report = ReadDisc();
   Console& out = Console::Get();
-  out.Out(Indent(DiscText(report), ""));
+  const int form = dwjobs::SavedPositionForm();
+  out.Out(Indent(dwjobs::DiscText(report, form), ""));
   for (const DiscSession& session : report.sessionList) {
     out.Out("Session " + std::to_string(session.number));
-    out.Out(Indent(SessionText(session), "  "));
+    out.Out(Indent(dwjobs::SessionText(session, form), "  "));
     for (int i = session.firstTrack; i < session.firstTrack + session.count; ++i) {
       const DiscTrack* track = report.Track(i);
       if (!track) continue;
       out.Out("  Track " + std::to_string(i));
-      out.Out(Indent(TrackText(*track), "    "));
+      out.Out(Indent(dwjobs::TrackText(*track, form), "    "));
     }
   }
   if (report.readError) return Failure(text::kFailReadTrackInfo, 199);
@@ -151,11 +151,7 @@ int RunPlay(Context& context, const ParsedArgs& args) {
   const DiscTrack* track = report.Track(static_cast<int>(number));
   if (!track) return Failure("the disc has no track " + args.operands[0], 1);
   if (!track->IsAudio()) return Failure("track " + args.operands[0] + " is not an audio track", 1);
-  std::uint32_t result = cdrPlay(track->start, track->length);
-  if (result != 0) {
-    cdrSeek(track->start);
-    result = cdrPlay(track->start, track->length);
-  }
+  const std::uint32_t result = dwjobs::PlayTrack(*track);
   if (result != 0) return Failure("the recorder does not play the track", static_cast<int>(result));
   Console::Get().Out("playing track " + args.operands[0] + " (dwcli stop ends it)");
   return kExitOk;

@@ -1,7 +1,7 @@
 // Status bar texts (see status_text.h).
 #include "status_text.h"
 
-#include "app/format_position.h"
+#include "dwjobs/position.h"
 #include "res/string_table.h"
 
 namespace dwgui {
@@ -11,7 +11,7 @@ constexpr int kFigureWidth = 23;  // each figure is cut to this many characters
 
 QString Figure(int form, uint32_t blocks, bool withMegabytes) {
   return QString::fromStdString(
-             FormatPosition(form, static_cast<int32_t>(blocks), withMegabytes, true, true))
+             dwjobs::FormatPosition(form, static_cast<int32_t>(blocks), withMegabytes, true, true))
       .left(kFigureWidth);
 }
 

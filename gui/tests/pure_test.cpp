@@ -9,7 +9,7 @@
 
 #include "app/app_settings.h"
 #include "app/file_dialogs.h"
-#include "app/format_position.h"
+#include "dwjobs/position.h"
 #include "frame/status_text.h"
 #include "gui_test_env.h"
 
@@ -55,15 +55,16 @@ void PureTest::formatPosition() {
   QFETCH(bool, units);
   QFETCH(bool, absolute);
   QFETCH(QString, text);
-  QCOMPARE(QString::fromStdString(FormatPosition(form, position, mb, units, absolute)), text);
+  QCOMPARE(QString::fromStdString(dwjobs::FormatPosition(form, position, mb, units, absolute)),
+           text);
 }
 
 void PureTest::formatPositionBuffer() {
   char buffer[8];
   std::memset(buffer, 'x', sizeof buffer);
-  FormatPosition(1049, buffer, sizeof buffer, 333000, true, true, true);
+  dwjobs::FormatPosition(1049, buffer, sizeof buffer, 333000, true, true, true);
   QCOMPARE(QByteArray(buffer), QByteArray("74:00:0"));  // at most size - 1 characters
-  FormatPosition(1048, buffer, sizeof buffer, 5, false, false, false);
+  dwjobs::FormatPosition(1048, buffer, sizeof buffer, 5, false, false, false);
   QCOMPARE(QByteArray(buffer, sizeof buffer), QByteArray("5\0\0\0\0\0\0\0", 8));  // zero-filled
 }
 

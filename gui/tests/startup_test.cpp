@@ -68,7 +68,7 @@ void StartupTest::init() {
   dwtest::WriteSettings(dwtest::QuietSettings());
   if (!dwtest::RecorderAvailable() &&
       QTest::currentTestFunction() != QLatin1String("noRecorderOnBus")) {
-    QSKIP("this build offers no emulated recorder yet");
+    QFAIL("the embedded default recorder is missing");
   }
 }
 

@@ -1,0 +1,36 @@
+// What Read CD-R and the disc commands do with a track of the disc: copy it to a file in the
+// form its name asks for, play it, and the texts of their results.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dwjobs/disc_report.h"
+#include "dwjobs/export.h"
+
+class CProgressCtrl;
+
+namespace dwjobs {
+
+// The file form of a copy: an audio track as WAV (by the ".wav" extension) or raw 2352-byte
+// audio; a data track as an image in its mode's block size (".iso") or in raw 2352-byte form.
+struct CopyForm {
+  bool audio = false;
+  bool withHeader = false;  // WAV header, or the image form of a data track
+  std::uint32_t blockSize = 2352;
+  std::uint8_t mode = 1;
+};
+
+DWJOBS_API CopyForm CopyFormFor(const DiscTrack& track, const std::string& path);
+
+// Copies the track to `path`; `window` is the handle the data copy reports to (may be null).
+DWJOBS_API int CopyTrack(const DiscTrack& track, const std::string& path, void* window,
+                         CProgressCtrl* progress, std::uint32_t* details);
+
+// The status text of a copy's result, with " [Code  %1: %2]" after a failure with details.
+DWJOBS_API std::string CopyResultText(int result, std::uint32_t details);
+
+// Plays the track, seeking to its start and trying once more when the first play fails.
+DWJOBS_API std::uint32_t PlayTrack(const DiscTrack& track);
+
+}  // namespace dwjobs
