@@ -23,6 +23,11 @@ dw_record_and_read_back() {
   for f in hello.txt sub/noise.bin; do
     isoinfo -J -i "$work/back.iso" -x "/$f" | cmp - "$work/src/$f" || { echo "$f differs"; return 1; }
   done
+  # An unmodified program sees the emulated recorder through the installed preload library.
+  if "$@" dwcli --help | grep -q "virtual run"; then
+    "$@" dwcli virtual run "$work/cdr" -- cat /proc/sys/dev/cdrom/info >"$work/cdrom-info.txt"
+    grep -q "sr0" "$work/cdrom-info.txt" || { cat "$work/cdrom-info.txt"; return 1; }
+  fi
 }
 
 # dw_dwright_starts HOME MODULE CMD…: dwright offscreen on a new layout is up once the drive
