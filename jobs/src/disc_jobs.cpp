@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "dwdrive.h"
+#include "dwjobs/drive_check.h"
 #include "dwjobs/recording_plan.h"
 #include "dwjobs/texts.h"
 #include "dwlayout.h"
@@ -84,6 +85,42 @@ std::uint32_t PlayTrack(const DiscTrack& track) {
   if (result != CDR_OK) {
     cdrSeek(track.start);
     result = cdrPlay(track.start, track.length);
+  }
+  return result;
+}
+
+}  // namespace dwjobs
+
+namespace dwjobs {
+
+int CheckMediumForClosing(std::string* text) {
+  vcdrTestUnitReady();
+  _cdrMedium_t medium{};
+  if (cdrGetMedium(&medium) != CDR_OK) {
+    *text = text::kGeneralError;
+    return ZEZ_CD_UNREADABLE;
+  }
+  if (medium.bNotCdr == 1) {
+    *text = text::kNoCdrMedium;
+    return kNoMedium;
+  }
+  if (medium.bAppendable == 0) {
+    *text = text::kNotWritable;
+    return ZEZ_REC_NOT_APPENDABLE;
+  }
+  return ZEZ_OK;
+}
+
+std::uint32_t CloseSession(bool disc, std::string* text) {
+  vcdrTestUnitReady();
+  cdrSetTestMode(0);
+  vcdrTestUnitReady();
+  const std::uint32_t result = cdrCloseSession(disc ? 0 : 1, 1);
+  if (result == CDR_OK) {
+    cdrUnloadDisc(0);
+    *text = text::kCompleted;
+  } else {
+    *text = std::string(text::kCloseFailed) + CodeDetail(GetCDRError());
   }
   return result;
 }

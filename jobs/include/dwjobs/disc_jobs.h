@@ -34,3 +34,15 @@ DWJOBS_API std::string CopyResultText(int result, std::uint32_t details);
 DWJOBS_API std::uint32_t PlayTrack(const DiscTrack& track);
 
 }  // namespace dwjobs
+
+namespace dwjobs {
+
+// Close CD-R, before anything is sent: 0 when the medium is a CD-R that takes another session,
+// else the result and its text.
+DWJOBS_API int CheckMediumForClosing(std::string* text);
+
+// Closes the open session, or the session and the disc, and ejects the disc after it; the
+// result and the status text ("Completed Successfully", or the failure with its code).
+DWJOBS_API std::uint32_t CloseSession(bool disc, std::string* text);
+
+}  // namespace dwjobs
