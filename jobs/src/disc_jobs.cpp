@@ -126,3 +126,41 @@ std::uint32_t CloseSession(bool disc, std::string* text) {
 }
 
 }  // namespace dwjobs
+
+namespace dwjobs {
+
+std::string LoadSessionFailureText(int result) {
+  switch (result) {
+    case ZEZ_NOT_ISO_VOLUME:
+      return text::kNotIsoTrack;
+    case ZEZ_COPY_READ_FORMAT_FAILED:
+      return text::kFailSetReadPara;
+    case ZEZ_COPY_READ_FAILED:
+      return text::kFailReadCd;
+    case ZEZ_CD_UNREADABLE:
+      return text::kGeneralError;
+    default:
+      return Substitute(text::kLoadFailedOther, std::to_string(result));
+  }
+}
+
+std::string WriteIsoResultText(int result, const std::string& path) {
+  switch (result) {
+    case ZEZ_OK:
+      return Substitute(text::kIsoCreated, path);
+    case ZEZ_SOURCE_NOT_OPENED:
+      return {};
+    case ZEZ_NO_SUCH_ITEM:
+      return text::kInvalidParameter;
+    case ZEZ_OUTPUT_NOT_OPENED:
+      return Substitute(text::kFailOpenFile, path);
+    case ZEZ_DEST_NO_SPACE:
+      return text::kDiskSpaceNotEnough;
+    case ZEZ_SOURCE_READ_FAILED:
+      return Substitute(text::kFailCreateFile, path);
+    default:
+      return Substitute(text::kIsoFailedOther, std::to_string(result));
+  }
+}
+
+}  // namespace dwjobs

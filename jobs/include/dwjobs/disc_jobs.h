@@ -46,3 +46,14 @@ DWJOBS_API int CheckMediumForClosing(std::string* text);
 DWJOBS_API std::uint32_t CloseSession(bool disc, std::string* text);
 
 }  // namespace dwjobs
+
+namespace dwjobs {
+
+// The message of a failed load of the disc's last session (vfsLoadTrack's result).
+DWJOBS_API std::string LoadSessionFailureText(int result);
+
+// Write ISO Image's message for vfsWriteIso's result; empty when there is none to show (the
+// user cancelled).
+DWJOBS_API std::string WriteIsoResultText(int result, const std::string& path);
+
+}  // namespace dwjobs
