@@ -40,8 +40,7 @@ ProgressState ProgressModel::State() const {
   // Too early a rate says nothing.
   if (elapsed > 0.2 && state.fraction > 0.0) {
     if (workBytes_ != 0) state.bytesPerSecond = state.bytes / elapsed;
-    if (state.fraction < 1.0)
-      state.secondsLeft = elapsed * (1.0 - state.fraction) / state.fraction;
+    if (state.fraction < 1.0) state.secondsLeft = elapsed * (1.0 - state.fraction) / state.fraction;
   }
   return state;
 }
