@@ -164,3 +164,17 @@ std::string WriteIsoResultText(int result, const std::string& path) {
 }
 
 }  // namespace dwjobs
+
+namespace dwjobs {
+
+std::uint32_t MeasureTargetSize() {
+  _cdrTrackInfo_t info{};
+  info.bTrack = 1;
+  cdrGetTrackInformation(&info);
+  info.bTrack = static_cast<std::uint8_t>(info.bTrackCount + 1);
+  cdrGetTrackInformation(&info);
+  const std::uint32_t measured = vcdrConvertAddress(info.bStart) + info.dwSecondAddress;
+  return measured > k74MinuteBlocks ? k74MinuteBlocks : measured;
+}
+
+}  // namespace dwjobs

@@ -57,3 +57,15 @@ DWJOBS_API std::string LoadSessionFailureText(int result);
 DWJOBS_API std::string WriteIsoResultText(int result, const std::string& path);
 
 }  // namespace dwjobs
+
+namespace dwjobs {
+
+// Target CD-R Size's capacities.
+inline constexpr std::uint32_t k74MinuteBlocks = 333000;
+inline constexpr std::uint32_t k63MinuteBlocks = 283500;
+
+// "Calculate from Disc": the start of the next, unrecorded track plus the free blocks behind
+// it, at most a 74-minute disc (the drive must be ready).
+DWJOBS_API std::uint32_t MeasureTargetSize();
+
+}  // namespace dwjobs
