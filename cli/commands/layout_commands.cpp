@@ -313,7 +313,8 @@ int RunTargetSize(Context& context, const ParsedArgs& args) {
     else
       throw UsageError("--minutes takes 74 or 63");
   } else if (args.Has("--blocks")) {
-    capacity = static_cast<std::uint32_t>(args.Number("--blocks", dwjobs::k74MinuteBlocks, 300, 450000));
+    capacity =
+        static_cast<std::uint32_t>(args.Number("--blocks", dwjobs::k74MinuteBlocks, 300, 450000));
   } else if (int failed = MeasureDisc(context, &capacity)) {
     return failed;
   }
