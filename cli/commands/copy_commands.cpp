@@ -76,20 +76,7 @@ int RunLoadSession(Context& context, const ParsedArgs& args) {
     ScopedInterruptMode cancellable(InterruptMode::CancelsWork);
     result = vfsLoadTrack(TreeTrackIndex(), static_cast<unsigned char>(number), &status);
   }
-  switch (result) {
-    case 0:
-      break;
-    case 103:
-      return Failure(text::kNotIsoTrack, result);
-    case 108:
-      return Failure(text::kFailSetReadPara, result);
-    case 110:
-      return Failure(text::kFailReadCd, result);
-    case 199:
-      return Failure(text::kGeneralError, result);
-    default:
-      return Failure(EngineResultMeaning(result), result);
-  }
+  if (result != ZEZ_OK) return Failure(dwjobs::LoadSessionFailureText(result), result);
   if (int failed = SaveLayoutFile(file)) return failed;
   Console::Get().Out(file + ": session of track " + std::to_string(number) + " loaded; " +
                      DiscKindText());

@@ -33,8 +33,6 @@ std::string Indent(const std::string& text, const std::string& by) {
   return out;
 }
 
-std::string ErrorDetail(std::uint32_t error) { return dwjobs::CodeDetail(error); }
-
 // ---- drives ----
 
 std::string Fixed(const char* bytes, std::size_t n) { return std::string(bytes, n); }
@@ -117,25 +115,16 @@ int RunClose(Context& context, const ParsedArgs& args) {
   dwhost::MessageBox(text::kCloseNotice, text::kAppName, MB_OK | MB_ICONEXCLAMATION);
   std::string status;
   const int ready = CheckDrive(&status);
-  if (ready == 102) status = text::kNoCdrMedium;
+  if (ready == dwjobs::kNoMedium) status = text::kNoCdrMedium;
   if (!status.empty()) Console::Get().Line(status);
 
-  vcdrTestUnitReady();
-  _cdrMedium_t medium{};
-  if (cdrGetMedium(&medium) != 0) return Failure(text::kGeneralError, 199);
-  if (medium.bNotCdr == 1) return Failure(text::kNoCdrMedium, 102);
-  if (medium.bAppendable == 0) return Failure(text::kNotWritable, 109);
+  std::string refusal;
+  if (int refused = dwjobs::CheckMediumForClosing(&refusal)) return Failure(refusal, refused);
   Console::Get().Line(text::kClosingSession);
-  vcdrTestUnitReady();
-  cdrSetTestMode(0);
-  vcdrTestUnitReady();
-  const bool disc = args.Has("--disc");
-  const std::uint32_t result = cdrCloseSession(disc ? 0 : 1, 1);
-  if (result != 0)
-    return Failure(std::string(text::kCloseFailed) + ErrorDetail(GetCDRError()),
-                   static_cast<int>(result));
-  cdrUnloadDisc(0);
-  Console::Get().Out(text::kCompleted);
+  std::string closed;
+  const std::uint32_t result = dwjobs::CloseSession(args.Has("--disc"), &closed);
+  if (result != 0) return Failure(closed, static_cast<int>(result));
+  Console::Get().Out(closed);
   return kExitOk;
 }
 

@@ -102,12 +102,11 @@ TEST_F(DropTest, LoopsAndSpecialFilesAreSkippedAndNamed) {
   ASSERT_EQ(Cli({"new", "d.cdx"}).exitCode, 0);
   auto add = Cli({"add", "d.cdx", P("src"), P("src/pipe")});
   EXPECT_EQ(add.exitCode, 0) << Describe(add);
-  EXPECT_TRUE(Has(add.err, "src/sub/up: skipped - a link to a folder that contains it"))
-      << add.err;
+  EXPECT_TRUE(Has(add.err, "src/sub/up: skipped - a link to a folder that contains it")) << add.err;
   EXPECT_TRUE(Has(add.err, "src/pipe: skipped - not a regular file or folder")) << add.err;
   EXPECT_TRUE(Has(add.err, "3 entries skipped")) << add.err;
   EXPECT_TRUE(Has(add.err, "1 files and 2 folders added")) << add.err;
-  EXPECT_FALSE(Has(Cli({"ls", "d.cdx", "\\src\\sub"}).out, "up")) ;
+  EXPECT_FALSE(Has(Cli({"ls", "d.cdx", "\\src\\sub"}).out, "up"));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 
 #include "app/modal_host.h"
 #include "frame/main_frame.h"
-#include "frame/status_text.h"
+#include "dwjobs/layout_status.h"
 #include "app/zez_app.h"
 #include "frame/zez_doc.h"
 #include "panes/tree_view.h"
@@ -128,8 +128,9 @@ void CTreeView::KeepAlive(bool force) {
   if (!force && now - lastKeepAlive_ < kKeepAliveMs) return;
   lastKeepAlive_ = now;
   if (CZezApp* app = ZezApp()) {
-    const StatusTexts texts = ComputeStatus(ReadLayoutFacts(), app->PositionForm());
-    Frame().SetPaneText(2, texts.pane2);
+    const dwjobs::StatusTexts texts =
+        dwjobs::ComputeStatus(dwjobs::ReadLayoutFacts(), app->PositionForm());
+    Frame().SetPaneText(2, QString::fromStdString(texts.pane2));
   }
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

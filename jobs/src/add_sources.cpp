@@ -226,7 +226,8 @@ const char* AddTrackErrorText(int result, bool fromTyping) {
     default:
       break;
   }
-  if (!fromTyping) return result == ZEZ_MEDIUM_NO_SPACE ? text::kSpaceNotEnough : text::kApplicationError;
+  if (!fromTyping)
+    return result == ZEZ_MEDIUM_NO_SPACE ? text::kSpaceNotEnough : text::kApplicationError;
   switch (result) {
     case ZEZ_NOT_FOUND:
       return text::kSourceNotFound;

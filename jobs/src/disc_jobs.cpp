@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "dwdrive.h"
+#include "dwjobs/drive_check.h"
 #include "dwjobs/recording_plan.h"
 #include "dwjobs/texts.h"
 #include "dwlayout.h"
@@ -86,6 +87,94 @@ std::uint32_t PlayTrack(const DiscTrack& track) {
     result = cdrPlay(track.start, track.length);
   }
   return result;
+}
+
+}  // namespace dwjobs
+
+namespace dwjobs {
+
+int CheckMediumForClosing(std::string* text) {
+  vcdrTestUnitReady();
+  _cdrMedium_t medium{};
+  if (cdrGetMedium(&medium) != CDR_OK) {
+    *text = text::kGeneralError;
+    return ZEZ_CD_UNREADABLE;
+  }
+  if (medium.bNotCdr == 1) {
+    *text = text::kNoCdrMedium;
+    return kNoMedium;
+  }
+  if (medium.bAppendable == 0) {
+    *text = text::kNotWritable;
+    return ZEZ_REC_NOT_APPENDABLE;
+  }
+  return ZEZ_OK;
+}
+
+std::uint32_t CloseSession(bool disc, std::string* text) {
+  vcdrTestUnitReady();
+  cdrSetTestMode(0);
+  vcdrTestUnitReady();
+  const std::uint32_t result = cdrCloseSession(disc ? 0 : 1, 1);
+  if (result == CDR_OK) {
+    cdrUnloadDisc(0);
+    *text = text::kCompleted;
+  } else {
+    *text = std::string(text::kCloseFailed) + CodeDetail(GetCDRError());
+  }
+  return result;
+}
+
+}  // namespace dwjobs
+
+namespace dwjobs {
+
+std::string LoadSessionFailureText(int result) {
+  switch (result) {
+    case ZEZ_NOT_ISO_VOLUME:
+      return text::kNotIsoTrack;
+    case ZEZ_COPY_READ_FORMAT_FAILED:
+      return text::kFailSetReadPara;
+    case ZEZ_COPY_READ_FAILED:
+      return text::kFailReadCd;
+    case ZEZ_CD_UNREADABLE:
+      return text::kGeneralError;
+    default:
+      return Substitute(text::kLoadFailedOther, std::to_string(result));
+  }
+}
+
+std::string WriteIsoResultText(int result, const std::string& path) {
+  switch (result) {
+    case ZEZ_OK:
+      return Substitute(text::kIsoCreated, path);
+    case ZEZ_SOURCE_NOT_OPENED:
+      return {};
+    case ZEZ_NO_SUCH_ITEM:
+      return text::kInvalidParameter;
+    case ZEZ_OUTPUT_NOT_OPENED:
+      return Substitute(text::kFailOpenFile, path);
+    case ZEZ_DEST_NO_SPACE:
+      return text::kDiskSpaceNotEnough;
+    case ZEZ_SOURCE_READ_FAILED:
+      return Substitute(text::kFailCreateFile, path);
+    default:
+      return Substitute(text::kIsoFailedOther, std::to_string(result));
+  }
+}
+
+}  // namespace dwjobs
+
+namespace dwjobs {
+
+std::uint32_t MeasureTargetSize() {
+  _cdrTrackInfo_t info{};
+  info.bTrack = 1;
+  cdrGetTrackInformation(&info);
+  info.bTrack = static_cast<std::uint8_t>(info.bTrackCount + 1);
+  cdrGetTrackInformation(&info);
+  const std::uint32_t measured = vcdrConvertAddress(info.bStart) + info.dwSecondAddress;
+  return measured > k74MinuteBlocks ? k74MinuteBlocks : measured;
 }
 
 }  // namespace dwjobs

@@ -175,7 +175,8 @@ DiscReport ReadDiscReport(CProgressCtrl* progress) {
   for (int k = 1; k <= loops && k <= kMaxTracks; ++k) {
     DiscSession session;
     session.number = k;
-    session.firstTrack = k - 1 < static_cast<int>(firsts.size()) ? firsts[k - 1] : report.tracks + 1;
+    session.firstTrack =
+        k - 1 < static_cast<int>(firsts.size()) ? firsts[k - 1] : report.tracks + 1;
     int last = k < loops && k < static_cast<int>(firsts.size()) ? firsts[k] - 1 : report.tracks;
     if (!report.appendable) last = std::max(last, session.firstTrack);
     if (last < session.firstTrack) break;

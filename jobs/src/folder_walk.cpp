@@ -105,7 +105,7 @@ bool EntryNameBefore(const std::string& a, const std::string& b) {
 }
 
 bool DescribePath(const std::string& path, FolderEntry* entry, bool* special) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return false;
   entry->name = BaseName(path);
   entry->path = path;
@@ -129,7 +129,7 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>* entries,
     FolderEntry entry;
     entry.name = name;
     entry.path = Join(folder, name);
-    struct stat st{};
+    struct stat st {};
     // One look at each entry, on the folder's own descriptor; links are followed.
     if (::fstatat(::dirfd(dir), name.c_str(), &st, 0) != 0) {
       skipped->push_back({entry.path, SkipReason::kUnreadable});

@@ -49,8 +49,7 @@ int OnePass(const RecordingChoices& choices, unsigned char testMode, bool tempIm
       zezBurnIt(nullptr, &details, endBlock, choices.speed, testMode, choices.discAtOnce ? 1 : 0,
                 tempImageWritten ? 1 : 0, choices.writeOption, choices.copyPermitted ? 1 : 0,
                 view.Progress(), view.StatusBox(), view.SourceBox(), view.ModeBox());
-  view.PassEnded(result,
-                 RecordingResultText(result, choices.writeOption, choices.speed, details));
+  view.PassEnded(result, RecordingResultText(result, choices.writeOption, choices.speed, details));
   return result;
 }
 
@@ -103,7 +102,8 @@ RecordingLayout ReadRecordingLayout() {
       break;
   }
   if (!layout.hasTrack) return layout;
-  layout.modeBlockSize = ModeAndBlockSizeText(track.bMode, static_cast<std::uint32_t>(track.eBlkSize));
+  layout.modeBlockSize =
+      ModeAndBlockSizeText(track.bMode, static_cast<std::uint32_t>(track.eBlkSize));
   layout.speed = track.bWriteSpeed >= 1 && track.bWriteSpeed <= 2 ? track.bWriteSpeed : 0;
   if (track.eSource == TS_TREE) {
     layout.treeFirst = true;

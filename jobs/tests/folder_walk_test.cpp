@@ -21,7 +21,9 @@ class Recorder : public dwjobs::FolderVisitor {
     events.push_back("+" + folder.name);
     return ++entered > 200 ? kStop : kGoOn;
   }
-  void LeaveFolder(const dwjobs::FolderEntry& folder) override { events.push_back("-" + folder.name); }
+  void LeaveFolder(const dwjobs::FolderEntry& folder) override {
+    events.push_back("-" + folder.name);
+  }
   Step File(const dwjobs::FolderEntry& file) override {
     events.push_back(file.name);
     return kGoOn;
@@ -36,8 +38,9 @@ class Recorder : public dwjobs::FolderVisitor {
 class FolderWalk : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("walk-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = fs::temp_directory_path() /
+            ("walk-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     fs::create_directories(root_ / "top");
   }
@@ -45,7 +48,8 @@ class FolderWalk : public ::testing::Test {
     fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add);
     std::error_code ec;
     for (auto& e : fs::recursive_directory_iterator(root_, ec))
-      if (e.is_directory(ec) && !e.is_symlink(ec)) fs::permissions(e.path(), fs::perms::owner_all, ec);
+      if (e.is_directory(ec) && !e.is_symlink(ec))
+        fs::permissions(e.path(), fs::perms::owner_all, ec);
     fs::remove_all(root_);
   }
   void File(const std::string& relative) { std::ofstream(root_ / "top" / relative) << "x"; }
@@ -58,7 +62,8 @@ TEST_F(FolderWalk, OneOrderCaseInsensitiveThenBytes) {
   Recorder walk;
   ASSERT_TRUE(dwjobs::WalkFolder(Top(), walk));
   // 'B' < 'b' by bytes for the tie; '_' (0x5F) sorts before lower-case letters.
-  EXPECT_EQ(walk.events, (std::vector<std::string>{"+top", "_x", "a.dat", "aa", "B.dat", "b.dat", "Z", "-top"}));
+  EXPECT_EQ(walk.events,
+            (std::vector<std::string>{"+top", "_x", "a.dat", "aa", "B.dat", "b.dat", "Z", "-top"}));
 }
 
 TEST_F(FolderWalk, LinksBackToAnAncestorAreSkippedAndNamed) {

@@ -8,7 +8,7 @@ int main(void) {
   _cdrDriveEntry_t list[56];
   uint8_t count = 0;
   const uint32_t scan = ctrlGetCdrID(&count, list);
-  printf("ctrlInit() = %u, ctrlGetCdrID() = %u, %u recorder(s)\n", (unsigned)init,
-         (unsigned)scan, (unsigned)count);
+  printf("ctrlInit() = %u, ctrlGetCdrID() = %u, %u recorder(s)\n", (unsigned)init, (unsigned)scan,
+         (unsigned)count);
   return init == CDR_OK && scan == CDR_OK && count >= 1 ? 0 : 1;
 }

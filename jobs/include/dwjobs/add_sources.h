@@ -28,8 +28,8 @@ struct DWJOBS_API DropOutcome {
   int failure = 0;  // the last result that kept something out, 0 when none
   int filesAdded = 0;
   int foldersAdded = 0;
-  bool stopped = false;          // cancelled, out of room, or a path that does not exist
-  std::string missing;           // the given path that does not exist, when that stopped it
+  bool stopped = false;               // cancelled, out of room, or a path that does not exist
+  std::string missing;                // the given path that does not exist, when that stopped it
   std::vector<SkippedEntry> skipped;  // loops, special files, unreadable folders, long paths
   struct Refused {
     std::string path;
@@ -48,7 +48,7 @@ DWJOBS_API DropOutcome AddToTreeFolder(int treeTrack, const std::string& layoutF
 DWJOBS_API _zezTrackProp_t NewTrackRecord(char* source);
 
 struct TrackAdded {
-  int result = 0;         // 0 when added
+  int result = 0;           // 0 when added
   bool fromTyping = false;  // the result is the file typing's, not zezAddTrack's
   unsigned char mode = 0;
 };

@@ -34,3 +34,38 @@ DWJOBS_API std::string CopyResultText(int result, std::uint32_t details);
 DWJOBS_API std::uint32_t PlayTrack(const DiscTrack& track);
 
 }  // namespace dwjobs
+
+namespace dwjobs {
+
+// Close CD-R, before anything is sent: 0 when the medium is a CD-R that takes another session,
+// else the result and its text.
+DWJOBS_API int CheckMediumForClosing(std::string* text);
+
+// Closes the open session, or the session and the disc, and ejects the disc after it; the
+// result and the status text ("Completed Successfully", or the failure with its code).
+DWJOBS_API std::uint32_t CloseSession(bool disc, std::string* text);
+
+}  // namespace dwjobs
+
+namespace dwjobs {
+
+// The message of a failed load of the disc's last session (vfsLoadTrack's result).
+DWJOBS_API std::string LoadSessionFailureText(int result);
+
+// Write ISO Image's message for vfsWriteIso's result; empty when there is none to show (the
+// user cancelled).
+DWJOBS_API std::string WriteIsoResultText(int result, const std::string& path);
+
+}  // namespace dwjobs
+
+namespace dwjobs {
+
+// Target CD-R Size's capacities.
+inline constexpr std::uint32_t k74MinuteBlocks = 333000;
+inline constexpr std::uint32_t k63MinuteBlocks = 283500;
+
+// "Calculate from Disc": the start of the next, unrecorded track plus the free blocks behind
+// it, at most a 74-minute disc (the drive must be ready).
+DWJOBS_API std::uint32_t MeasureTargetSize();
+
+}  // namespace dwjobs

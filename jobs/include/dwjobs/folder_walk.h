@@ -62,7 +62,6 @@ DWJOBS_API bool WalkFolder(const std::string& path, FolderVisitor& visitor);
 DWJOBS_API bool DescribePath(const std::string& path, FolderEntry* entry, bool* special);
 
 // Files and bytes below the given paths (files and folders), walked as above.
-DWJOBS_API void CountFiles(const std::vector<std::string>& paths, int* files,
-                           std::uint64_t* bytes);
+DWJOBS_API void CountFiles(const std::vector<std::string>& paths, int* files, std::uint64_t* bytes);
 
 }  // namespace dwjobs

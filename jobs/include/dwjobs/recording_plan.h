@@ -71,8 +71,8 @@ inline constexpr int kNotRecorded = 255;
 
 // Writes the temporary image of the data track; false (after its message) when it was not
 // written, and recording then builds the image on the fly.
-DWJOBS_API bool WriteTemporaryImage(int treeTrack, const std::string& path,
-                                    CProgressCtrl* progress, CEdit* status);
+DWJOBS_API bool WriteTemporaryImage(int treeTrack, const std::string& path, CProgressCtrl* progress,
+                                    CEdit* status);
 
 // The passes of the write option: one, or a test followed by the writing when the test passed
 // and the drive is still ready. The result of the last pass.

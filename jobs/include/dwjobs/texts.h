@@ -130,6 +130,7 @@ inline constexpr const char* kNoMemory = "System memory not enough";
 inline constexpr const char* kFailSetReadPara = "Fail to set Read Parameter";
 inline constexpr const char* kFailReadCd = "Fail to read CD content";
 inline constexpr const char* kNotIsoTrack = "Track is not in ISO-9660 or ISO Joliet format";
+inline constexpr const char* kLoadFailedOther = "The session could not be loaded (error code %1).";
 
 // Drive selection and information.
 inline constexpr const char* kMaker = "Kestrova";
