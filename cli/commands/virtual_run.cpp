@@ -20,7 +20,8 @@ std::uint32_t ParseBytes(const std::string& text) {
   } catch (const std::exception&) {
     end = 0;
   }
-  if (end == 0) throw UsageError("--max-transfer takes a byte count such as 65536 or 64k, not " + text);
+  if (end == 0)
+    throw UsageError("--max-transfer takes a byte count such as 65536 or 64k, not " + text);
   const std::string unit = text.substr(end);
   if (unit == "k" || unit == "K")
     value *= 1024;

@@ -27,6 +27,12 @@ static ssize_t read_node(int fd, struct dwsg_fd* fake, void* buffer, size_t size
     return -1;
   }
   if (!fake->entry->block) {
+    /* Nothing is ever pending on the old sg read interface: a non-blocking read, which
+     * programs use to drain stale answers, finds none. */
+    if (fake->flags & O_NONBLOCK) {
+      errno = EAGAIN;
+      return -1;
+    }
     dwsg_trace(fd, "read() on the generic node: the old sg read interface is not served");
     errno = EINVAL;
     return -1;
@@ -67,8 +73,7 @@ DWSG_EXPORT ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
 DWSG_EXPORT ssize_t pread64(int fd, void* buffer, size_t size, off64_t offset) {
   return pread(fd, buffer, size, offset);
 }
-DWSG_EXPORT ssize_t __pread_chk(int fd, void* buffer, size_t size, off_t offset,
-                                size_t capacity) {
+DWSG_EXPORT ssize_t __pread_chk(int fd, void* buffer, size_t size, off_t offset, size_t capacity) {
   (void)capacity;
   return pread(fd, buffer, size, offset);
 }

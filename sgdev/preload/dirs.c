@@ -213,8 +213,7 @@ static void route_glob(glob_t* g, int* flags) {
   g->gl_lstat = (int (*)(const char*, struct stat*))glob_lstat;
 }
 
-DWSG_EXPORT int glob(const char* pattern, int flags, int (*error)(const char*, int),
-                     glob_t* g) {
+DWSG_EXPORT int glob(const char* pattern, int flags, int (*error)(const char*, int), glob_t* g) {
   route_glob(g, &flags);
   return DWSG_NEXT(glob)(pattern, flags, error, g);
 }

@@ -100,8 +100,8 @@ struct dwsg_fd* dwsg_fake_fd(int fd) {
   struct stat st;
   pthread_mutex_lock(&table_lock);
   struct dwsg_fd* fake = fd < table_size && table[fd].entry ? &table[fd] : NULL;
-  if (fake && (DWSG_NEXT(fstat)(fd, &st) != 0 || st.st_dev != fake->dev ||
-               st.st_ino != fake->ino)) {
+  if (fake &&
+      (DWSG_NEXT(fstat)(fd, &st) != 0 || st.st_dev != fake->dev || st.st_ino != fake->ino)) {
     fake->entry = NULL;
     fake = NULL;
   }
@@ -184,11 +184,10 @@ int dwsg_open_node(const struct dwsg_entry* node, int flags) {
   address.sun_family = AF_UNIX;
   for (int attempt = 0;; ++attempt) {
     unsigned number = __atomic_fetch_add(&counter, 1, __ATOMIC_RELAXED);
-    const int n = snprintf(address.sun_path + 1, sizeof address.sun_path - 1,
-                           BOUND_PREFIX "%d/%u/%d/%s", getpid(), number,
-                           flags & ~O_CLOEXEC, node->name);
-    if (bind(fd, (struct sockaddr*)&address, (socklen_t)(sizeof(sa_family_t) + 1 + n)) == 0)
-      break;
+    const int n =
+        snprintf(address.sun_path + 1, sizeof address.sun_path - 1, BOUND_PREFIX "%d/%u/%d/%s",
+                 getpid(), number, flags & ~O_CLOEXEC, node->name);
+    if (bind(fd, (struct sockaddr*)&address, (socklen_t)(sizeof(sa_family_t) + 1 + n)) == 0) break;
     if (errno != EADDRINUSE || attempt > 100) {
       DWSG_NEXT(close)(fd);
       errno = EIO;

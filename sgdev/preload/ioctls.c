@@ -27,8 +27,8 @@ struct segment {
 };
 
 static int scsi_command(int fd, const unsigned char* cdb, unsigned cdb_length, int direction,
-                        const struct segment* segments, int count, unsigned timeout_ms,
-                        int via, struct dwsg_reply* reply) {
+                        const struct segment* segments, int count, unsigned timeout_ms, int via,
+                        struct dwsg_reply* reply) {
   size_t total = 0;
   for (int i = 0; i < count; ++i) total += segments[i].length;
   if (total > DWSG_MAX_FRAME_DATA) {
@@ -56,9 +56,8 @@ static int scsi_command(int fd, const unsigned char* cdb, unsigned cdb_length, i
   request.u.scsi.transfer_length = (uint32_t)total;
   request.u.scsi.timeout_ms = timeout_ms;
   request.u.scsi.via = via;
-  const int sent = dwsg_exchange(fd, &request, staging,
-                                 direction == DWSG_DIR_TO_DEVICE ? total : 0, reply, staging,
-                                 direction == DWSG_DIR_FROM_DEVICE ? total : 0);
+  const int sent = dwsg_exchange(fd, &request, staging, direction == DWSG_DIR_TO_DEVICE ? total : 0,
+                                 reply, staging, direction == DWSG_DIR_FROM_DEVICE ? total : 0);
   if (sent == 0 && reply->error == 0 && direction == DWSG_DIR_FROM_DEVICE) {
     size_t at = 0;
     for (int i = 0; i < count && at < reply->data_length; ++i) {
@@ -104,8 +103,8 @@ static int sg_io(int fd, sg_io_hdr_t* h) {
     }
   }
   struct dwsg_reply reply;
-  const int result = scsi_command(fd, h->cmdp, h->cmd_len, direction, segments, count,
-                                  h->timeout, DWSG_VIA_SG_IO, &reply);
+  const int result = scsi_command(fd, h->cmdp, h->cmd_len, direction, segments, count, h->timeout,
+                                  DWSG_VIA_SG_IO, &reply);
   if (segments != &one) free(segments);
   if (result != 0) return -1;
   h->status = reply.target_status;
@@ -115,8 +114,8 @@ static int sg_io(int fd, sg_io_hdr_t* h) {
   h->driver_status = reply.driver_status;
   h->sb_len_wr = 0;
   if (h->sbp && h->mx_sb_len && reply.sense_length) {
-    h->sb_len_wr = (unsigned char)(reply.sense_length < h->mx_sb_len ? reply.sense_length
-                                                                      : h->mx_sb_len);
+    h->sb_len_wr =
+        (unsigned char)(reply.sense_length < h->mx_sb_len ? reply.sense_length : h->mx_sb_len);
     memcpy(h->sbp, reply.sense, h->sb_len_wr);
   }
   h->resid = direction == DWSG_DIR_NONE ? 0 : (int)(h->dxfer_len - reply.transferred);
@@ -157,8 +156,7 @@ static int send_packet(int fd, struct cdrom_generic_command* c) {
                    DWSG_VIA_SEND_PACKET, &reply) != 0)
     return -1;
   if (c->sense && reply.sense_length) {
-    const size_t n = reply.sense_length < sizeof *c->sense ? reply.sense_length
-                                                           : sizeof *c->sense;
+    const size_t n = reply.sense_length < sizeof *c->sense ? reply.sense_length : sizeof *c->sense;
     memcpy(c->sense, reply.sense, n);
   }
   if (reply.target_status || reply.host_status) {
@@ -223,8 +221,7 @@ DWSG_EXPORT int ioctl(int fd, unsigned long request, ...) {
   void* argument = va_arg(args, void*);
   va_end(args);
   struct dwsg_fd* fake = dwsg_fake_fd(fd);
-  if (!fake || fake->entry->kind != DWSG_ENTRY_NODE)
-    return DWSG_NEXT(ioctl)(fd, request, argument);
+  if (!fake || fake->entry->kind != DWSG_ENTRY_NODE) return DWSG_NEXT(ioctl)(fd, request, argument);
   if (request == SG_IO) return sg_io(fd, argument);
   if (request == CDROM_SEND_PACKET && fake->entry->block) return send_packet(fd, argument);
   if (request == CDROMREADAUDIO && fake->entry->block) return read_audio(fd, argument);

@@ -167,9 +167,7 @@ const struct dwsg_entry* dwsg_node_named(const char* name) {
   return NULL;
 }
 
-const char* dwsg_base_name(const struct dwsg_entry* entry) {
-  return strrchr(entry->path, '/') + 1;
-}
+const char* dwsg_base_name(const struct dwsg_entry* entry) { return strrchr(entry->path, '/') + 1; }
 
 size_t dwsg_children(const struct dwsg_entry* dir, const struct dwsg_entry** out, size_t max) {
   const size_t length = strlen(dir->path);
@@ -324,7 +322,7 @@ void dwsg_entry_stat(const struct dwsg_entry* entry, struct stat* st) {
   if (entry->kind == DWSG_ENTRY_DIR && !entry->owned && DWSG_NEXT(stat)(entry->path, st) == 0)
     return;
   const char* p = entry->path;
-  st->st_dev = strncmp(p, "/dev", 4) == 0 ? dev_of_dev
+  st->st_dev = strncmp(p, "/dev", 4) == 0   ? dev_of_dev
                : strncmp(p, "/sys", 4) == 0 ? dev_of_sys
                                             : dev_of_proc;
   st->st_ino = entry->ino;

@@ -158,8 +158,8 @@ static int stream_flags(const char* mode) {
   return flags;
 }
 
-static FILE* fopen_common(const char* path, const char* mode, FILE* (*next)(const char*,
-                                                                              const char*)) {
+static FILE* fopen_common(const char* path, const char* mode,
+                          FILE* (*next)(const char*, const char*)) {
   const struct dwsg_entry* e = NULL;
   const char* real;
   char buffer[PATH_MAX];
@@ -263,8 +263,7 @@ DWSG_EXPORT int __fxstat64(int version, int fd, struct stat64* st) {
   (void)version;
   return fstat_common(fd, (struct stat*)st);
 }
-DWSG_EXPORT int __fxstatat(int version, int dirfd, const char* path, struct stat* st,
-                           int flags) {
+DWSG_EXPORT int __fxstatat(int version, int dirfd, const char* path, struct stat* st, int flags) {
   (void)version;
   return stat_common(dirfd, path, st, flags);
 }

@@ -16,11 +16,11 @@
 
 /* The next definition of name (the C library's), looked up once. */
 void* dwsg_next(const char* name);
-#define DWSG_NEXT(fn)                                                                  \
-  ({                                                                                   \
-    static __typeof__(&fn) next_##fn;                                                  \
-    if (!next_##fn) next_##fn = (__typeof__(&fn))dwsg_next(#fn);                       \
-    next_##fn;                                                                         \
+#define DWSG_NEXT(fn)                                            \
+  ({                                                             \
+    static __typeof__(&fn) next_##fn;                            \
+    if (!next_##fn) next_##fn = (__typeof__(&fn))dwsg_next(#fn); \
+    next_##fn;                                                   \
   })
 
 /* ---- the fake tree ---- */

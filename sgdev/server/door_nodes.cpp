@@ -89,8 +89,8 @@ std::string TypeName(int type) {
 void Describe(DoorDevice& d) {
   std::uint8_t inquiry[96] = {};
   const std::uint8_t inquiryCdb[6] = {0x12, 0, 0, 0, sizeof inquiry, 0};
-  dwemu::ScsiResult r = d.device->Execute(
-      {inquiryCdb, 6, inquiry, sizeof inquiry, dwemu::Direction::FromTarget});
+  dwemu::ScsiResult r =
+      d.device->Execute({inquiryCdb, 6, inquiry, sizeof inquiry, dwemu::Direction::FromTarget});
   if (r.targetStatus == dwemu::kStatusGood && r.transferred >= 36) {
     d.scsiType = inquiry[0] & 0x1F;
     d.vendor = Trimmed(inquiry + 8, 8);
@@ -98,9 +98,9 @@ void Describe(DoorDevice& d) {
     d.revision = Trimmed(inquiry + 32, 4);
   }
   if (d.scsiType != 5) return;
-  d.capability = CDC_CLOSE_TRAY | CDC_OPEN_TRAY | CDC_LOCK | CDC_SELECT_SPEED |
-                 CDC_MULTI_SESSION | CDC_MCN | CDC_MEDIA_CHANGED | CDC_PLAY_AUDIO | CDC_RESET |
-                 CDC_DRIVE_STATUS | CDC_GENERIC_PACKET;
+  d.capability = CDC_CLOSE_TRAY | CDC_OPEN_TRAY | CDC_LOCK | CDC_SELECT_SPEED | CDC_MULTI_SESSION |
+                 CDC_MCN | CDC_MEDIA_CHANGED | CDC_PLAY_AUDIO | CDC_RESET | CDC_DRIVE_STATUS |
+                 CDC_GENERIC_PACKET;
   std::uint8_t page[64] = {};
   const std::uint8_t senseCdb[10] = {0x5A, 0x08, 0x2A, 0, 0, 0, 0, 0, sizeof page, 0};
   r = d.device->Execute({senseCdb, 10, page, sizeof page, dwemu::Direction::FromTarget});
@@ -169,35 +169,35 @@ std::string TableText(const std::vector<std::unique_ptr<DoorDevice>>& devices,
     t.Link("/sys/bus/scsi/devices/" + address,
            "../../../devices/platform/dwsgdev.0/host" + h + "/target" + h + ":0:0/" + address);
     t.Link(devDir + "/scsi_device/" + address + "/device", "../../../" + address);
-    t.Link("/sys/class/scsi_device/" + address,
-           "../../devices/platform/dwsgdev.0/host" + h + "/target" + h + ":0:0/" + address +
-               "/scsi_device/" + address);
+    t.Link("/sys/class/scsi_device/" + address, "../../devices/platform/dwsgdev.0/host" + h +
+                                                    "/target" + h + ":0:0/" + address +
+                                                    "/scsi_device/" + address);
     const std::string sgDir = devDir + "/scsi_generic/" + sg;
     const std::string sgMinor = std::to_string(d.sgNumber);
     t.File(sgDir + "/dev", "21:" + sgMinor + "\n");
     t.File(sgDir + "/uevent", "MAJOR=21\nMINOR=" + sgMinor + "\nDEVNAME=" + sg + "\n");
     t.Link(sgDir + "/device", "../../../" + address);
     t.Link(sgDir + "/subsystem", "../../../../../../../../class/scsi_generic");
-    const std::string sgFromSys = "devices/platform/dwsgdev.0/host" + h + "/target" + h +
-                                  ":0:0/" + address + "/scsi_generic/" + sg;
+    const std::string sgFromSys = "devices/platform/dwsgdev.0/host" + h + "/target" + h + ":0:0/" +
+                                  address + "/scsi_generic/" + sg;
     t.Link("/sys/class/scsi_generic/" + sg, "../../" + sgFromSys);
     t.Link("/sys/dev/char/21:" + sgMinor, "../../" + sgFromSys);
     t.Node("/dev/" + sg, sg, false, 21, static_cast<unsigned>(d.sgNumber));
 
-    procScsi += "Host: scsi" + h + " Channel: 00 Id: 00 Lun: 00\n  Vendor: " +
-                Padded(d.vendor, 8) + " Model: " + Padded(d.product, 16) +
-                " Rev: " + Padded(d.revision, 4) + "\n  Type:   " + TypeName(d.scsiType) +
+    procScsi += "Host: scsi" + h + " Channel: 00 Id: 00 Lun: 00\n  Vendor: " + Padded(d.vendor, 8) +
+                " Model: " + Padded(d.product, 16) + " Rev: " + Padded(d.revision, 4) +
+                "\n  Type:   " + TypeName(d.scsiType) +
                 "                 ANSI  SCSI revision: 05\n";
     sgDevices += h + "\t0\t0\t0\t" + std::to_string(d.scsiType) + "\t1\t1\t0\t1\n";
-    sgStrings += Padded(d.vendor, 8) + "\t" + Padded(d.product, 16) + "\t" +
-                 Padded(d.revision, 4) + "\n";
+    sgStrings +=
+        Padded(d.vendor, 8) + "\t" + Padded(d.product, 16) + "\t" + Padded(d.revision, 4) + "\n";
     if (d.driveNumber < 0) continue;
 
     const std::string sr = "sr" + std::to_string(d.driveNumber);
     const std::string srMinor = std::to_string(d.driveNumber);
     const std::string blockDir = devDir + "/block/" + sr;
-    const std::string blockFromSys = "devices/platform/dwsgdev.0/host" + h + "/target" + h +
-                                     ":0:0/" + address + "/block/" + sr;
+    const std::string blockFromSys =
+        "devices/platform/dwsgdev.0/host" + h + "/target" + h + ":0:0/" + address + "/block/" + sr;
     t.File(blockDir + "/dev", "11:" + srMinor + "\n");
     t.File(blockDir + "/uevent",
            "MAJOR=11\nMINOR=" + srMinor + "\nDEVNAME=" + sr + "\nDEVTYPE=disk\n");
@@ -213,8 +213,8 @@ std::string TableText(const std::vector<std::unique_ptr<DoorDevice>>& devices,
     const std::string kb = std::to_string(d.maxTransfer / 1024);
     t.File(blockDir + "/queue/max_sectors_kb", kb + "\n");
     t.File(blockDir + "/queue/max_hw_sectors_kb", kb + "\n");
-    for (const char* name : {"logical_block_size", "physical_block_size", "hw_sector_size",
-                             "minimum_io_size"})
+    for (const char* name :
+         {"logical_block_size", "physical_block_size", "hw_sector_size", "minimum_io_size"})
       t.File(blockDir + "/queue/" + name, "2048\n");
     t.File(blockDir + "/queue/rotational", "1\n");
     t.Link("/sys/block/" + sr, "../" + blockFromSys);
@@ -252,18 +252,19 @@ std::string TableText(const std::vector<std::unique_ptr<DoorDevice>>& devices,
   t.File("/proc/scsi/sg/allow_dio", "0\n");
   t.File("/proc/scsi/sg/def_reserved_size", "32768\n");
   std::string info = "CD-ROM information, Id: cdrom.c 3.20 2003/12/17\n\ndrive name:\t" +
-                     cdromNames + "\ndrive speed:\t" + cdromSpeeds + "\ndrive # of slots:" +
-                     cdromSlots + "\n";
+                     cdromNames + "\ndrive speed:\t" + cdromSpeeds +
+                     "\ndrive # of slots:" + cdromSlots + "\n";
   // The kernel's order of the capability rows.
   for (const char* label :
-       {"Can close tray:\t", "Can open tray:\t", "Can lock tray:\t", "Can change speed:",
-        "Can select disk:", "Can read multisession:", "Can read MCN:\t", "Reports media changed:",
-        "Can play audio:\t", "Can write CD-R:\t", "Can write CD-RW:", "Can read DVD:\t",
-        "Can write DVD-R:", "Can write DVD-RAM:", "Can read MRW:\t", "Can write MRW:\t",
-        "Can write RAM:\t"})
+       {"Can close tray:\t", "Can open tray:\t", "Can lock tray:\t",
+        "Can change speed:", "Can select disk:", "Can read multisession:", "Can read MCN:\t",
+        "Reports media changed:", "Can play audio:\t", "Can write CD-R:\t", "Can write CD-RW:",
+        "Can read DVD:\t", "Can write DVD-R:", "Can write DVD-RAM:", "Can read MRW:\t",
+        "Can write MRW:\t", "Can write RAM:\t"})
     info += std::string(label) + cdromRows[label] + "\n";
   t.File("/proc/sys/dev/cdrom/info", info + "\n\n");
-  for (const char* name : {"autoclose", "lock"}) t.File(std::string("/proc/sys/dev/cdrom/") + name, "1\n");
+  for (const char* name : {"autoclose", "lock"})
+    t.File(std::string("/proc/sys/dev/cdrom/") + name, "1\n");
   for (const char* name : {"autoeject", "check_media", "debug"})
     t.File(std::string("/proc/sys/dev/cdrom/") + name, "0\n");
   return "socket " + Escaped(socketPath) + "\n" + t.Text();

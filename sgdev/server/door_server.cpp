@@ -107,9 +107,11 @@ class Door {
     listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (socketPath.size() >= sizeof address.sun_path) throw std::runtime_error("folder name too long");
+    if (socketPath.size() >= sizeof address.sun_path)
+      throw std::runtime_error("folder name too long");
     std::strcpy(address.sun_path, socketPath.c_str());
-    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+    if (listener_ < 0 ||
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         listen(listener_, 64) != 0)
       throw std::runtime_error("cannot listen on " + socketPath + ": " + std::strerror(errno));
     std::ofstream(dir_ + "/" + DWSG_TABLE_FILE) << TableText(devices_, socketPath);
@@ -290,12 +292,15 @@ class Door {
     reply.error = o.error;
     reply.target_status = o.result.targetStatus;
     reply.driver_status = o.result.sense.empty() ? 0 : 0x08;  // DRIVER_SENSE
-    reply.transferred = static_cast<std::uint32_t>(std::min<std::size_t>(o.result.transferred, q.transfer_length));
-    reply.sense_length = static_cast<std::uint32_t>(std::min<std::size_t>(o.result.sense.size(), DWSG_SENSE_SIZE));
+    reply.transferred =
+        static_cast<std::uint32_t>(std::min<std::size_t>(o.result.transferred, q.transfer_length));
+    reply.sense_length =
+        static_cast<std::uint32_t>(std::min<std::size_t>(o.result.sense.size(), DWSG_SENSE_SIZE));
     std::memcpy(reply.sense, o.result.sense.data(), reply.sense_length);
-    reply.duration_ms = static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                       std::chrono::steady_clock::now() - started)
-                                                       .count());
+    reply.duration_ms =
+        static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - started)
+                                       .count());
     const bool in = o.error == 0 && direction == dwemu::Direction::FromTarget;
     return Reply(s, reply, data.data(), in ? reply.transferred : 0);
   }
@@ -315,7 +320,8 @@ class Door {
     length = std::min(length, end > at ? end - at : 0);
     std::vector<std::uint8_t> out;
     out.reserve(length);
-    const std::uint32_t chunkBlocks = std::max<std::uint32_t>(1, s.node->device->maxTransfer / 2048);
+    const std::uint32_t chunkBlocks =
+        std::max<std::uint32_t>(1, s.node->device->maxTransfer / 2048);
     std::uint64_t position = at;
     while (out.size() < length) {
       const std::uint64_t block = position / 2048;
@@ -324,9 +330,16 @@ class Door {
       const auto blocks = static_cast<std::uint32_t>(
           std::min<std::uint64_t>(chunkBlocks, (offsetInBlock + wanted + 2047) / 2048));
       std::vector<std::uint8_t> buffer(std::size_t(blocks) * 2048);
-      const std::uint8_t cdb[10] = {0x28, 0, std::uint8_t(block >> 24), std::uint8_t(block >> 16),
-                                    std::uint8_t(block >> 8), std::uint8_t(block), 0,
-                                    std::uint8_t(blocks >> 8), std::uint8_t(blocks), 0};
+      const std::uint8_t cdb[10] = {0x28,
+                                    0,
+                                    std::uint8_t(block >> 24),
+                                    std::uint8_t(block >> 16),
+                                    std::uint8_t(block >> 8),
+                                    std::uint8_t(block),
+                                    0,
+                                    std::uint8_t(blocks >> 8),
+                                    std::uint8_t(blocks),
+                                    0};
       ScsiOutcome o = RunScsi(s, settings_, cdb, 10, dwemu::Direction::FromTarget, buffer.data(),
                               buffer.size());
       if (o.error || o.result.targetStatus != dwemu::kStatusGood) {
@@ -336,8 +349,8 @@ class Door {
         }
         break;
       }
-      const std::size_t take = static_cast<std::size_t>(
-          std::min<std::uint64_t>(wanted, buffer.size() - offsetInBlock));
+      const std::size_t take =
+          static_cast<std::size_t>(std::min<std::uint64_t>(wanted, buffer.size() - offsetInBlock));
       out.insert(out.end(), buffer.begin() + offsetInBlock, buffer.begin() + offsetInBlock + take);
       position += take;
     }
@@ -456,12 +469,13 @@ int RunDoor(const DoorOptions& options, const std::vector<std::string>& command)
     throw std::runtime_error("the preload library libdwsgdev.so was not found");
   Door door(options);
   if (pipe2(g_childPipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("pipe failed");
-  struct sigaction onChild{};
+  struct sigaction onChild {};
   onChild.sa_handler = OnChild;
   onChild.sa_flags = SA_RESTART | SA_NOCLDSTOP;
   sigaction(SIGCHLD, &onChild, nullptr);
   // The program gets the terminal's interrupts; the door stays until it has ended.
-  struct sigaction ignore{}, oldInt{}, oldQuit{};
+  struct sigaction ignore {
+  }, oldInt{}, oldQuit{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGINT, &ignore, &oldInt);
   sigaction(SIGQUIT, &ignore, &oldQuit);
@@ -485,7 +499,8 @@ int RunDoor(const DoorOptions& options, const std::vector<std::string>& command)
     for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     execvp(argv[0], argv.data());
-    const std::string message = "dwcli: cannot run " + command[0] + ": " + std::strerror(errno) + "\n";
+    const std::string message =
+        "dwcli: cannot run " + command[0] + ": " + std::strerror(errno) + "\n";
     [[maybe_unused]] ssize_t n = write(2, message.c_str(), message.size());
     _exit(errno == ENOENT ? 127 : 126);
   }

@@ -9,7 +9,7 @@
 namespace dwsgdev {
 namespace {
 
-constexpr int kSgVersion = 30536;     // the sg driver's
+constexpr int kSgVersion = 30536;       // the sg driver's
 constexpr int kBlockSgVersion = 30527;  // the block layer's SG_IO
 
 struct Call {
@@ -19,9 +19,9 @@ struct Call {
   int* error;
 
   // Runs a CDB; true when the target answered GOOD.
-  bool Scsi(std::initializer_list<std::uint8_t> cdb, dwemu::Direction direction = dwemu::Direction::None,
-            std::uint8_t* data = nullptr, std::size_t length = 0,
-            ScsiOutcome* outcome = nullptr) {
+  bool Scsi(std::initializer_list<std::uint8_t> cdb,
+            dwemu::Direction direction = dwemu::Direction::None, std::uint8_t* data = nullptr,
+            std::size_t length = 0, ScsiOutcome* outcome = nullptr) {
     std::uint8_t bytes[16] = {};
     std::size_t n = 0;
     for (std::uint8_t b : cdb) bytes[n++] = b;
@@ -101,7 +101,8 @@ void PutAddress(union cdrom_addr* addr, std::uint8_t format, const std::uint8_t*
 }
 
 int Lba(const union cdrom_addr& addr, std::uint8_t format) {
-  if (format == CDROM_MSF) return (addr.msf.minute * 60 + addr.msf.second) * 75 + addr.msf.frame - 150;
+  if (format == CDROM_MSF)
+    return (addr.msf.minute * 60 + addr.msf.second) * 75 + addr.msf.frame - 150;
   return addr.lba;
 }
 
@@ -229,7 +230,8 @@ long AnswerIoctl(Session& session, const DoorSettings& settings, std::uint64_t r
       return 0;
     case BLKSECTGET:
       if (block) {
-        const auto sectors = static_cast<unsigned short>(std::min<std::uint32_t>(device.maxTransfer / 512, 0xFFFF));
+        const auto sectors =
+            static_cast<unsigned short>(std::min<std::uint32_t>(device.maxTransfer / 512, 0xFFFF));
         c.Put(sectors);
       } else {
         c.Put(static_cast<int>(device.maxTransfer));
@@ -239,11 +241,12 @@ long AnswerIoctl(Session& session, const DoorSettings& settings, std::uint64_t r
       break;
   }
   if (!block || !drive) {
-    TraceNote(settings, session, "ioctl 0x" + [&] {
-      char hex[24];
-      std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(request));
-      return std::string(hex);
-    }() + ": not served on this node, ENOTTY");
+    TraceNote(
+        settings, session, "ioctl 0x" + [&] {
+          char hex[24];
+          std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(request));
+          return std::string(hex);
+        }() + ": not served on this node, ENOTTY");
     return c.Fail(ENOTTY);
   }
 
@@ -305,8 +308,8 @@ long AnswerIoctl(Session& session, const DoorSettings& settings, std::uint64_t r
       return c.Scsi({0x1E, 0, 0, 0, static_cast<std::uint8_t>(value ? 1 : 0), 0}) ? 0 : c.Fail(EIO);
     case CDROM_SELECT_SPEED: {
       const unsigned speed = value == 0 ? 0xFFFF : static_cast<unsigned>(value) * 177;
-      return c.Scsi({0xBB, 0, std::uint8_t(speed >> 8), std::uint8_t(speed), 0xFF, 0xFF, 0, 0, 0,
-                     0, 0, 0})
+      return c.Scsi({0xBB, 0, std::uint8_t(speed >> 8), std::uint8_t(speed), 0xFF, 0xFF, 0, 0, 0, 0,
+                     0, 0})
                  ? 0
                  : c.Fail(EIO);
     }
@@ -321,8 +324,9 @@ long AnswerIoctl(Session& session, const DoorSettings& settings, std::uint64_t r
       return c.Scsi({0x1B, 0, 0, 0, 0x00, 0}) ? 0 : c.Fail(EIO);
     case CDROMPAUSE:
     case CDROMRESUME:
-      return c.Scsi({0x4B, 0, 0, 0, 0, 0, 0, 0, std::uint8_t(request == CDROMRESUME), 0}) ? 0
-                                                                                          : c.Fail(EIO);
+      return c.Scsi({0x4B, 0, 0, 0, 0, 0, 0, 0, std::uint8_t(request == CDROMRESUME), 0})
+                 ? 0
+                 : c.Fail(EIO);
     case CDROMPLAYMSF: {
       cdrom_msf m{};
       std::memcpy(&m, in.data(), std::min(in.size(), sizeof m));
@@ -347,8 +351,7 @@ long AnswerIoctl(Session& session, const DoorSettings& settings, std::uint64_t r
       std::uint8_t first = 0, last = 0;
       if (!TocHeader(c, &first, &last)) return c.Fail(EIO);
       const int end = ti.cdti_trk1 >= last ? 0xAA : ti.cdti_trk1 + 1;
-      if (!TocEntry(c, ti.cdti_trk0, true, from) || !TocEntry(c, end, true, to))
-        return c.Fail(EIO);
+      if (!TocEntry(c, ti.cdti_trk0, true, from) || !TocEntry(c, end, true, to)) return c.Fail(EIO);
       return c.Scsi({0x47, 0, 0, from[5], from[6], from[7], to[5], to[6], to[7], 0}) ? 0
                                                                                      : c.Fail(EIO);
     }
@@ -412,12 +415,23 @@ long AnswerIoctl(Session& session, const DoorSettings& settings, std::uint64_t r
     case CDROM_GET_MCN: {
       cdrom_mcn mcn{};
       std::uint8_t r[24] = {};
-      if (!c.Scsi({0x42, 0, 0x40, 0x02, 0, 0, 0, 0, sizeof r, 0}, dwemu::Direction::FromTarget,
-                  r, sizeof r))
+      if (!c.Scsi({0x42, 0, 0x40, 0x02, 0, 0, 0, 0, sizeof r, 0}, dwemu::Direction::FromTarget, r,
+                  sizeof r))
         return c.Fail(EIO);
       if (r[8] & 0x80) std::memcpy(mcn.medium_catalog_number, r + 9, 13);
       c.Put(mcn);
       return 0;
+    }
+    case DVD_READ_STRUCT: {
+      // The kernel asks the drive; a CD drive or a CD in a DVD drive refuses.
+      dvd_struct s{};
+      std::memcpy(&s, in.data(), std::min(in.size(), sizeof s));
+      std::uint8_t answer[8] = {};
+      if (!c.Scsi(
+              {0xAD, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(s.type), 0, sizeof answer, 0, 0},
+              dwemu::Direction::FromTarget, answer, sizeof answer))
+        return c.Fail(EIO);
+      return c.Fail(EIO);
     }
     case CDROMREADRAW:
     case CDROMREADMODE1:
