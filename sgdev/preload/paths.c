@@ -173,7 +173,11 @@ static FILE* fopen_common(const char* path, const char* mode,
   if (fd < 0) return NULL;
   if (e->kind == DWSG_ENTRY_NODE) {
     cookie_io_functions_t io = {cookie_read, NULL, cookie_seek, cookie_close};
-    return fopencookie((void*)(intptr_t)fd, mode, io);
+    FILE* stream = fopencookie((void*)(intptr_t)fd, mode, io);
+    /* Programs seek and read the stream's descriptor directly (fileno); the cookie's own calls
+     * never look at it. */
+    if (stream) stream->_fileno = fd;
+    return stream;
   }
   FILE* stream = fdopen(fd, mode);
   if (!stream) DWSG_NEXT(close)(fd);

@@ -59,8 +59,7 @@ TEST_F(Door, NodesAndTheirEntriesAppearAndOthersStayHidden) {
       {{"stat", "/dev/../dev/./sr0"}, "kind=block major=11 minor=0\nfstat_same=1\n"},
       {{"cat", "/sys/block/sr0/dev"}, "11:0\n"},
       {{"cat", "/sys/dev/block/11:0/device/type"}, "5\n"},
-      {{"cat", "/sys/class/scsi_generic/sg0/device/block/sr0/queue/logical_block_size"},
-       "2048\n"},
+      {{"cat", "/sys/class/scsi_generic/sg0/device/block/sr0/queue/logical_block_size"}, "2048\n"},
       {{"list", "/sys/class/scsi_generic"}, "entry=sg0\n"},
   };
   for (const Case& c : cases) {
@@ -110,8 +109,7 @@ TEST_F(Door, SenseComesInTheFormatAskedFor) {
 }
 
 TEST_F(Door, UnknownIoctlFailsWithEnottyAndIsTraced) {
-  EXPECT_EQ(Probe({}, {"unknown", "/dev/sr0"}).out,
-            "unknown=-1 Inappropriate ioctl for device\n");
+  EXPECT_EQ(Probe({}, {"unknown", "/dev/sr0"}).out, "unknown=-1 Inappropriate ioctl for device\n");
   EXPECT_NE(TraceText().find("sr0 note=ioctl 0x5AFE"), std::string::npos) << TraceText();
 }
 
@@ -133,19 +131,20 @@ TEST_F(Door, LocksAndExclusiveOpensConflictAcrossOpens) {
 TEST_F(Door, ExitsWithTheProgramsStatus) {
   EXPECT_EQ(RunCommand({DWCLI_PATH, "virtual", "run", drive_, "--", "sh", "-c", "exit 7"}).exitCode,
             7);
-  EXPECT_EQ(RunCommand({DWCLI_PATH, "virtual", "run", drive_, "--", "no-such-program-here"})
-                .exitCode,
-            127);
+  EXPECT_EQ(
+      RunCommand({DWCLI_PATH, "virtual", "run", drive_, "--", "no-such-program-here"}).exitCode,
+      127);
   EXPECT_EQ(RunCommand({DWCLI_PATH, "virtual", "run", drive_}).exitCode, 2);
 }
 
 TEST_F(Door, TwoDrivesAreSr0AndSr1) {
   const std::string second = temp_.Path("second");
   ASSERT_EQ(RunCommand({DWCLI_PATH, "virtual", "create", second}).exitCode, 0);
-  const CommandResult r = RunCommand({DWCLI_PATH, "virtual", "run", drive_, second, "--drives",
-                                      "2", "--", DOOR_PROBE_PATH, "stat", "/dev/sr1"});
+  const CommandResult r = RunCommand({DWCLI_PATH, "virtual", "run", drive_, second, "--drives", "2",
+                                      "--", DOOR_PROBE_PATH, "stat", "/dev/sr1"});
   EXPECT_EQ(r.out, "kind=block major=11 minor=1\nfstat_same=1\n") << r.err;
-  const CommandResult sg = RunCommand({DWCLI_PATH, "virtual", "run", drive_, second, "--", DOOR_PROBE_PATH, "ids", "/dev/sg1"});
+  const CommandResult sg = RunCommand(
+      {DWCLI_PATH, "virtual", "run", drive_, second, "--", DOOR_PROBE_PATH, "ids", "/dev/sg1"});
   EXPECT_NE(sg.out.find("scsi_id=host 1 type 5"), std::string::npos) << sg.out;
 }
 

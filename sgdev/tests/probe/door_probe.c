@@ -70,7 +70,9 @@ int main(int argc, char** argv) {
       return 0;
     }
     printf("kind=%s major=%u minor=%u\n",
-           S_ISBLK(st.st_mode) ? "block" : S_ISCHR(st.st_mode) ? "char" : "other",
+           S_ISBLK(st.st_mode)   ? "block"
+           : S_ISCHR(st.st_mode) ? "char"
+                                 : "other",
            major(st.st_rdev), minor(st.st_rdev));
     const int fd = open_node(path, O_RDONLY | O_NONBLOCK);
     struct stat fst;
