@@ -26,6 +26,7 @@ inline std::shared_ptr<Device> OpenWriter(const std::string& dir, std::uint32_t 
   spec.mediumDir = dir;
   spec.kind = DeviceKind::MmcWriter;
   spec.speed = speed;
+  spec.speedFactor = 20;  // for SpeedModel::Factor: fast, but with the buffer's timing
   spec.bufferBlocks = bufferBlocks;
   auto device = OpenDevice(spec);
   EXPECT_TRUE(CreateBlankMedium(dir + "/disc", blocks, rewritable));
