@@ -61,6 +61,16 @@ TEST_F(Door, NodesAndTheirEntriesAppearAndOthersStayHidden) {
       {{"cat", "/sys/dev/block/11:0/device/type"}, "5\n"},
       {{"cat", "/sys/class/scsi_generic/sg0/device/block/sr0/queue/logical_block_size"}, "2048\n"},
       {{"list", "/sys/class/scsi_generic"}, "entry=sg0\n"},
+      {{"glob", "/dev/s[gr]*"}, "match=/dev/sg0\nmatch=/dev/sr0\n"},
+      {{"glob", "/sys/class/scsi_generic/sg*/device/type"},
+       "match=/sys/class/scsi_generic/sg0/device/type\n"},
+      {{"paths", "/sys/block/sr0"},
+       "realpath=/sys/devices/platform/dwsgdev.0/host0/target0:0:0/0:0:0:0/block/sr0\n"
+       "readlink=../devices/platform/dwsgdev.0/host0/target0:0:0/0:0:0:0/block/sr0\n"
+       "access=0\n"},
+      {{"paths", "/dev/sg7"},
+       "realpath=No such file or directory\n"
+       "readlink=No such file or directory\naccess=-1\n"},
   };
   for (const Case& c : cases) {
     const CommandResult r = Probe({}, c.probe);

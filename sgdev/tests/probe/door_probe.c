@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <glob.h>
 #include <linux/cdrom.h>
 #include <linux/fs.h>
 #include <scsi/scsi.h>
@@ -178,6 +179,23 @@ int main(int argc, char** argv) {
     while ((d = readdir(dir)))
       if (d->d_name[0] != '.') printf("entry=%s\n", d->d_name);
     closedir(dir);
+    return 0;
+  }
+  if (strcmp(what, "glob") == 0) {
+    glob_t g;
+    memset(&g, 0, sizeof g);
+    const int result = glob(path, 0, NULL, &g);
+    for (size_t i = 0; result == 0 && i < g.gl_pathc; ++i) printf("match=%s\n", g.gl_pathv[i]);
+    globfree(&g);
+    return 0;
+  }
+  if (strcmp(what, "paths") == 0) {
+    char resolved[PATH_MAX], link[PATH_MAX];
+    printf("realpath=%s\n", realpath(path, resolved) ? resolved : strerror(errno));
+    const ssize_t n = readlink(path, link, sizeof link - 1);
+    if (n >= 0) link[n] = 0;
+    printf("readlink=%s\n", n >= 0 ? link : strerror(errno));
+    printf("access=%d\n", access(path, R_OK | W_OK));
     return 0;
   }
   if (strcmp(what, "cat") == 0) {
