@@ -138,6 +138,14 @@ TEST_F(Door, LocksAndExclusiveOpensConflictAcrossOpens) {
             "exclusive=Device or resource busy\n");
 }
 
+TEST_F(Door, TrayCallsAndOpeningForDataFollowTheDisc) {
+  drive_ = temp_.Path("writer");
+  ASSERT_EQ(RunCommand({DWCLI_PATH, "virtual", "create", drive_, "--model", "mmc"}).exitCode, 0);
+  EXPECT_EQ(Probe({}, {"tray", "/dev/sr0"}).out,
+            "status=4\neject=0\nstatus=2\nopen_for_data=No medium found\nclose=0\nstatus=4\n"
+            "open_for_data=opened\nopen_for_writing=Read-only file system\n");
+}
+
 TEST_F(Door, ExitsWithTheProgramsStatus) {
   EXPECT_EQ(RunCommand({DWCLI_PATH, "virtual", "run", drive_, "--", "sh", "-c", "exit 7"}).exitCode,
             7);

@@ -224,8 +224,12 @@ int main(int argc, char** argv) {
     printf("status=%d\n", ioctl(fd, CDROM_DRIVE_STATUS, CDSL_CURRENT));
     printf("eject=%d\n", ioctl(fd, CDROMEJECT, 0));
     printf("status=%d\n", ioctl(fd, CDROM_DRIVE_STATUS, CDSL_CURRENT));
+    /* Opening for data (without O_NONBLOCK) needs a disc, and a CD is not opened for writing. */
+    printf("open_for_data=%s\n", open(path, O_RDONLY) < 0 ? strerror(errno) : "opened");
     printf("close=%d\n", ioctl(fd, CDROMCLOSETRAY, 0));
     printf("status=%d\n", ioctl(fd, CDROM_DRIVE_STATUS, CDSL_CURRENT));
+    printf("open_for_data=%s\n", open(path, O_RDONLY) < 0 ? strerror(errno) : "opened");
+    printf("open_for_writing=%s\n", open(path, O_RDWR) < 0 ? strerror(errno) : "opened");
     return 0;
   }
   return 2;
