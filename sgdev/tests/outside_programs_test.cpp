@@ -205,6 +205,26 @@ TEST_F(Outside, CdrskinDummyWriteLeavesTheDiscBlank) {
             std::string::npos);
 }
 
+// The door as Discwright's own SG backend meets it: descriptor-format sense, two SCSI hosts with
+// a disk each before the writer, and a 64 KiB limit.
+TEST_F(Outside, ProgramsWriteBehindDescriptorSenseAndFurtherHosts) {
+  if (!Have({"cdrskin", "wodim", "genisoimage"})) GTEST_SKIP() << "tools missing";
+  const std::vector<std::string> door = {"--descriptor-sense", "--hosts-before", "2",
+                                         "--max-transfer", "64k"};
+  CommandResult scan = Door({"wodim", "-scanbus"}, door);
+  EXPECT_NE(scan.out.find("2,0,0\t200) 'DWRIGHT ' 'DW-R4852 CD-RW  '"), std::string::npos)
+      << scan.out;
+  const std::string image = MakeIso("data.iso", "tree", 150000, 9);
+  ASSERT_EQ(Door({"cdrskin", "dev=/dev/sr0", "gracetime=0", "-tao", "-multi", "-data", image}, door)
+                .exitCode,
+            0);
+  const std::string bytes = ReadFile(image);
+  EXPECT_TRUE(Blocks(UserData(), 0, bytes.size()) == bytes);
+  CommandResult msinfo = Door({"wodim", "dev=/dev/sg2", "-msinfo"}, door);
+  EXPECT_EQ(msinfo.out.substr(0, 2), "0,") << msinfo.out << msinfo.err;
+  EXPECT_NE(Trace().find("sense=72 "), std::string::npos) << "refusals came in descriptor format";
+}
+
 TEST_F(Outside, WodimScansAndWritesDataDiscAtOnceAndAudioTrackAtOnce) {
   if (!Have({"wodim", "genisoimage", "sox", "cdparanoia"})) GTEST_SKIP() << "tools missing";
   const std::vector<std::string> limit = {"--max-transfer", "64k"};
