@@ -169,6 +169,11 @@ TEST_F(Outside, CdrskinWritesAudioWithCdTextThatRippersGetBackSampleForSample) {
   for (const char* line : {"TITLE: Door Album", "PERFORMER: Door Artist", "TITLE: First Tone",
                            "TITLE: Second Tone", "  2: 00:06:00  000300 audio"})
     EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
+  Run({DWCLI_PATH, "virtual", "export", Drive(), "--cue", temp_.Path("disc.cue")});
+  const std::string cue = ReadFile(temp_.Path("disc.cue"));
+  EXPECT_NE(cue.find("TRACK 02 AUDIO"), std::string::npos) << cue;
+  const std::string raw = ReadFile(temp_.Path("disc.bin"));
+  EXPECT_TRUE(raw.substr(0, 300 * 2352) == Samples(ReadFile(one))) << "the exported image";
   ASSERT_EQ(Door({"cdparanoia", "-q", "-d", "/dev/sr0", "-B"}).exitCode, 0);
   EXPECT_TRUE(Samples(ReadFile(temp_.Path("track01.cdda.wav"))) == Samples(ReadFile(one)));
   EXPECT_TRUE(Samples(ReadFile(temp_.Path("track02.cdda.wav"))) == Samples(ReadFile(two)));
