@@ -61,6 +61,7 @@ TEST_F(Door, NodesAndTheirEntriesAppearAndOthersStayHidden) {
       {{"cat", "/sys/dev/block/11:0/device/type"}, "5\n"},
       {{"cat", "/sys/class/scsi_generic/sg0/device/block/sr0/queue/logical_block_size"}, "2048\n"},
       {{"list", "/sys/class/scsi_generic"}, "entry=sg0\n"},
+      {{"scan", "/sys/class/scsi_generic"}, "entry=sg0\n"},
       {{"glob", "/dev/s[gr]*"}, "match=/dev/sg0\nmatch=/dev/sr0\n"},
       {{"glob", "/sys/class/scsi_generic/sg*/device/type"},
        "match=/sys/class/scsi_generic/sg0/device/type\n"},

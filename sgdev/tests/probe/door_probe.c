@@ -181,6 +181,13 @@ int main(int argc, char** argv) {
     closedir(dir);
     return 0;
   }
+  if (strcmp(what, "scan") == 0) {
+    struct dirent** names = NULL;
+    const int n = scandir(path, &names, NULL, alphasort);
+    for (int i = 0; i < n; ++i)
+      if (names[i]->d_name[0] != '.') printf("entry=%s\n", names[i]->d_name);
+    return 0;
+  }
   if (strcmp(what, "glob") == 0) {
     glob_t g;
     memset(&g, 0, sizeof g);
