@@ -56,6 +56,7 @@ TEST_F(Door, NodesAndTheirEntriesAppearAndOthersStayHidden) {
       {{"stat", "/dev/sg0"}, "kind=char major=21 minor=0\nfstat_same=1\n"},
       {{"stat", "/dev/scd0"}, "kind=block major=11 minor=0\nfstat_same=1\n"},
       {{"stat", "/dev/sg1"}, "stat=No such file or directory\n"},
+      {{"xstat", "/dev/sr0"}, "xstat=0 block=1\nlxstat=0 link=1\n"},
       {{"stat", "/dev/../dev/./sr0"}, "kind=block major=11 minor=0\nfstat_same=1\n"},
       {{"cat", "/sys/block/sr0/dev"}, "11:0\n"},
       {{"cat", "/sys/dev/block/11:0/device/type"}, "5\n"},

@@ -1,6 +1,7 @@
 /* A small client of the door for its tests: each subcommand makes the calls a device scanner
  * or a burning program makes and prints what came back, one "key=value" a line. */
 #include <dirent.h>
+#include <dlfcn.h>
 #include <limits.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -79,6 +80,20 @@ int main(int argc, char** argv) {
     struct stat fst;
     fstat(fd, &fst);
     printf("fstat_same=%d\n", fst.st_rdev == st.st_rdev && fst.st_mode == st.st_mode);
+    return 0;
+  }
+  if (strcmp(what, "xstat") == 0) {
+    /* Programs built against older C libraries call __xstat and __lxstat. */
+    int (*xstat)(int, const char*, struct stat*);
+    int (*lxstat)(int, const char*, struct stat*);
+    *(void**)&xstat = dlsym(RTLD_DEFAULT, "__xstat");
+    *(void**)&lxstat = dlsym(RTLD_DEFAULT, "__lxstat");
+    struct stat st;
+    if (!xstat || !lxstat) return 3;
+    int result = xstat(1, path, &st);
+    printf("xstat=%d block=%d\n", result, S_ISBLK(st.st_mode));
+    result = lxstat(1, "/dev/scd0", &st);
+    printf("lxstat=%d link=%d\n", result, S_ISLNK(st.st_mode));
     return 0;
   }
   if (strcmp(what, "ids") == 0) {
