@@ -22,8 +22,7 @@ inline void Ask(dwemu::Device& device, std::vector<std::uint8_t> cdb, std::size_
   command.direction = length ? dwemu::Direction::FromTarget : dwemu::Direction::None;
   const dwemu::ScsiResult result = device.Execute(command);
   if (result.transferred > length) std::abort();
-  if (result.targetStatus == dwemu::kStatusCheckCondition && result.sense.size() < 14)
-    std::abort();
+  if (result.targetStatus == dwemu::kStatusCheckCondition && result.sense.size() < 14) std::abort();
 }
 
 // Readiness (three times: a fresh disc reports its arrival once), identity, disc and track

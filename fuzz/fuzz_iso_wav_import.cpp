@@ -1,9 +1,11 @@
 // Fuzz target: pressing a medium from an ISO 9660 image and WAV files, all in memory. The first
 // byte gives the number of WAV files (0 to 3), whether there is an image and the gap between
-// tracks; the rest is split at NUL bytes into the image and the WAV files. A medium that is
-// pressed must open again as it was made.
+// tracks; then come the image and the WAV files, each but the last as a 16-bit little-endian
+// length and that many bytes, the last taking the rest. A medium that is pressed must open
+// again as it was made.
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,10 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::uint8_t* end = data + size;
   const std::uint8_t* at = data + 1;
+  const std::size_t files = wavCount + (withImage ? 1 : 0);
+  std::size_t made = 0;
   auto next = [&](const std::string& path) {
-    const std::uint8_t* stop = static_cast<const std::uint8_t*>(std::memchr(at, 0, end - at));
-    media.Put(path, at, static_cast<std::size_t>((stop ? stop : end) - at));
-    at = stop ? stop + 1 : end;
+    std::size_t length = static_cast<std::size_t>(end - at);
+    if (++made < files) {
+      length = end - at >= 2 ? std::size_t{at[0]} | std::size_t{at[1]} << 8 : 0;
+      at += std::min<std::ptrdiff_t>(2, end - at);
+      length = std::min(length, static_cast<std::size_t>(end - at));
+    }
+    media.Put(path, at, length);
+    at += length;
   };
   std::string image;
   if (withImage) next(image = "/fuzz/in/image.iso");

@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return keys.empty() ? std::string() : keys.front();
   }();
   const std::string otherValue = profile.GetString(other, otherKey, "<none>");
-  const bool sameSection = other.size() == section.size() && strcasecmp(other.c_str(), section.c_str()) == 0;
+  const bool sameSection =
+      other.size() == section.size() && strcasecmp(other.c_str(), section.c_str()) == 0;
 
   if (profile.DeleteKey(section, key) && profile.GetString(section, key, "<none>") != "<none>")
     std::abort();
@@ -68,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& name : profile.Sections())
       if (name.size() == section.size() && strcasecmp(name.c_str(), section.c_str()) == 0)
         std::abort();
-    if (!other.empty() && !sameSection && profile.GetString(other, otherKey, "<none>") != otherValue)
+    if (!other.empty() && !sameSection &&
+        profile.GetString(other, otherKey, "<none>") != otherValue)
       std::abort();
   }
   return 0;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kNames[] = {"track.wav", "image.iso", "IMAGE.ISO", "track.WAV",
+constexpr const char* kNames[] = {"track.wav", "image.iso",   "IMAGE.ISO",     "track.WAV",
                                   "image.bin", "noextension", "image.iso.wav", ".iso"};
 constexpr eDiscMode kModes[] = {DM_AUDIO, DM_CDROM, DM_MIXED, DM_XA, DM_CUSTOM, DM_EXTRA};
 
@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!files[which]) files[which] = new fuzz_support::ScratchFile(kNames[which]);
   fuzz_support::ScratchFile& file = *files[which];
   // Tails of whole 2048/2056/2332/2336/2352-byte blocks, or none.
-  static constexpr std::uint64_t kTails[] = {0, 300 * 2048, 300 * 2056, 300 * 2332, 300 * 2336,
-                                             300 * 2352, 4096, 1};
+  static constexpr std::uint64_t kTails[] = {0,          300 * 2048, 300 * 2056, 300 * 2332,
+                                             300 * 2336, 300 * 2352, 4096,       1};
   file.Fill(data + 2, size - 2, kTails[(data[1] >> 3) % 8]);
 
   zezNew(kModes[data[0] % 6], (data[0] >> 3) & 1);

@@ -141,8 +141,7 @@ class DiskFileLayer : public FileLayer {
     return true;
   }
 
-  bool ReplaceWhole(const std::string& path, const std::string& text,
-                    std::string* error) override {
+  bool ReplaceWhole(const std::string& path, const std::string& text, std::string* error) override {
     const std::string temp = path + ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {

@@ -38,7 +38,9 @@ class MemoryFile : public FileHandle {
  public:
   MemoryFile(std::shared_ptr<MemoryState> state, std::shared_ptr<Bytes> bytes, bool readable,
              bool writable)
-      : state_(std::move(state)), bytes_(std::move(bytes)), readable_(readable),
+      : state_(std::move(state)),
+        bytes_(std::move(bytes)),
+        readable_(readable),
         writable_(writable) {}
 
   bool ReadAt(void* data, std::size_t size, std::uint64_t offset) override {
@@ -183,8 +185,7 @@ class MemoryFileLayer : public FileLayer {
     return true;
   }
 
-  bool ReplaceWhole(const std::string& path, const std::string& text,
-                    std::string* error) override {
+  bool ReplaceWhole(const std::string& path, const std::string& text, std::string* error) override {
     const std::string at = Normal(path);
     std::lock_guard lock(state_->mutex);
     if (!state_->folders.count(ParentOf(at)) || state_->folders.count(at)) {
