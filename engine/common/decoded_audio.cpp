@@ -145,12 +145,15 @@ static std::unique_ptr<DecodedAudio::Impl> Prepare(SNDFILE* file, const SF_INFO&
   impl->info = info;
   auto fail = [&](const std::string& why) {
     if (error != nullptr) *error = why;
-    return std::unique_ptr<DecodedAudio::Impl>();
+    return std::unique_ptr<DecodedAudio::Impl>();  // closes the file
   };
   if (info.channels < 1 || info.samplerate < 1) return fail("no sound in the file");
   // Without a frame count the track's length could not be laid out before it is recorded.
   if (info.frames <= 0 || info.frames == SF_COUNT_MAX) return fail("the file's length is unknown");
   const auto frames = static_cast<std::uint64_t>(info.frames);
+  // A header may claim any count; more than a day of sound is no track (and would overflow).
+  constexpr std::uint64_t kMaxFrames = std::uint64_t{24} * 3600 * 384000;
+  if (frames > kMaxFrames) return fail("the file is too long for a track");
   const auto rate = static_cast<std::uint64_t>(info.samplerate);
   if (TakenSampleForSample(info)) {
     impl->total = frames;
@@ -167,38 +170,31 @@ static std::unique_ptr<DecodedAudio::Impl> Prepare(SNDFILE* file, const SF_INFO&
   return impl;
 }
 
+std::unique_ptr<DecodedAudio> DecodedAudio::Adopt(void* handle, std::string* error) {
+  auto* file = static_cast<SNDFILE*>(handle);
+  if (file == nullptr) {
+    if (error != nullptr) *error = sf_strerror(nullptr);
+    return nullptr;
+  }
+  SF_INFO info{};
+  sf_command(file, SFC_GET_CURRENT_SF_INFO, &info, sizeof info);
+  std::unique_ptr<Impl> impl = Prepare(file, info, error);  // owns the file from here on
+  if (!impl) return nullptr;
+  return std::unique_ptr<DecodedAudio>(new DecodedAudio(std::move(impl)));
+}
+
 std::unique_ptr<DecodedAudio> DecodedAudio::OpenFd(int fd, std::string* error) {
   if (::lseek(fd, 0, SEEK_SET) != 0) {
     if (error != nullptr) *error = "the file cannot be read from its start";
     return nullptr;
   }
   SF_INFO info{};
-  SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, 0);
-  if (file == nullptr) {
-    if (error != nullptr) *error = sf_strerror(nullptr);
-    return nullptr;
-  }
-  std::unique_ptr<Impl> impl = Prepare(file, info, error);
-  if (!impl) {
-    sf_close(file);
-    return nullptr;
-  }
-  return std::unique_ptr<DecodedAudio>(new DecodedAudio(std::move(impl)));
+  return Adopt(sf_open_fd(fd, SFM_READ, &info, 0), error);
 }
 
 std::unique_ptr<DecodedAudio> DecodedAudio::Open(const std::string& path, std::string* error) {
   SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  if (file == nullptr) {
-    if (error != nullptr) *error = sf_strerror(nullptr);
-    return nullptr;
-  }
-  std::unique_ptr<Impl> impl = Prepare(file, info, error);
-  if (!impl) {
-    sf_close(file);
-    return nullptr;
-  }
-  return std::unique_ptr<DecodedAudio>(new DecodedAudio(std::move(impl)));
+  return Adopt(sf_open(path.c_str(), SFM_READ, &info), error);
 }
 
 long DecodedAudio::Read(std::uint8_t* out, std::size_t frames) {

@@ -38,6 +38,8 @@ class DecodedAudio {
 
  private:
   explicit DecodedAudio(std::unique_ptr<Impl> impl);
+  // Takes an opened decoder handle (nullptr: the open failed) and its ownership.
+  static std::unique_ptr<DecodedAudio> Adopt(void* handle, std::string* error);
   std::unique_ptr<Impl> m_impl;
   DecodedAudioFacts m_facts;
 };
