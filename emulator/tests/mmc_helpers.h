@@ -5,11 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "dwemu/media.h"
 #include "scsi_helpers.h"
+
+namespace dwemu::testing {
+inline bool ReadText(const std::string& path, std::string* text) {
+  std::ifstream in(path);
+  if (!in) return false;
+  text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+}  // namespace dwemu::testing
 
 namespace dwemu::testing::mmc {
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dwemu/image_io.h"
 #include "dwemu/sectors.h"
 #include "mmc_helpers.h"
 
@@ -146,6 +147,19 @@ TEST(MmcWriting, DiscAtOnceWithPregapsIndexesIsrcCatalogAndCdText) {
   EXPECT_EQ(gap.data, std::vector<std::uint8_t>(75 * 2352, 0));
   Answer audio = Send(*writer, cdb::ReadCd(375, 200, 1), 200 * 2352);
   EXPECT_EQ(audio.data, PatternBlocks(0, 200, 2352, 2));
+
+  // The index point survives in the folder and in exported descriptions.
+  writer.reset();
+  auto medium = Medium::Open(dir + "/disc");
+  ASSERT_TRUE(medium);
+  ASSERT_EQ(medium->Info().tracks.at(1).indexes, std::vector<std::int32_t>{475});
+  RawImagePaths paths{dir + "/image.bin", dir + "/image.cue", dir + "/image.toc"};
+  ASSERT_TRUE(ExportRawImage(*medium, paths));
+  std::string cueText, tocText;
+  ASSERT_TRUE(dwemu::testing::ReadText(paths.cue, &cueText));
+  ASSERT_TRUE(dwemu::testing::ReadText(paths.toc, &tocText));
+  EXPECT_NE(cueText.find("INDEX 02 00:06:25"), std::string::npos) << cueText;  // block 475
+  EXPECT_NE(tocText.find("INDEX 00:01:25"), std::string::npos) << tocText;     // 100 after START
 }
 
 // A track whose index 1 is at LBA 0 with no index 0 entry: the drive makes the pre-gap.
