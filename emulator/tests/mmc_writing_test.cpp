@@ -212,6 +212,25 @@ TEST(MmcWriting, BlankingACdRwAndWritingItAgain) {
   EXPECT_EQ(refused.asc(), 0x30);
 }
 
+// The last track of an open session can be blanked and written again at the same place.
+TEST(MmcWriting, BlankingTheLastTrackOfACdRw) {
+  const std::string dir = TempFolder("drive");
+  auto writer = OpenWriter(dir, 20000, true);
+  ASSERT_TRUE(SelectWrite(*writer, 1, 4, 8, 3).good());
+  WriteTaoTrack(*writer, 20, 2048, 1);
+  const std::int32_t second = WriteTaoTrack(*writer, 20, 2048, 2);
+  EXPECT_EQ(Send(*writer, cdb::Blank(2, false, 1)).asc(), 0x24);  // not the last track
+  ASSERT_TRUE(Send(*writer, cdb::Blank(2, false, 2)).good());
+  Answer next = Send(*writer, cdb::TrackInfo(1, 0xFF), 36);
+  ASSERT_TRUE(next.good());
+  EXPECT_EQ(next.data[2], 2);
+  EXPECT_EQ(static_cast<std::int32_t>(next.be32(12)), second);
+  EXPECT_EQ(WriteTaoTrack(*writer, 10, 2048, 3), second);
+  ASSERT_TRUE(Send(*writer, cdb::Close(2)).good());
+  Answer read = Send(*writer, cdb::Read10(second, 10), 10 * 2048);
+  EXPECT_EQ(read.data, PatternBlocks(0, 10, 2048, 3));
+}
+
 TEST(MmcWriting, TheFolderRemembersItsModel) {
   const std::string dir = TempFolder("drive");
   {

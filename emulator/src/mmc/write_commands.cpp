@@ -277,9 +277,19 @@ Reply MmcDrive::Blank(const Request& request) {
   if (cdb.type & 0xE8) return Reply::Check(sense::kInvalidField);
   const std::uint8_t type = cdb.type & 0x07;
   if (IsPressed() || !Info().rewritable) return Reply::Check(sense::kIncompatibleMedium);
-  if (type != 0 && type != 1 && type != 6) return Reply::Check(sense::kInvalidField);
-  DropRecordingState();
+  if (type != 0 && type != 1 && type != 2 && type != 6) return Reply::Check(sense::kInvalidField);
   std::string error;
+  if (type == 2) {
+    // Blanking a track: only the last one, while its session is open.
+    const MediumInfo& info = Info();
+    if (info.tracks.empty() || info.sessions.back().closed ||
+        Be32(cdb.address) != static_cast<std::uint32_t>(info.tracks.back().number))
+      return Reply::Check(sense::kInvalidField);
+    DropRecordingState();
+    if (!medium_->BlankLastTrack(&error)) return Reply::Check(sense::kWriteError);
+    return Reply();
+  }
+  DropRecordingState();
   if (!medium_->Blank(type != 6, &error)) return Reply::Check(sense::kWriteError);
   if (cdb.type & 0x10)
     StartBusy(sense::kFormatInProgress, type == 0 ? Info().capacityBlocks : kLeadInBlocks);
