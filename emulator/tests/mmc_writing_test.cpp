@@ -231,6 +231,57 @@ TEST(MmcWriting, BlankingTheLastTrackOfACdRw) {
   EXPECT_EQ(read.data, PatternBlocks(0, 10, 2048, 3));
 }
 
+// Raw writing: whole sectors with raw P-W; tracks, modes and index points come from the Q.
+TEST(MmcWriting, RawWritingTakesTracksFromTheSubChannel) {
+  const std::string dir = TempFolder("drive");
+  auto writer = OpenWriter(dir);
+  ASSERT_TRUE(SelectWrite(*writer, 3, 0, 3).good());
+  auto bcd = [](int v) { return static_cast<std::uint8_t>((v / 10) << 4 | (v % 10)); };
+  std::vector<std::uint8_t> stream;
+  const std::vector<std::uint8_t> audio = PatternBlocks(0, 150, 2352, 5);
+  const std::vector<std::uint8_t> data = PatternBlocks(0, 100, 2048, 6);
+  for (std::int32_t lba = -160; lba < 330; ++lba) {
+    int tno = 1, index = 0;
+    std::uint8_t control = 0;
+    std::uint8_t sector[2352] = {};
+    if (lba >= 0 && lba < 150) {
+      index = lba < 100 ? 1 : 2;
+      std::memcpy(sector, &audio[static_cast<std::size_t>(lba) * 2352], 2352);
+    } else if (lba >= 150 && lba < 325) {
+      tno = 2;
+      control = 4;
+      index = lba < 225 ? 0 : 1;
+      std::vector<std::uint8_t> user(2048, 0);
+      if (lba >= 225)
+        std::memcpy(user.data(), &data[static_cast<std::size_t>(lba - 225) * 2048], 2048);
+      SynthesizeRawSector(lba, kSectorMode1, user.data(), 2048, sector);
+    } else if (lba >= 325) {
+      tno = 0xAA;
+      index = 1;
+    } else if (lba < -150) {
+      tno = 0;  // lead-in
+    }
+    std::uint8_t q[12] = {static_cast<std::uint8_t>(control << 4 | 1),
+                          static_cast<std::uint8_t>(tno == 0xAA ? 0xAA : bcd(tno)), bcd(index)};
+    stream.insert(stream.end(), sector, sector + 2352);
+    for (int b = 0; b < 96; ++b)
+      stream.push_back(static_cast<std::uint8_t>(((q[b / 8] >> (7 - b % 8)) & 1) << 6));
+  }
+  // The lead-in blocks before -150 are taken and not kept.
+  ASSERT_TRUE(WriteStream(*writer, -160, stream, 2448, 20).good());
+  ASSERT_TRUE(Send(*writer, cdb::SyncCache()).good());
+  Answer toc = Send(*writer, cdb::Toc(0), 2048);
+  ASSERT_TRUE(toc.good());
+  EXPECT_EQ(toc.be32(8), 0u);
+  EXPECT_EQ(toc.be32(16), 225u);
+  EXPECT_EQ(toc.data[13] & 0x04, 0x04);  // track 2 is data
+  EXPECT_EQ(toc.be32(24), 325u);
+  EXPECT_EQ(Send(*writer, cdb::ReadCd(0, 150, 1), 150 * 2352).data, audio);
+  EXPECT_EQ(Send(*writer, cdb::Read10(225, 100), 100 * 2048).data, data);
+  Answer q = Send(*writer, cdb::ReadCd(120, 1, 1, 0x10, 2), 2352 + 16);
+  EXPECT_EQ(q.data[2352 + 2], 0x02);  // index 2 kept
+}
+
 TEST(MmcWriting, TheFolderRemembersItsModel) {
   const std::string dir = TempFolder("drive");
   {

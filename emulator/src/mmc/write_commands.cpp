@@ -97,8 +97,9 @@ Reply MmcDrive::Write(const Request& request, std::int32_t lba, std::uint32_t co
   if (broken_) return Reply::Check(sense::kLossOfStreaming);
   if (cue_.active) return WriteCueStream(request, lba, count);
   const std::uint8_t type = writePage_[2] & 0x0F;
-  if (type != 1) return Reply::Check(sense::kSequenceError);  // SAO needs its cue sheet first
   EnterWriteMode();
+  if (type == 3) return WriteRaw(request, lba, count);
+  if (type != 1) return Reply::Check(sense::kSequenceError);  // SAO needs its cue sheet first
   return WriteIncremental(request, lba, count);
 }
 
@@ -182,8 +183,8 @@ Reply MmcDrive::StoreBlocks(const std::uint8_t* data, std::uint32_t count) {
 Reply MmcDrive::SynchronizeCache(const Request& request) {
   if (request.cdb[1] & 0xF9) return Reply::Check(sense::kInvalidField);
   buffer_.Drain();
-  if (cue_.active && cue_.position && *cue_.position >= cue_.leadOut) {
-    Reply reply = FinishCueStream();
+  if ((cue_.active && cue_.position && *cue_.position >= cue_.leadOut) || (raw_ && raw_->leadOut)) {
+    Reply reply = raw_ ? FinishRaw() : FinishCueStream();
     if (medium_->Simulating()) medium_->EndSimulation();
     return reply;
   }
@@ -246,7 +247,7 @@ Reply MmcDrive::CloseTrackSession(const Request& request) {
       return Reply::Check(sense::kInvalidField);
     }
   } else if (function == 2) {
-    reply = cue_.active ? FinishCueStream() : CloseSession(Finalizing());
+    reply = cue_.active ? FinishCueStream() : raw_ ? FinishRaw() : CloseSession(Finalizing());
     // A test write ends with its session: the disc reads as it was.
     if (medium_->Simulating()) medium_->EndSimulation();
     blocks = kFirstLeadOutBlocks + kLeadInBlocks;
