@@ -77,6 +77,30 @@ TEST(MmcWriting, AudioRunOutAndLeadOutReadAsSilence) {
   EXPECT_EQ(Send(*writer, cdb::TrackInfo(1, 0xFF), 36).asc(), 0x24);
 }
 
+// Track at once takes the ISRC and catalog number of page 0x05 when they are marked valid.
+TEST(MmcWriting, TrackAtOnceRecordsIsrcAndCatalogFromTheWritePage) {
+  const std::string dir = TempFolder("drive");
+  auto writer = OpenWriter(dir);
+  std::vector<std::uint8_t> list(8 + 52, 0);
+  std::uint8_t* page = &list[8];
+  page[0] = 0x05;
+  page[1] = 50;
+  page[2] = 0x01;
+  page[4] = 0x00;
+  page[15] = 150;
+  page[16] = 0x80;
+  std::memcpy(page + 17, "4006381333931", 13);
+  page[32] = 0x80;
+  std::memcpy(page + 33, "USABC9900001", 12);
+  ASSERT_TRUE(Send(*writer, cdb::ModeSelect10(60), 0, list).good());
+  WriteTaoTrack(*writer, 20, 2352, 1);
+  ASSERT_TRUE(Send(*writer, cdb::Close(2)).good());
+  MediumInfo info;
+  ASSERT_TRUE(InspectMedium(dir + "/disc", &info));
+  EXPECT_EQ(info.catalog, "4006381333931");
+  EXPECT_EQ(info.tracks.at(0).isrc, "USABC9900001");
+}
+
 // A disc-at-once audio disc: pre-gaps, an index 2, ISRC, catalog number and CD-TEXT in the
 // lead-in.
 TEST(MmcWriting, DiscAtOnceWithPregapsIndexesIsrcCatalogAndCdText) {

@@ -123,6 +123,7 @@ Reply MmcDrive::WriteIncremental(const Request& request, std::int32_t lba, std::
     TrackRecord track = TrackFromControl(block.mode, control);
     track.reserved = reservedLength_;
     if (track.IsAudio()) track.isrc = ValidText(&writePage_[32], 12);
+    if (track.isrc.size() != 12) track.isrc.clear();
     std::string error;
     if (!medium_->BeginTrack(track, false, &error))
       return Reply::Check(sense::kInvalidWriteAddress);
@@ -209,7 +210,9 @@ Reply MmcDrive::CloseSession(bool finalize) {
   if (!info.sessions.empty() && !info.sessions.back().closed &&
       info.sessions.back().firstTrack != 0) {
     const std::string catalog = ValidText(&writePage_[16], 13);
-    if (!catalog.empty()) medium_->SetCatalog(catalog, &error);
+    const bool digits =
+        std::all_of(catalog.begin(), catalog.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (catalog.size() == 13 && digits) medium_->SetCatalog(catalog, &error);
     if (!medium_->CloseSession(finalize, writePage_[8], &error))
       return Reply::Check(sense::kSessionFixation);
     return Reply();
