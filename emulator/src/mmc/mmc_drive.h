@@ -14,6 +14,7 @@
 #include "device/buffer_model.h"
 #include "device/drive_state.h"
 #include "device/managed_drive.h"
+#include "medium/track_control.h"
 #include "mmc/mmc_cdb.h"
 #include "mmc/mmc_sense.h"
 
@@ -33,9 +34,6 @@ inline constexpr std::uint16_t SpeedOf(std::uint32_t times) {
 
 // Mode page 0x05 as the drive starts with it: track at once, Mode 1 data.
 std::vector<std::uint8_t> DefaultWritePage();
-
-// A new track's record from its mode and the control nibble of its Q sub-channel.
-TrackRecord TrackFromControl(TrackMode mode, std::uint8_t control);
 
 enum class DataDir : std::uint8_t { None, In, Out };
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "medium/track_control.h"
 #include "mmc/mmc_drive.h"
 
 namespace dwemu::detail::mmc {
@@ -54,20 +55,6 @@ std::string ValidText(const std::uint8_t* field, std::size_t size) {
 }
 
 }  // namespace
-
-TrackRecord TrackFromControl(TrackMode mode, std::uint8_t control) {
-  TrackRecord track;
-  track.mode = mode;
-  track.blockSize = UserBlockSize(mode);
-  track.copyPermitted = control & 0x2;
-  if (mode == TrackMode::Audio) {
-    track.preEmphasis = control & 0x1;
-    track.fourChannel = control & 0x8;
-  } else {
-    track.incremental = control & 0x1;
-  }
-  return track;
-}
 
 void MmcDrive::EnterWriteMode() {
   const bool test = writePage_[2] & 0x10;
