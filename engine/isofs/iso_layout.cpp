@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "isofs/iso_records.h"
+#include "isofs/rock_ridge.h"
 #include "isofs/vfs_text.h"
 #include "isofs/vfs_volume.h"
 
@@ -64,6 +65,9 @@ std::uint32_t CVfsVolume::CopySize(const CVfsDirNode* dir, bool joliet, isofs::R
   // Records are packed in the order in which they are written.
   std::uint32_t blocks = 1;
   std::uint32_t used = 68;
+  if (!copy.joliet && !copy.index && isofs::RockRidgeOn())
+    used = isofs::RockRidgeRecordLength(dir, isofs::RecordKind::Self, 34) +
+           isofs::RockRidgeRecordLength(dir->parent, isofs::RecordKind::Parent, 34);
   for (const CVfsNode* child : isofs::RecordOrder(dir, joliet, copy)) {
     std::uint32_t length = isofs::RecordLength(child, joliet, copy);
     if (used + length > kBlock) {
@@ -98,6 +102,7 @@ void CVfsVolume::AssignPositions(CVfsDirNode* from, std::uint32_t counter, bool 
         dir->dwJolietExtent = counter;
         counter += blocks;
       }
+      if (isofs::RockRidgeOn()) counter += isofs::ContinuationBlocks(dir, joliet);
       // Extents follow the order of the primary records, never the order of insertion.
       const auto order = isofs::RecordOrder(dir, joliet, {false, false});
       for (std::size_t i = order.size(); i-- > 0;) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "isofs/rock_ridge.h"
 #include "isofs/vfs_text.h"
 
 namespace isofs {
@@ -86,7 +87,9 @@ std::uint32_t RecordLength(const CVfsNode* node, bool jolietVolume, RecordCopy c
     return static_cast<std::uint32_t>(38 + 2 * chars);
   }
   std::size_t n = PrimaryIdentifier(node, jolietVolume, copy.index).size();
-  return static_cast<std::uint32_t>(33 + n + ((n & 1) == 0 ? 1 : 0) + 4);
+  const auto base = static_cast<std::uint32_t>(33 + n + ((n & 1) == 0 ? 1 : 0));
+  if (!copy.index && RockRidgeOn()) return RockRidgeRecordLength(node, RecordKind::Entry, base);
+  return base + 4;
 }
 
 std::vector<const CVfsNode*> RecordOrder(const CVfsDirNode* dir, bool jolietVolume,

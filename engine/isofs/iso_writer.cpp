@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <deque>
 #include <vector>
 
 #include "isofs/iso_records.h"
 #include "isofs/iso_sink.h"
+#include "isofs/rock_ridge.h"
 #include "isofs/vfs_text.h"
 #include "isofs/vfs_volume.h"
 
@@ -236,19 +238,32 @@ int CVfsVolume::WriteDirectory(CIsoSink& sink, const CVfsDirNode* dir, bool joli
   // length of the index copy, which the reader takes from it: a directory of an earlier
   // session states its medium lengths in its parent's records, and those need not be ours.
   const std::uint32_t ownSize = index ? ComputeDirSize(dir, joliet, true) : dir->dwSize;
+  // The primary copy on the medium carries the POSIX entries when the layout asks for them.
+  isofs::RockRidgeWriter* rr = (!jolietCopy && !index) ? m_rockRidge : nullptr;
+  if (rr) rr->BeginDirectory((joliet ? dir->dwJolietExtent : dir->dwExtent) + BlocksOf(ownSize));
+  std::uint32_t length = 34;
   BuildRecord(rec, 34, DirExtent(dir, jolietCopy), ownSize, dir->tmTime, dir->bFlags | 0x02,
               std::string(1, '\0'), Tail::None, 0);
-  if (int rc = sink.Append(rec, 34, false)) return rc;
+  if (rr) length = rr->Fill(rec, 34, dir, isofs::RecordKind::Self);
+  if (int rc = sink.Append(rec, length, false)) return rc;
   BuildRecord(rec, 34, DirExtent(parent, jolietCopy), isofs::RecordedSize(parent, jolietCopy),
               parent->tmTime, parent->bFlags | 0x02, std::string(1, '\1'), Tail::None, 0);
-  if (int rc = sink.Append(rec, 34, false)) return rc;
+  if (rr) length = rr->Fill(rec, 34, parent, isofs::RecordKind::Parent);
+  if (int rc = sink.Append(rec, length, false)) return rc;
   const isofs::RecordCopy copy{jolietCopy, index};
   for (const CVfsNode* child : isofs::RecordOrder(dir, joliet, copy)) {
     std::string id = isofs::RecordIdentifier(child, joliet, copy);
-    std::uint32_t length = isofs::RecordLength(child, joliet, copy);
-    BuildRecord(rec, length, DirExtent(child, jolietCopy), isofs::RecordedSize(child, jolietCopy),
-                child->tmTime, child->bFlags, id, index ? Tail::SourceOffset : Tail::Padding,
-                child->dwIndexRecOff);
+    length = isofs::RecordLength(child, joliet, copy);
+    if (rr) {
+      const auto base = static_cast<std::uint32_t>(33 + id.size() + ((id.size() & 1) ? 0 : 1));
+      BuildRecord(rec, base, DirExtent(child, jolietCopy), isofs::RecordedSize(child, jolietCopy),
+                  child->tmTime, child->bFlags, id, Tail::None, 0);
+      length = rr->Fill(rec, base, child, isofs::RecordKind::Entry);
+    } else {
+      BuildRecord(rec, length, DirExtent(child, jolietCopy),
+                  isofs::RecordedSize(child, jolietCopy), child->tmTime, child->bFlags, id,
+                  index ? Tail::SourceOffset : Tail::Padding, child->dwIndexRecOff);
+    }
     if (int rc = sink.Append(rec, length, false)) return rc;
   }
   if (int rc = sink.CloseBlock()) return rc;
@@ -270,6 +285,34 @@ int CVfsVolume::WriteFileData(CIsoSink& sink, const CVfsNode* file) {
   return sink.AppendFile(file->strSource, file->dwSize);
 }
 
+int CVfsVolume::WriteFull(CIsoSink& sink, const Geometry& g, std::uint32_t volumeSpace) {
+  const bool joliet = g.joliet;
+  if (int rc = AppendZeros(sink, 16ull * kBlock)) return rc;
+  if (int rc = WriteDescriptors(sink, g, m_imageStart, volumeSpace)) return rc;
+  if (int rc = WritePathTables(sink, g)) return rc;
+  std::vector<const CVfsNode*> stack{m_root.get()};
+  while (!stack.empty()) {
+    const CVfsNode* node = stack.back();
+    stack.pop_back();
+    if (node->IsDirectory()) {
+      auto* dir = static_cast<const CVfsDirNode*>(node);
+      if (int rc = WriteDirectory(sink, dir, joliet, false, false)) return rc;
+      if (joliet)
+        if (int rc = WriteDirectory(sink, dir, joliet, true, false)) return rc;
+      if (m_rockRidge)
+        if (int rc = m_rockRidge->WriteContinuation(sink)) return rc;
+      const auto order = isofs::RecordOrder(dir, joliet, {false, false});
+      for (std::size_t i = order.size(); i-- > 0;) {
+        const CVfsNode* child = order[i];
+        if (child->bLocal || child->bModified) stack.push_back(child);
+      }
+    } else if (node->bLocal) {
+      if (int rc = WriteFileData(sink, node)) return rc;
+    }
+  }
+  return sink.Finish();
+}
+
 int CVfsVolume::Write(std::uint32_t volumeSpace, CIsoSink& sink, bool full) {
   const bool joliet = CurrentNaming() == NS_JOLIET;
   const Geometry g = ComputeGeometry(joliet, !full);
@@ -277,29 +320,14 @@ int CVfsVolume::Write(std::uint32_t volumeSpace, CIsoSink& sink, bool full) {
   AssignPositions(m_root.get(), m_root->dwExtent, joliet);
 
   if (full) {
-    if (int rc = AppendZeros(sink, 16ull * kBlock)) return rc;
-    if (int rc = WriteDescriptors(sink, g, m_imageStart, volumeSpace)) return rc;
-    if (int rc = WritePathTables(sink, g)) return rc;
-    std::vector<const CVfsNode*> stack{m_root.get()};
-    while (!stack.empty()) {
-      const CVfsNode* node = stack.back();
-      stack.pop_back();
-      if (node->IsDirectory()) {
-        auto* dir = static_cast<const CVfsDirNode*>(node);
-        if (int rc = WriteDirectory(sink, dir, joliet, false, false)) return rc;
-        if (joliet)
-          if (int rc = WriteDirectory(sink, dir, joliet, true, false)) return rc;
-        const auto order = isofs::RecordOrder(dir, joliet, {false, false});
-        for (std::size_t i = order.size(); i-- > 0;) {
-          const CVfsNode* child = order[i];
-          if (child->bLocal || child->bModified) stack.push_back(child);
-        }
-      } else if (node->bLocal) {
-        if (int rc = WriteFileData(sink, node)) return rc;
-      }
-    }
-    return sink.Finish();
+    std::optional<isofs::RockRidgeWriter> rockRidge;
+    if (isofs::RockRidgeOn()) rockRidge.emplace(isofs::RockRidgeNow(), std::nullopt);
+    m_rockRidge = rockRidge ? &*rockRidge : nullptr;
+    const int rc = WriteFull(sink, g, volumeSpace);
+    m_rockRidge = nullptr;
+    return rc;
   }
+
 
   // Index image: blocks count from the start of the index file, whose block 1 holds the
   // primary descriptor (as if the system area started 15 blocks before the file).

@@ -15,6 +15,9 @@
 #include "isofs/vfs_node.h"
 
 class CIsoSink;
+namespace isofs {
+class RockRidgeWriter;
+}
 
 class CVfsVolume {
  public:
@@ -96,6 +99,8 @@ class CVfsVolume {
   int WriteDirectory(CIsoSink& sink, const CVfsDirNode* dir, bool joliet, bool jolietCopy,
                      bool index);
   int WriteFileData(CIsoSink& sink, const CVfsNode* file);
+  // The image on the medium: system area, descriptors, tables, directories and files.
+  int WriteFull(CIsoSink& sink, const Geometry& g, std::uint32_t volumeSpace);
   void AssignIndexPositions(const Geometry& g, std::uint32_t rootPos);
 
   std::unique_ptr<CVfsDirNode> m_root;
@@ -105,4 +110,5 @@ class CVfsVolume {
   std::uint8_t m_jolietDesc[2048]{};
   std::uint32_t m_imageStart = 0;
   std::uint32_t m_imageEnd = 0;
+  isofs::RockRidgeWriter* m_rockRidge = nullptr;  // set while an image with its entries is written
 };

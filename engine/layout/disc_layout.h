@@ -26,6 +26,7 @@ inline constexpr std::size_t kMaxSourcePathLength = 255;
 class CLayoutSession {
  public:
   _zezSessionProp_t m_prop{};
+  int m_rockRidge = 0;  // zezGetRockRidge
 };
 
 class CLayoutTrack {

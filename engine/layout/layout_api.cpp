@@ -70,6 +70,17 @@ void zezSetNamingStd(eNamingStd naming) {
   if (CLayoutSession* session = Layout().Session()) session->m_prop.eNaming = naming;
 }
 
+int zezGetRockRidge() {
+  const CLayoutSession* session = Layout().Session();
+  return session != nullptr ? session->m_rockRidge : 0;
+}
+
+int zezSetRockRidge(int setting) {
+  if (setting < 0 || setting > 2) return ZEZ_BAD_NAME;
+  if (CLayoutSession* session = Layout().Session()) session->m_rockRidge = setting;
+  return ZEZ_OK;
+}
+
 int zezAddTrack(_zezTrackProp_t* prop) {
   if (prop == nullptr) return ZEZ_NO_SUCH_ITEM;
   if (prop->eSource != TS_TREE && prop->lpszSource != nullptr &&

@@ -116,6 +116,10 @@ DWLAYOUT_API int zezSetSessionProp(int session, _zezSessionProp_t* prop);
 DWLAYOUT_API int zezSetTargetSpace(std::uint32_t blocks);
 DWLAYOUT_API eNamingStd zezGetNamingStd();
 DWLAYOUT_API void zezSetNamingStd(eNamingStd naming);
+// POSIX attributes in the data track's primary hierarchy: 0 off, 1 rationalised (files 0444 or
+// 0555, folders 0555, owner 0:0), 2 the sources' real attributes. Other values are refused (3).
+DWLAYOUT_API int zezGetRockRidge();
+DWLAYOUT_API int zezSetRockRidge(int setting);
 DWLAYOUT_API int zezAddTrack(_zezTrackProp_t* prop);
 DWLAYOUT_API int zezDeleteTrack(int track);
 DWLAYOUT_API int zezGetTrackProp(int track, _zezTrackProp_t* prop, int pathSize);
