@@ -14,7 +14,6 @@
 
 namespace {
 
-
 constexpr std::time_t kNoonUtc = 1714564800;  // 2024-05-01 12:00:00 UTC
 
 dwtesting::CommandOptions Env(const std::string& tz) {
@@ -110,9 +109,7 @@ TEST_P(RecordTimes, TheSameMomentInEveryTimeZone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, RecordTimes, ::testing::Values("Asia/Tokyo", "America/New_York"),
-                         [](const auto& info) {
-                           return std::string(info.param).substr(0, 4);
-                         });
+                         [](const auto& info) { return std::string(info.param).substr(0, 4); });
 
 TEST(PrimaryNames, UniqueAmongSiblingsAndConforming) {
   dwtesting::TempDir dir;
@@ -129,7 +126,8 @@ TEST(PrimaryNames, UniqueAmongSiblingsAndConforming) {
   const std::string primary = isofstest::Run({"isoinfo", "-l", "-i", image});
   for (const char* id : {" CAF_.TXT;1 ", " CAF_~2.TXT;1 ", " A_B_C_D "})
     EXPECT_NE(primary.find(id), std::string::npos) << id << "\n" << primary;
-  EXPECT_NE(isofstest::Run({"isoinfo", "-J", "-l", "-i", image}).find("tab_here.txt"), std::string::npos);
+  EXPECT_NE(isofstest::Run({"isoinfo", "-J", "-l", "-i", image}).find("tab_here.txt"),
+            std::string::npos);
   // Both files stay reachable through the primary hierarchy.
   EXPECT_EQ(isofstest::Run({"isoinfo", "-i", image, "-x", "/CAF_.TXT;1"}) +
                 isofstest::Run({"isoinfo", "-i", image, "-x", "/CAF_~2.TXT;1"}),
@@ -170,7 +168,9 @@ TEST(RecordOrder, EachHierarchyInItsOwnOrder) {
   MakeFile(dir, "src/a.b/x", "x\n");
   MakeFile(dir, "src/a_b/y", "y\n");
   for (const char* name : {"zeta.txt", "a_b.txt", "été.txt"})
-    ASSERT_EQ(vfsAddFile(0, (std::string("\\") + name).c_str(), dir.Path(std::string("src/") + name).c_str(), 1, 0, 0), 0);
+    ASSERT_EQ(vfsAddFile(0, (std::string("\\") + name).c_str(),
+                         dir.Path(std::string("src/") + name).c_str(), 1, 0, 0),
+              0);
   for (const char* name : {"a_b", "a.b", "Zed", "ábc"})
     ASSERT_EQ(vfsMakeDir(0, (std::string("\\") + name).c_str(), nullptr, 0), 0);
   const std::string image = dir.Path("o.iso");
