@@ -98,11 +98,13 @@ void CVfsVolume::AssignPositions(CVfsDirNode* from, std::uint32_t counter, bool 
       dir->dwSize = ComputeDirSize(dir, joliet, false);
       std::uint32_t blocks = BlocksOf(dir->dwSize);
       counter += blocks;
+      // Continuation areas follow the primary copy: readers that stream the image read them
+      // right after the records that point to them.
+      if (isofs::RockRidgeOn()) counter += isofs::ContinuationBlocks(dir, joliet);
       if (joliet) {
         dir->dwJolietExtent = counter;
         counter += blocks;
       }
-      if (isofs::RockRidgeOn()) counter += isofs::ContinuationBlocks(dir, joliet);
       // Extents follow the order of the primary records, never the order of insertion.
       const auto order = isofs::RecordOrder(dir, joliet, {false, false});
       for (std::size_t i = order.size(); i-- > 0;) {

@@ -240,7 +240,7 @@ int CVfsVolume::WriteDirectory(CIsoSink& sink, const CVfsDirNode* dir, bool joli
   const std::uint32_t ownSize = index ? ComputeDirSize(dir, joliet, true) : dir->dwSize;
   // The primary copy on the medium carries the POSIX entries when the layout asks for them.
   isofs::RockRidgeWriter* rr = (!jolietCopy && !index) ? m_rockRidge : nullptr;
-  if (rr) rr->BeginDirectory((joliet ? dir->dwJolietExtent : dir->dwExtent) + BlocksOf(ownSize));
+  if (rr) rr->BeginDirectory(dir->dwExtent + BlocksOf(ownSize));
   std::uint32_t length = 34;
   BuildRecord(rec, 34, DirExtent(dir, jolietCopy), ownSize, dir->tmTime, dir->bFlags | 0x02,
               std::string(1, '\0'), Tail::None, 0);
@@ -260,9 +260,9 @@ int CVfsVolume::WriteDirectory(CIsoSink& sink, const CVfsDirNode* dir, bool joli
                   child->tmTime, child->bFlags, id, Tail::None, 0);
       length = rr->Fill(rec, base, child, isofs::RecordKind::Entry);
     } else {
-      BuildRecord(rec, length, DirExtent(child, jolietCopy),
-                  isofs::RecordedSize(child, jolietCopy), child->tmTime, child->bFlags, id,
-                  index ? Tail::SourceOffset : Tail::Padding, child->dwIndexRecOff);
+      BuildRecord(rec, length, DirExtent(child, jolietCopy), isofs::RecordedSize(child, jolietCopy),
+                  child->tmTime, child->bFlags, id, index ? Tail::SourceOffset : Tail::Padding,
+                  child->dwIndexRecOff);
     }
     if (int rc = sink.Append(rec, length, false)) return rc;
   }
@@ -297,10 +297,10 @@ int CVfsVolume::WriteFull(CIsoSink& sink, const Geometry& g, std::uint32_t volum
     if (node->IsDirectory()) {
       auto* dir = static_cast<const CVfsDirNode*>(node);
       if (int rc = WriteDirectory(sink, dir, joliet, false, false)) return rc;
-      if (joliet)
-        if (int rc = WriteDirectory(sink, dir, joliet, true, false)) return rc;
       if (m_rockRidge)
         if (int rc = m_rockRidge->WriteContinuation(sink)) return rc;
+      if (joliet)
+        if (int rc = WriteDirectory(sink, dir, joliet, true, false)) return rc;
       const auto order = isofs::RecordOrder(dir, joliet, {false, false});
       for (std::size_t i = order.size(); i-- > 0;) {
         const CVfsNode* child = order[i];
@@ -327,7 +327,6 @@ int CVfsVolume::Write(std::uint32_t volumeSpace, CIsoSink& sink, bool full) {
     m_rockRidge = nullptr;
     return rc;
   }
-
 
   // Index image: blocks count from the start of the index file, whose block 1 holds the
   // primary descriptor (as if the system area started 15 blocks before the file).

@@ -33,8 +33,8 @@ constexpr std::string_view kErDescriptor =
 constexpr std::string_view kErSource =
     "PLEASE CONTACT THE IEEE STANDARDS DEPARTMENT, PISCATAWAY, NJ, USA FOR THE P1282 "
     "SPECIFICATION";
-constexpr std::uint32_t kErLength = static_cast<std::uint32_t>(
-    8 + kErId.size() + kErDescriptor.size() + kErSource.size());
+constexpr std::uint32_t kErLength =
+    static_cast<std::uint32_t>(8 + kErId.size() + kErDescriptor.size() + kErSource.size());
 
 enum class EntryType : std::uint8_t { SP, PX, TF, NM, ER };
 

@@ -74,6 +74,9 @@ std::vector<ExtensionRecord> ExtensionRecords(CDiscLayout& layout, int tracks) {
   for (int i = 0; i < tracks; ++i)
     if (layout.Track(i)->m_prop.dwEmphasis != 0)
       records.push_back({kTagTrackEmphasis, static_cast<std::uint8_t>(i + 1), 0, {1}});
+  if (int rockRidge = layout.Session()->m_rockRidge)
+    records.push_back(
+        {kTagRockRidge, kLayoutScope, kExtensionKeep, {static_cast<std::uint8_t>(rockRidge)}});
   for (const ExtensionRecord& r : layout.m_keptExtensions)
     if (r.scope <= tracks) records.push_back(r);
   return records;
@@ -274,6 +277,11 @@ int zezOpen(char const* path, CEdit* status) {
   s.eNaming = static_cast<eNamingStd>(header[kHeaderNaming]);
   std::vector<ExtensionRecord> extensions;
   if (int rc = ReadExtensionArea(file, header, extensions)) return rc;
+  // Without the record (every earlier file) the primary hierarchy has no POSIX entries.
+  for (const ExtensionRecord& r : extensions)
+    if (r.tag == kTagRockRidge && r.scope == kLayoutScope && r.payload.size() == 1 &&
+        r.payload[0] <= 2)
+      layout.Session()->m_rockRidge = r.payload[0];
 
   // 3. Track entries.
   const int count = header[kHeaderEntryCount];
@@ -330,7 +338,8 @@ int zezOpen(char const* path, CEdit* status) {
   }
   // Records of later versions that ask to be kept go with the layout, moved to their track.
   for (ExtensionRecord& r : extensions) {
-    if (r.tag == kTagTrackEmphasis || (r.flags & kExtensionKeep) == 0) continue;
+    if (r.tag == kTagTrackEmphasis || r.tag == kTagRockRidge || (r.flags & kExtensionKeep) == 0)
+      continue;
     if (r.scope != kLayoutScope) {
       if (r.scope > count || trackOfEntry[r.scope] < 0) continue;
       r.scope = static_cast<std::uint8_t>(trackOfEntry[r.scope] + 1);
