@@ -10,7 +10,7 @@
 #include "app/texts.h"
 #include "app/tree_path.h"
 #include "commands/commands.h"
-#include "commands/rock_ridge_option.h"
+#include "commands/image_options.h"
 #include "dwlayout.h"
 #include "dwhost/ui.h"
 #include "terminal/console.h"

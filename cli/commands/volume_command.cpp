@@ -10,7 +10,7 @@
 #include "app/layout_file.h"
 #include "app/texts.h"
 #include "commands/commands.h"
-#include "commands/rock_ridge_option.h"
+#include "commands/image_options.h"
 #include "dwlayout.h"
 #include "terminal/console.h"
 

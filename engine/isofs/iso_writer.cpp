@@ -8,6 +8,7 @@
 #include <deque>
 #include <vector>
 
+#include "isofs/image_date.h"
 #include "isofs/iso_records.h"
 #include "isofs/iso_sink.h"
 #include "isofs/rock_ridge.h"
@@ -96,6 +97,18 @@ std::uint32_t BuildRecord(std::uint8_t* rec, std::uint32_t length, std::uint32_t
   return length;
 }
 
+// A descriptor date of sixteen digits (UTC) and offset 0.
+void PutDescriptorDate(char* field, std::int32_t seconds) {
+  std::time_t t = seconds;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d00", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  std::memcpy(field, text, 16);
+  field[16] = 0;
+}
+
 std::uint32_t DirExtent(const CVfsNode* node, bool jolietCopy) {
   return (jolietCopy && node->IsDirectory()) ? node->dwJolietExtent : node->dwExtent;
 }
@@ -143,7 +156,7 @@ int CVfsVolume::WriteDescriptors(CIsoSink& sink, const Geometry& g, std::int64_t
   PutBoth32(raw + 132, g.primarySize);
   Put32LE(raw + 140, lTable);
   Put32BE(raw + 148, mTable);
-  BuildRecord(raw + 156, 34, m_root->dwExtent, m_root->dwSize, m_root->tmTime, 0x02,
+  BuildRecord(raw + 156, 34, m_root->dwExtent, m_root->dwSize, RecordTime(m_root->tmTime), 0x02,
               std::string(1, '\0'), Tail::None, 0);
   if (int rc = sink.Append(raw, kBlock, true)) return rc;
 
@@ -174,8 +187,8 @@ int CVfsVolume::WriteDescriptors(CIsoSink& sink, const Geometry& g, std::int64_t
     PutBoth32(s + 132, g.jolietSize);
     Put32LE(s + 140, at(19 + 3 * R));
     Put32BE(s + 148, at(19 + R));
-    BuildRecord(s + 156, 34, m_root->dwJolietExtent, m_root->dwSize, m_root->tmTime, 0x02,
-                std::string(1, '\0'), Tail::None, 0);
+    BuildRecord(s + 156, 34, m_root->dwJolietExtent, m_root->dwSize, RecordTime(m_root->tmTime),
+                0x02, std::string(1, '\0'), Tail::None, 0);
     if (int rc = sink.Append(s, kBlock, true)) return rc;
   }
 
@@ -242,12 +255,13 @@ int CVfsVolume::WriteDirectory(CIsoSink& sink, const CVfsDirNode* dir, bool joli
   isofs::RockRidgeWriter* rr = (!jolietCopy && !index) ? m_rockRidge : nullptr;
   if (rr) rr->BeginDirectory(dir->dwExtent + BlocksOf(ownSize));
   std::uint32_t length = 34;
-  BuildRecord(rec, 34, DirExtent(dir, jolietCopy), ownSize, dir->tmTime, dir->bFlags | 0x02,
-              std::string(1, '\0'), Tail::None, 0);
+  BuildRecord(rec, 34, DirExtent(dir, jolietCopy), ownSize, RecordTime(dir->tmTime),
+              dir->bFlags | 0x02, std::string(1, '\0'), Tail::None, 0);
   if (rr) length = rr->Fill(rec, 34, dir, isofs::RecordKind::Self);
   if (int rc = sink.Append(rec, length, false)) return rc;
   BuildRecord(rec, 34, DirExtent(parent, jolietCopy), isofs::RecordedSize(parent, jolietCopy),
-              parent->tmTime, parent->bFlags | 0x02, std::string(1, '\1'), Tail::None, 0);
+              RecordTime(parent->tmTime), parent->bFlags | 0x02, std::string(1, '\1'), Tail::None,
+              0);
   if (rr) length = rr->Fill(rec, 34, parent, isofs::RecordKind::Parent);
   if (int rc = sink.Append(rec, length, false)) return rc;
   const isofs::RecordCopy copy{jolietCopy, index};
@@ -257,12 +271,12 @@ int CVfsVolume::WriteDirectory(CIsoSink& sink, const CVfsDirNode* dir, bool joli
     if (rr) {
       const auto base = static_cast<std::uint32_t>(33 + id.size() + ((id.size() & 1) ? 0 : 1));
       BuildRecord(rec, base, DirExtent(child, jolietCopy), isofs::RecordedSize(child, jolietCopy),
-                  child->tmTime, child->bFlags, id, Tail::None, 0);
+                  RecordTime(child->tmTime), child->bFlags, id, Tail::None, 0);
       length = rr->Fill(rec, base, child, isofs::RecordKind::Entry);
     } else {
       BuildRecord(rec, length, DirExtent(child, jolietCopy), isofs::RecordedSize(child, jolietCopy),
-                  child->tmTime, child->bFlags, id, index ? Tail::SourceOffset : Tail::Padding,
-                  child->dwIndexRecOff);
+                  RecordTime(child->tmTime), child->bFlags, id,
+                  index ? Tail::SourceOffset : Tail::Padding, child->dwIndexRecOff);
     }
     if (int rc = sink.Append(rec, length, false)) return rc;
   }
@@ -288,7 +302,21 @@ int CVfsVolume::WriteFileData(CIsoSink& sink, const CVfsNode* file) {
 int CVfsVolume::WriteFull(CIsoSink& sink, const Geometry& g, std::uint32_t volumeSpace) {
   const bool joliet = g.joliet;
   if (int rc = AppendZeros(sink, 16ull * kBlock)) return rc;
-  if (int rc = WriteDescriptors(sink, g, m_imageStart, volumeSpace)) return rc;
+  if (m_latestTime) {
+    // The image's date goes into the descriptors written, not into the layout's own.
+    tagIsoVolumeDescriptor& d = m_volDesc;
+    char created[17], modified[17];
+    std::memcpy(created, d.szCreationDate, 17);
+    std::memcpy(modified, d.szModificationDate, 17);
+    PutDescriptorDate(d.szCreationDate, *m_latestTime);
+    PutDescriptorDate(d.szModificationDate, *m_latestTime);
+    const int rc = WriteDescriptors(sink, g, m_imageStart, volumeSpace);
+    std::memcpy(d.szCreationDate, created, 17);
+    std::memcpy(d.szModificationDate, modified, 17);
+    if (rc != 0) return rc;
+  } else if (int rc = WriteDescriptors(sink, g, m_imageStart, volumeSpace)) {
+    return rc;
+  }
   if (int rc = WritePathTables(sink, g)) return rc;
   std::vector<const CVfsNode*> stack{m_root.get()};
   while (!stack.empty()) {
@@ -320,11 +348,13 @@ int CVfsVolume::Write(std::uint32_t volumeSpace, CIsoSink& sink, bool full) {
   AssignPositions(m_root.get(), m_root->dwExtent, joliet);
 
   if (full) {
+    m_latestTime = isofs::ImageDate();
     std::optional<isofs::RockRidgeWriter> rockRidge;
-    if (isofs::RockRidgeOn()) rockRidge.emplace(isofs::RockRidgeNow(), std::nullopt);
+    if (isofs::RockRidgeOn()) rockRidge.emplace(isofs::RockRidgeNow(), m_latestTime);
     m_rockRidge = rockRidge ? &*rockRidge : nullptr;
     const int rc = WriteFull(sink, g, volumeSpace);
     m_rockRidge = nullptr;
+    m_latestTime.reset();
     return rc;
   }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,4 +112,8 @@ class CVfsVolume {
   std::uint32_t m_imageStart = 0;
   std::uint32_t m_imageEnd = 0;
   isofs::RockRidgeWriter* m_rockRidge = nullptr;  // set while an image with its entries is written
+  std::optional<std::int32_t> m_latestTime;       // the image's date while one is written
+  std::int32_t RecordTime(std::int32_t t) const {
+    return m_latestTime && t > *m_latestTime ? *m_latestTime : t;
+  }
 };

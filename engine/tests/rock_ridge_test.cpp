@@ -69,14 +69,14 @@ TEST_P(RockRidgeImage, ReadersRestoreModesNamesAndTimes) {
   const std::string image = dir.Path("rr.iso");
   ASSERT_EQ(isofstest::WriteImage(image), 0);
 
-  EXPECT_NE(isofstest::Run({"isoinfo", "-d", "-i", image})
-                .find("Rock Ridge signatures version 1 found"),
-            std::string::npos);
+  EXPECT_NE(
+      isofstest::Run({"isoinfo", "-d", "-i", image}).find("Rock Ridge signatures version 1 found"),
+      std::string::npos);
 
   // osirrox restores names, modes and times from the entries.
   const std::string out = dir.Path("out");
-  dwtesting::CommandResult x = dwtesting::RunCommand(
-      {"osirrox", "-indev", image, "-extract", "/", out});
+  dwtesting::CommandResult x =
+      dwtesting::RunCommand({"osirrox", "-indev", image, "-extract", "/", out});
   ASSERT_EQ(x.exitCode, 0) << x.err;
   const bool real = c.setting == 2;
   struct Expect {
@@ -110,8 +110,8 @@ TEST_P(RockRidgeImage, ReadersRestoreModesNamesAndTimes) {
 
   // Owners: the sources' in real mode, root otherwise (xorriso's long listing).
   const std::string owner = std::to_string(real ? getuid() : 0);
-  const std::string lsdl = isofstest::Run({"xorriso", "-indev", image, "-find", "/" + scriptName, "-exec",
-                                           "lsdl"});
+  const std::string lsdl =
+      isofstest::Run({"xorriso", "-indev", image, "-find", "/" + scriptName, "-exec", "lsdl"});
   EXPECT_NE(lsdl.find(" " + owner + " "), std::string::npos) << lsdl;
 
   // pycdlib sees the extension and the full names.
@@ -127,8 +127,7 @@ iso.close()
 )";
   const std::string py = isofstest::Run({"/usr/bin/python3", "-c", script_py, image});
   EXPECT_EQ(py.rfind("True\n", 0), 0u) << py;
-  EXPECT_NE(py.find(scriptName + (real ? " 0o100750" : " 0o100555")), std::string::npos)
-      << py;
+  EXPECT_NE(py.find(scriptName + (real ? " 0o100750" : " 0o100555")), std::string::npos) << py;
   if (c.naming == NS_JOLIET) {
     EXPECT_NE(py.find(longName), std::string::npos) << py;
   }

@@ -1,4 +1,5 @@
-// The --rock-ridge option of new and volume: POSIX attributes in the data track.
+// Options of what the data track's image holds: --rock-ridge (new, volume), POSIX attributes;
+// --volume-date (mkiso, burn), the date of a reproducible image.
 #pragma once
 
 #include <string>
@@ -17,5 +18,14 @@ inline const OptionSpec kRockRidgeOption{
 int RockRidgeSetting(const std::string& value);
 // "off", "rationalised" or "real".
 std::string RockRidgeText(int setting);
+
+inline const OptionSpec kVolumeDateOption{
+    "--volume-date", "SECONDS|YYYY-MM-DD[Thh:mm:ss]",
+    "date of the image (UTC): the descriptors' dates, and no file time after it (as "
+    "SOURCE_DATE_EPOCH, which it overrides)"};
+
+// Hands the image's date to the engine: --volume-date, else a SOURCE_DATE_EPOCH that must be a
+// number of seconds. UsageError for a malformed date.
+void ApplyVolumeDate(const ParsedArgs& args);
 
 }  // namespace dwcli
