@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "dwlayout/vfs.h"
+#include "common/source_files.h"
 #include "isofs/vfs_dialogs.h"
 #include "isofs/vfs_iso_names.h"
 #include "isofs/vfs_names.h"
@@ -195,6 +196,8 @@ int vfsAddFile(int track, char const* path, char const* source, int local, int r
   if (sourcePath.size() > kMaxSourcePathLength) return 3;
   struct stat st {};
   if (::stat(sourcePath.c_str(), &st) != 0) return 2;
+  // A pipe, device or socket has no bytes to lay out (and reading one could wait for ever).
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return ZEZ_NOT_REGULAR_FILE;
 
   auto node = std::make_unique<CVfsFileNode>();
   node->strName = name;

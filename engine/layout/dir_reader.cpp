@@ -1,5 +1,6 @@
 // The directory reader shared by the index file and session loading.
 #include "layout/dir_reader.h"
+#include "common/source_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -162,7 +163,7 @@ CFileBlockSource::~CFileBlockSource() {
 }
 
 bool CFileBlockSource::Open(const std::string& path) {
-  m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  m_fd = dwengine::OpenRegularFd(path);
   if (m_fd < 0) return false;
   struct stat st {};
   if (::fstat(m_fd, &st) != 0) return false;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dwlayout/layout.h"
+#include "common/source_files.h"
 #include "layout/disc_layout.h"
 
 namespace {
@@ -86,6 +87,9 @@ int zezAddTrack(_zezTrackProp_t* prop) {
   if (prop->eSource != TS_TREE && prop->lpszSource != nullptr &&
       std::strlen(prop->lpszSource) > kMaxSourcePathLength)
     return ZEZ_BAD_NAME;
+  if (prop->eSource != TS_TREE && prop->lpszSource != nullptr &&
+      dwengine::IsSpecialFile(prop->lpszSource))
+    return ZEZ_NOT_REGULAR_FILE;
   return Layout().AddTrack(*prop);
 }
 
@@ -112,6 +116,9 @@ int zezSetTrackProp(int index, _zezTrackProp_t* prop) {
   if (prop->eSource != TS_TREE && prop->lpszSource != nullptr &&
       std::strlen(prop->lpszSource) > kMaxSourcePathLength)
     return ZEZ_BAD_NAME;
+  if (prop->eSource != TS_TREE && prop->lpszSource != nullptr &&
+      dwengine::IsSpecialFile(prop->lpszSource))
+    return ZEZ_NOT_REGULAR_FILE;
   track->m_prop = *prop;
   track->m_prop.lpszSource = nullptr;
   track->m_source = prop->lpszSource != nullptr ? prop->lpszSource : "";
