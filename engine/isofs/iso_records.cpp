@@ -97,6 +97,9 @@ std::vector<const CVfsNode*> RecordOrder(const CVfsDirNode* dir, bool jolietVolu
   const std::vector<CVfsNode*>& byName = dir->SortedChildren();
   std::vector<const CVfsNode*> order(byName.begin(), byName.end());
   if (copy.index) return order;
+  // The Joliet hierarchy cannot tell a link from a file: links are left out of it.
+  if (copy.joliet && RockRidgeOn())
+    std::erase_if(order, [](const CVfsNode* node) { return !node->strLink.empty(); });
   std::vector<std::string> keys;
   keys.reserve(order.size());
   for (const CVfsNode* node : order) keys.push_back(RecordIdentifier(node, jolietVolume, copy));

@@ -1,11 +1,13 @@
 // System use entries of the primary hierarchy. Every record carries PX (the 44-byte form with a
 // serial number) and TF (modification, access and attribute change times); named records NM
-// with the full name; the root's "." record opens with SP and names the extension in ER.
+// with the full name, links SL with their target; the root's "." record opens with SP and
+// names the extension in ER.
 // Entries that do not fit a record's 255 bytes go to the directory's continuation area through
 // CE, packed so that no area crosses a block.
 #include "isofs/rock_ridge.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -36,14 +38,64 @@ constexpr std::string_view kErSource =
 constexpr std::uint32_t kErLength =
     static_cast<std::uint32_t>(8 + kErId.size() + kErDescriptor.size() + kErSource.size());
 
-enum class EntryType : std::uint8_t { SP, PX, TF, NM, ER };
+constexpr std::uint32_t kSlHeader = 5;
+constexpr std::size_t kSlComponents = 250;   // component bytes per SL entry
+constexpr std::size_t kComponentText = 248;  // text bytes per component record
+
+enum class EntryType : std::uint8_t { SP, PX, TF, NM, SL, ER };
 
 struct Entry {
   EntryType type;
   std::uint32_t length;
   std::uint32_t nameOffset = 0;  // NM: the piece of the name it holds
-  bool more = false;             // NM: another piece follows
+  bool more = false;             // NM, SL: another entry continues this one
+  std::string components;        // SL: its component records
 };
+
+// The component records of a link target: root, current and parent folder by their flags,
+// long names split into continued records.
+std::vector<std::string> ComponentRecords(const std::string& target) {
+  std::vector<std::string> records;
+  auto flagged = [](std::uint8_t flags) { return std::string{char(flags), '\0'}; };
+  std::size_t at = 0;
+  if (!target.empty() && target[0] == '/') {
+    records.push_back(flagged(0x08));
+    at = 1;
+  }
+  while (at <= target.size()) {
+    std::size_t end = target.find('/', at);
+    if (end == std::string::npos) end = target.size();
+    const std::string part = target.substr(at, end - at);
+    at = end + 1;
+    if (part.empty()) continue;
+    if (part == ".") {
+      records.push_back(flagged(0x02));
+    } else if (part == "..") {
+      records.push_back(flagged(0x04));
+    } else {
+      for (std::size_t from = 0; from < part.size(); from += kComponentText) {
+        const std::string piece = part.substr(from, kComponentText);
+        const bool more = from + piece.size() < part.size();
+        records.push_back(std::string{char(more ? 0x01 : 0x00), char(piece.size())} + piece);
+      }
+    }
+  }
+  return records;
+}
+
+void AddLinkEntries(std::vector<Entry>& entries, const std::string& target) {
+  std::string pending;
+  auto flush = [&](bool more) {
+    entries.push_back(
+        {EntryType::SL, static_cast<std::uint32_t>(kSlHeader + pending.size()), 0, more, pending});
+    pending.clear();
+  };
+  for (const std::string& record : ComponentRecords(target)) {
+    if (pending.size() + record.size() > kSlComponents) flush(true);
+    pending += record;
+  }
+  flush(false);
+}
 
 bool IsRoot(const CVfsNode* node) { return node->parent == nullptr || node->parent == node; }
 
@@ -61,6 +113,7 @@ std::vector<Entry> EntriesOf(const CVfsNode* node, RecordKind kind) {
       if (n == 0) break;
     }
   }
+  if (kind == RecordKind::Entry && !node->strLink.empty()) AddLinkEntries(entries, node->strLink);
   if (rootSelf) entries.push_back({EntryType::ER, kErLength});
   return entries;
 }
@@ -138,6 +191,16 @@ void PutHeader(std::uint8_t* p, const char* signature, std::uint32_t length) {
 
 }  // namespace
 
+std::optional<LinkFacts> ReadLink(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return std::nullopt;
+  std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+  const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
+  target.resize(static_cast<std::size_t>(n));
+  return LinkFacts{target, static_cast<std::int32_t>(st.st_mtime)};
+}
+
 RockRidge RockRidgeNow() {
   const int value = zezGetRockRidge();
   return value == 1 ? RockRidge::Rationalised : value == 2 ? RockRidge::Real : RockRidge::Off;
@@ -192,7 +255,9 @@ RockRidgeWriter::Attributes RockRidgeWriter::AttributesOf(const CVfsNode* node) 
       if (child->IsDirectory()) ++a.links;
   }
   struct stat st {};
-  const bool known = !node->strSource.empty() && ::stat(node->strSource.c_str(), &st) == 0;
+  const bool link = !node->strLink.empty();
+  const bool known = !node->strSource.empty() && (link ? ::lstat(node->strSource.c_str(), &st)
+                                                       : ::stat(node->strSource.c_str(), &st)) == 0;
   if (m_mode == RockRidge::Real && known) {
     a.mode = static_cast<std::uint32_t>(st.st_mode) & 07777;
     a.uid = st.st_uid;
@@ -206,6 +271,7 @@ RockRidgeWriter::Attributes RockRidgeWriter::AttributesOf(const CVfsNode* node) 
     a.mode = folder || executable ? 0555 : 0444;
   }
   a.mode |= folder ? S_IFDIR : S_IFREG;
+  if (link) a.mode = S_IFLNK | 0777;
   return a;
 }
 
@@ -258,6 +324,11 @@ std::uint32_t RockRidgeWriter::Fill(std::uint8_t* rec, std::uint32_t base, const
         PutHeader(out, "NM", e.length);
         out[4] = e.more ? 0x01 : 0x00;
         std::memcpy(out + 5, node->strName.data() + e.nameOffset, e.length - kNmHeader);
+        break;
+      case EntryType::SL:
+        PutHeader(out, "SL", e.length);
+        out[4] = e.more ? 0x01 : 0x00;
+        std::memcpy(out + 5, e.components.data(), e.components.size());
         break;
       case EntryType::ER:
         PutHeader(out, "ER", e.length);

@@ -1,6 +1,6 @@
-// POSIX attributes of the primary hierarchy: system use entries (SP, ER, PX, TF, NM, CE) in the
-// records of the image on the medium, so that Linux readers see modes, owners, times and the
-// full names. The index image and the Joliet copy never carry them.
+// POSIX attributes of the primary hierarchy: system use entries (SP, ER, PX, TF, NM, SL, CE) in
+// the records of the image on the medium, so that Linux readers see modes, owners, times, the
+// full names and symbolic links. The index image and the Joliet copy never carry them.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,14 @@ inline bool RockRidgeOn() { return RockRidgeNow() != RockRidge::Off; }
 
 // Which record of a directory copy the entries go into.
 enum class RecordKind { Self, Parent, Entry };
+
+// A symbolic link as the primary hierarchy keeps it.
+struct LinkFacts {
+  std::string target;
+  std::int32_t modified = 0;
+};
+// The link at path (not followed), or none when path is no symbolic link.
+std::optional<LinkFacts> ReadLink(const std::string& path);
 
 // Length of a primary record on the medium with its entries: base is the record without a
 // system use area (33 + identifier + padding).

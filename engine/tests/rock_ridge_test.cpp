@@ -183,3 +183,60 @@ TEST(RockRidgeImages, TheSameLayoutGivesTheSameImage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Links added while the attributes are on stay links: readers restore them as links, the
+// Joliet hierarchy has no entry for them, and an index file keeps them.
+TEST(RockRidgeLinks, KeptAsLinksThroughSaveAndOpen) {
+  dwtesting::TempDir dir;
+  const std::string target = Source(dir, "src/target.txt", "target\n", 0644);
+  const std::string relative = dir.Path("src/relative");
+  const std::string absolute = dir.Path("src/absolute");
+  const std::string deep = dir.Path("src/deep");
+  ASSERT_EQ(symlink("target.txt", relative.c_str()), 0);
+  ASSERT_EQ(symlink(target.c_str(), absolute.c_str()), 0);
+  std::string longTarget = "../";
+  for (int i = 0; i < 30; ++i) longTarget += "folder" + std::to_string(i) + "/./";
+  longTarget += std::string(300, 'n');  // a component longer than one record holds
+  ASSERT_EQ(symlink(longTarget.c_str(), deep.c_str()), 0);
+
+  isofstest::NewTreeLayout(NS_JOLIET);
+  ASSERT_EQ(zezSetRockRidge(1), 0);
+  ASSERT_EQ(vfsAddFile(0, "\\target.txt", target.c_str(), 1, 0, 0), 0);
+  ASSERT_EQ(vfsAddFile(0, "\\relative", relative.c_str(), 1, 0, 0), 0);
+  ASSERT_EQ(vfsAddFile(0, "\\absolute", absolute.c_str(), 1, 0, 0), 0);
+  ASSERT_EQ(vfsAddFile(0, "\\deep", deep.c_str(), 1, 0, 0), 0);
+  const std::string cdx = dir.Path("links.cdx");
+  ASSERT_EQ(zezSave(cdx.c_str()), 0);
+  ASSERT_EQ(zezOpen(cdx.c_str(), nullptr), 0);
+  // A dangling link is no missing source.
+  EXPECT_EQ(zezVerifySource(nullptr, nullptr), 0);
+  const std::string image = dir.Path("links.iso");
+  ASSERT_EQ(isofstest::WriteImage(image), 0);
+
+  const std::string out = dir.Path("out");
+  dwtesting::CommandResult x =
+      dwtesting::RunCommand({"osirrox", "-indev", image, "-extract", "/", out});
+  ASSERT_EQ(x.exitCode, 0) << x.err;
+  char buffer[1024] = {};
+  const struct {
+    const char* name;
+    std::string target;
+  } links[] = {{"relative", "target.txt"}, {"absolute", target}, {"deep", longTarget}};
+  for (const auto& link : links) {
+    const ssize_t n = readlink((out + "/" + link.name).c_str(), buffer, sizeof buffer - 1);
+    ASSERT_GT(n, 0) << link.name;
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), link.target) << link.name;
+  }
+  EXPECT_EQ(ReadAll(out + "/relative"), "target\n");
+  const std::string listed = isofstest::Run({"bsdtar", "-tvf", image});
+  EXPECT_NE(listed.find("relative -> target.txt"), std::string::npos) << listed;
+
+  const std::string joliet = isofstest::Run({"isoinfo", "-J", "-f", "-i", image});
+  EXPECT_NE(joliet.find("/target.txt"), std::string::npos) << joliet;
+  EXPECT_EQ(joliet.find("/relative"), std::string::npos) << joliet;
+  EXPECT_EQ(joliet.find("/deep"), std::string::npos) << joliet;
+}
+
+}  // namespace
