@@ -4,6 +4,7 @@
 #include <deque>
 #include <vector>
 
+#include "isofs/el_torito.h"
 #include "isofs/iso_records.h"
 #include "isofs/rock_ridge.h"
 #include "isofs/vfs_text.h"
@@ -37,6 +38,7 @@ CVfsVolume::Geometry CVfsVolume::ComputeGeometry(bool joliet, bool index) const 
   Geometry g;
   g.joliet = joliet;
   g.index = index;
+  g.boot = !index && isofs::BootNow().On() ? 1 : 0;
   std::uint64_t primary = 0;
   std::uint64_t jol = 0;
   ForEachDirectory(m_root.get(), [&](CVfsDirNode* dir) {
@@ -58,6 +60,7 @@ CVfsVolume::Geometry CVfsVolume::ComputeGeometry(bool joliet, bool index) const 
 std::uint32_t CVfsVolume::RootPosition(const Geometry& g, std::int64_t start) const {
   std::int64_t pos = g.joliet ? start + 19 + 4 * static_cast<std::int64_t>(g.R)
                               : start + 18 + 2 * static_cast<std::int64_t>(g.R);
+  pos += 2 * static_cast<std::int64_t>(g.boot);  // boot record and catalog
   return static_cast<std::uint32_t>(pos);
 }
 

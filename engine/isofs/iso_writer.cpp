@@ -1,6 +1,9 @@
 // The bytes of the image: volume descriptors, path tables, directory records and file data,
 // written in one pass to the output stream, as the full image or as the index image.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -8,6 +11,8 @@
 #include <deque>
 #include <vector>
 
+#include "common/source_files.h"
+#include "isofs/el_torito.h"
 #include "isofs/image_date.h"
 #include "isofs/iso_records.h"
 #include "isofs/iso_sink.h"
@@ -147,18 +152,25 @@ int AppendZeros(CIsoSink& sink, std::uint64_t count) {
 int CVfsVolume::WriteDescriptors(CIsoSink& sink, const Geometry& g, std::int64_t start,
                                  std::uint32_t volumeSpace) {
   const auto at = [start](std::int64_t rel) { return static_cast<std::uint32_t>(start + rel); };
+  // A boot record follows the primary descriptor: every later block moves by one.
+  const std::int64_t b = g.boot;
   const std::uint32_t R = g.R;
   tagIsoVolumeDescriptor& d = m_volDesc;
   auto* raw = reinterpret_cast<std::uint8_t*>(&d);
   PutBoth32(raw + 80, volumeSpace);
-  std::uint32_t mTable = g.joliet ? at(19) : at(18);
-  std::uint32_t lTable = g.joliet ? at(19 + 2 * R) : at(18 + R);
+  std::uint32_t mTable = g.joliet ? at(19 + b) : at(18 + b);
+  std::uint32_t lTable = g.joliet ? at(19 + b + 2 * R) : at(18 + b + R);
   PutBoth32(raw + 132, g.primarySize);
   Put32LE(raw + 140, lTable);
   Put32BE(raw + 148, mTable);
   BuildRecord(raw + 156, 34, m_root->dwExtent, m_root->dwSize, RecordTime(m_root->tmTime), 0x02,
               std::string(1, '\0'), Tail::None, 0);
   if (int rc = sink.Append(raw, kBlock, true)) return rc;
+  if (g.boot) {
+    std::uint8_t record[kBlock];
+    isofs::BuildBootRecord(record, BootCatalogBlock(g, start));
+    if (int rc = sink.Append(record, kBlock, true)) return rc;
+  }
 
   if (g.joliet) {
     std::uint8_t* s = m_jolietDesc;
@@ -185,8 +197,8 @@ int CVfsVolume::WriteDescriptors(CIsoSink& sink, const Geometry& g, std::int64_t
       std::memcpy(s + f.offset, ucs.data(), 2 * chars);
     }
     PutBoth32(s + 132, g.jolietSize);
-    Put32LE(s + 140, at(19 + 3 * R));
-    Put32BE(s + 148, at(19 + R));
+    Put32LE(s + 140, at(19 + b + 3 * R));
+    Put32BE(s + 148, at(19 + b + R));
     BuildRecord(s + 156, 34, m_root->dwJolietExtent, m_root->dwSize, RecordTime(m_root->tmTime),
                 0x02, std::string(1, '\0'), Tail::None, 0);
     if (int rc = sink.Append(s, kBlock, true)) return rc;
@@ -294,9 +306,38 @@ int CVfsVolume::WriteFileData(CIsoSink& sink, const CVfsNode* file) {
     if (int rc = AppendZeros(sink, file->dwSize)) return rc;
     return sink.CloseBlock();
   }
+  if (file == m_bootImages.bios && isofs::BootNow().infoTable) return WriteBootImage(sink, file);
   // Exactly dwSize bytes, whatever the file holds now, keep every later extent where the
   // layout put it.
   return sink.AppendFile(file->strSource, file->dwSize);
+}
+
+std::uint32_t CVfsVolume::BootCatalogBlock(const Geometry& g, std::int64_t start) const {
+  // The block before the root directory.
+  return RootPosition(g, start) - 1;
+}
+
+int CVfsVolume::WriteBootImage(CIsoSink& sink, const CVfsNode* file) {
+  // The BIOS image with the boot information table patched in: read whole (boot images are
+  // small), exactly dwSize bytes as every file.
+  std::vector<std::uint8_t> bytes(file->dwSize, 0);
+  const int fd = dwengine::OpenRegularFd(file->strSource);
+  if (fd < 0) return sink.AppendFile(file->strSource, file->dwSize);
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (got != bytes.size()) return sink.AppendFile(file->strSource, file->dwSize);
+  isofs::PatchBootInfoTable(bytes, m_imageStart + 16, file->dwExtent);
+  for (std::size_t at = 0; at < bytes.size(); at += kBlock) {
+    const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(kBlock, bytes.size() - at));
+    if (int rc = sink.Append(bytes.data() + at, n, true)) return rc;
+  }
+  return sink.CloseBlock();
 }
 
 int CVfsVolume::WriteFull(CIsoSink& sink, const Geometry& g, std::uint32_t volumeSpace) {
@@ -318,6 +359,11 @@ int CVfsVolume::WriteFull(CIsoSink& sink, const Geometry& g, std::uint32_t volum
     return rc;
   }
   if (int rc = WritePathTables(sink, g)) return rc;
+  if (g.boot) {
+    std::uint8_t catalog[kBlock];
+    isofs::BuildBootCatalog(catalog, m_bootImages, isofs::BootNow());
+    if (int rc = sink.Append(catalog, kBlock, true)) return rc;
+  }
   std::vector<const CVfsNode*> stack{m_root.get()};
   while (!stack.empty()) {
     const CVfsNode* node = stack.back();
@@ -349,6 +395,7 @@ int CVfsVolume::Write(std::uint32_t volumeSpace, CIsoSink& sink, bool full) {
 
   if (full) {
     m_latestTime = isofs::ImageDate();
+    m_bootImages = g.boot ? isofs::ResolveBootImages(*this) : isofs::BootImages{};
     std::optional<isofs::RockRidgeWriter> rockRidge;
     if (isofs::RockRidgeOn()) rockRidge.emplace(isofs::RockRidgeNow(), m_latestTime);
     m_rockRidge = rockRidge ? &*rockRidge : nullptr;

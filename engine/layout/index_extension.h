@@ -21,6 +21,7 @@ inline constexpr std::size_t kHeaderExtensionLength = 70;
 enum ExtensionTag : std::uint16_t {
   kTagTrackEmphasis = 1,  // track scope, 1 byte: 1 when the track is recorded with pre-emphasis
   kTagRockRidge = 4,      // layout scope, 1 byte: zezGetRockRidge (1 rationalised, 2 real)
+  kTagBoot = 6,           // layout scope: the boot images (isofs::EncodeBootSettings)
 };
 
 // Record flags.

@@ -74,6 +74,9 @@ std::vector<ExtensionRecord> ExtensionRecords(CDiscLayout& layout, int tracks) {
   for (int i = 0; i < tracks; ++i)
     if (layout.Track(i)->m_prop.dwEmphasis != 0)
       records.push_back({kTagTrackEmphasis, static_cast<std::uint8_t>(i + 1), 0, {1}});
+  if (layout.Session()->m_boot.On())
+    records.push_back({kTagBoot, kLayoutScope, kExtensionKeep,
+                       isofs::EncodeBootSettings(layout.Session()->m_boot)});
   if (int rockRidge = layout.Session()->m_rockRidge)
     records.push_back(
         {kTagRockRidge, kLayoutScope, kExtensionKeep, {static_cast<std::uint8_t>(rockRidge)}});
@@ -282,6 +285,10 @@ int zezOpen(char const* path, CEdit* status) {
     if (r.tag == kTagRockRidge && r.scope == kLayoutScope && r.payload.size() == 1 &&
         r.payload[0] <= 2)
       layout.Session()->m_rockRidge = r.payload[0];
+  for (const ExtensionRecord& r : extensions)
+    if (r.tag == kTagBoot && r.scope == kLayoutScope &&
+        !isofs::DecodeBootSettings(r.payload, layout.Session()->m_boot))
+      return 103;
 
   // 3. Track entries.
   const int count = header[kHeaderEntryCount];
@@ -338,7 +345,8 @@ int zezOpen(char const* path, CEdit* status) {
   }
   // Records of later versions that ask to be kept go with the layout, moved to their track.
   for (ExtensionRecord& r : extensions) {
-    if (r.tag == kTagTrackEmphasis || r.tag == kTagRockRidge || (r.flags & kExtensionKeep) == 0)
+    if (r.tag == kTagTrackEmphasis || r.tag == kTagRockRidge || r.tag == kTagBoot ||
+        (r.flags & kExtensionKeep) == 0)
       continue;
     if (r.scope != kLayoutScope) {
       if (r.scope > count || trackOfEntry[r.scope] < 0) continue;
