@@ -133,8 +133,7 @@ bool WriteTemporaryImage(int tree, const std::string& path) {
       message =
           Substitute(text::kWorkingDirNoSpace, std::filesystem::path(path).parent_path().string());
       break;
-    case 110:
-      message = Substitute(text::kFailCreateFile, path);
+    case 110:  // the engine named the source it could not read
       break;
     default:
       break;

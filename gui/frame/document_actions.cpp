@@ -76,7 +76,6 @@ void WriteIsoImage(CMainFrame& frame, int treeTrack) {
       ShowMessage(Text(IDS_ISO_CREATED, path), caption, MB_OK);
       return;
     case 20:
-      QFile::remove(path);
       return;  // cancelled: no message
     case 1:
       ShowMessage(Text(IDS_INVALID_PARAMETER), caption, MB_OK | MB_ICONEXCLAMATION);
@@ -87,15 +86,14 @@ void WriteIsoImage(CMainFrame& frame, int treeTrack) {
     case 10:
       ShowMessage(RawText(IDS_DISK_SPACE), caption, MB_OK | MB_ICONEXCLAMATION);
       break;
-    case 110:
-      ShowMessage(Text(IDS_FAIL_CREATE_FILE, path), caption, MB_OK | MB_ICONEXCLAMATION);
+    case 110:  // the engine named the source it could not read
       break;
     default:
       ShowMessage(Text(IDS_ISO_FAILED_OTHER, QString::number(result)), caption,
                   MB_OK | MB_ICONEXCLAMATION);
       break;
   }
-  QFile::remove(path);
+  // The engine puts the image in place only when it is whole: the file keeps what it held.
 }
 
 void ReadCdr(CMainFrame& frame) {
