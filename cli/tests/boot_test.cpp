@@ -56,8 +56,8 @@ TEST_F(CliTest, BootImagesMakeADiscThatBoots) {
   ASSERT_EQ(Cli({"add", "b.cdx", P("tree/boot"), P("tree/EFI")}).exitCode, 0);
   EXPECT_EQ(Cli({"boot", "b.cdx", "--bios", "/boot/missing.img"}).exitCode, 2);
   EXPECT_EQ(Cli({"boot", "b.cdx", "--load-size", "4"}).exitCode, 2);
-  auto set = Cli({"boot", "b.cdx", "--bios", "/boot/boot.img", "--boot-info-table", "--efi",
-                  "EFI/efi.img"});
+  auto set = Cli(
+      {"boot", "b.cdx", "--bios", "/boot/boot.img", "--boot-info-table", "--efi", "EFI/efi.img"});
   ASSERT_EQ(set.exitCode, 0) << Describe(set);
   EXPECT_TRUE(Has(set.out, "BIOS image: \\boot\\boot.img")) << set.out;
   EXPECT_TRUE(Has(set.out, "Boot information table: yes")) << set.out;

@@ -118,6 +118,17 @@ std::vector<Entry> EntriesOf(const CVfsNode* node, RecordKind kind) {
   return entries;
 }
 
+// Bytes of a record's entries without building them; none for the records that carry more
+// than PX, TF and NM.
+std::optional<std::uint32_t> QuickTotal(const CVfsNode* node, RecordKind kind) {
+  if (kind == RecordKind::Self && IsRoot(node)) return std::nullopt;
+  if (kind != RecordKind::Entry) return kPxLength + kTfLength;
+  if (!node->strLink.empty()) return std::nullopt;
+  const auto n = static_cast<std::uint32_t>(node->strName.size());
+  const std::uint32_t pieces = n == 0 ? 1 : (n + kNmPiece - 1) / kNmPiece;
+  return kPxLength + kTfLength + pieces * kNmHeader + n;
+}
+
 // How many leading entries stay in the record; the rest go to the continuation area.
 struct Split {
   std::size_t inlineCount = 0;
@@ -207,10 +218,22 @@ RockRidge RockRidgeNow() {
 }
 
 std::uint32_t RockRidgeRecordLength(const CVfsNode* node, RecordKind kind, std::uint32_t base) {
+  if (std::optional<std::uint32_t> total = QuickTotal(node, kind);
+      total && base + *total <= kLongestRecord)
+    return EvenLength(base + *total);
   return EvenLength(base + SplitEntries(EntriesOf(node, kind), base).inlineBytes);
 }
 
 std::uint32_t ContinuationBlocks(const CVfsDirNode* dir, bool jolietVolume) {
+  // Most folders need no area: seen without putting the records in order.
+  bool needed = IsRoot(dir);
+  for (std::size_t i = 0; i < dir->ChildCount() && !needed; ++i) {
+    const CVfsNode* child = dir->Child(i);
+    const std::optional<std::uint32_t> total = QuickTotal(child, RecordKind::Entry);
+    // The record's base is at most 33 bytes, the ISO name, ".;1" and a padding byte.
+    needed = !total || 37 + child->strIsoName.size() + *total > kLongestRecord;
+  }
+  if (!needed) return 0;
   std::uint32_t used = 0;
   auto add = [&used](const std::vector<Entry>& entries, std::uint32_t base) {
     const Split split = SplitEntries(entries, base);
