@@ -240,3 +240,34 @@ TEST(RockRidgeLinks, KeptAsLinksThroughSaveAndOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The boot settings go with the layout; a payload cut short makes the file damaged (103).
+TEST(BootSettings, KeptInTheIndexFileAndADamagedRecordIsRefused) {
+  dwtesting::TempDir dir;
+  isofstest::NewTreeLayout(NS_JOLIET);
+  EXPECT_EQ(zezSetBoot("\\boot\\b.img", 1, 0, nullptr), 3);
+  ASSERT_EQ(zezSetBoot("\\boot\\b.img", 1, 8, "\\efi.img"), 0);
+  const std::string cdx = dir.Path("boot.cdx");
+  ASSERT_EQ(zezSave(cdx.c_str()), 0);
+  isofstest::NewTreeLayout(NS_JOLIET);
+  ASSERT_EQ(zezOpen(cdx.c_str(), nullptr), 0);
+  char bios[64] = "", efi[64] = "";
+  int table = 0, load = 0;
+  ASSERT_EQ(zezGetBoot(bios, sizeof bios, &table, &load, efi, sizeof efi), 0);
+  EXPECT_STREQ(bios, "\\boot\\b.img");
+  EXPECT_STREQ(efi, "\\efi.img");
+  EXPECT_EQ(table, 1);
+  EXPECT_EQ(load, 8);
+
+  // The BIOS path's length field claims more bytes than the payload holds.
+  std::string bytes = ReadAll(cdx);
+  const std::size_t at = bytes.find("\\boot\\b.img");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at - 2] = '\x7F';
+  std::ofstream(cdx, std::ios::binary | std::ios::trunc) << bytes;
+  EXPECT_EQ(zezOpen(cdx.c_str(), nullptr), 103);
+}
+
+}  // namespace
