@@ -10,6 +10,7 @@
 #include "commands/commands.h"
 #include "commands/image_options.h"
 #include "dwhost/ui.h"
+#include "dwjobs/disc_jobs.h"
 #include "dwlayout.h"
 #include "terminal/console.h"
 #include "terminal/progress.h"
@@ -61,24 +62,15 @@ int RunMkiso(Context& context, const ParsedArgs& args) {
   const int result = vfsWriteIso(tree, output.c_str(), &progress, nullptr);
   if (result == 0) progress.Keep();
   progress.Finish();
+  if (result == ZEZ_OK) {
+    Console::Get().Line(std::string(text::kWriteIsoCaption) + ": " +
+                        dwjobs::WriteIsoResultText(result, output));
+    return kExitOk;
+  }
   // The engine puts the image in place only when it is whole: after a failure the output
   // keeps what it held before.
-  switch (result) {
-    case 0:
-      Console::Get().Line(std::string(text::kWriteIsoCaption) + ": " +
-                          Substitute(text::kIsoCreated, output));
-      return kExitOk;
-    case 20:
-      return Failure("no image written", result);
-    case 1:
-      return Failure(text::kInvalidParameter, result);
-    case 9:
-      return Failure(Substitute(text::kFailOpenFile, output), result);
-    case 10:
-      return Failure(text::kDiskSpaceNotEnough, result);
-    default:
-      return Failure(EngineResultMeaning(result), result);
-  }
+  const std::string text = dwjobs::WriteIsoResultText(result, output);
+  return Failure(text.empty() ? "no image written" : text, result);
 }
 
 }  // namespace
