@@ -9,8 +9,8 @@ namespace dwcli {
 const std::vector<CommandInfo>& AllCommands() {
   static const std::vector<CommandInfo> all = [] {
     std::vector<CommandInfo> list;
-    for (auto group : {LayoutCommands, VolumeCommands, AddCommands, ImageCommands, BurnCommands,
-                       DiscCommands, CopyCommands, VirtualCommands}) {
+    for (auto group : {LayoutCommands, VolumeCommands, BootCommands, AddCommands, ImageCommands,
+                       BurnCommands, DiscCommands, CopyCommands, VirtualCommands}) {
       std::vector<CommandInfo> some = group();
       list.insert(list.end(), some.begin(), some.end());
     }

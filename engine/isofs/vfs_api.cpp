@@ -8,6 +8,7 @@
 
 #include "dwlayout/vfs.h"
 #include "common/source_files.h"
+#include "isofs/rock_ridge.h"
 #include "isofs/vfs_dialogs.h"
 #include "isofs/vfs_iso_names.h"
 #include "isofs/vfs_names.h"
@@ -195,9 +196,13 @@ int vfsAddFile(int track, char const* path, char const* source, int local, int r
   // rather than saved cut short.
   if (sourcePath.size() > kMaxSourcePathLength) return 3;
   struct stat st {};
-  if (::stat(sourcePath.c_str(), &st) != 0) return 2;
+  // With POSIX attributes on, a symbolic link is kept as a link (whether or not its target
+  // exists), not as a copy of its target.
+  std::optional<isofs::LinkFacts> link;
+  if (isofs::RockRidgeOn()) link = isofs::ReadLink(sourcePath);
+  if (!link && ::stat(sourcePath.c_str(), &st) != 0) return 2;
   // A pipe, device or socket has no bytes to lay out (and reading one could wait for ever).
-  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return ZEZ_NOT_REGULAR_FILE;
+  if (!link && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return ZEZ_NOT_REGULAR_FILE;
 
   auto node = std::make_unique<CVfsFileNode>();
   node->strName = name;
@@ -205,6 +210,11 @@ int vfsAddFile(int track, char const* path, char const* source, int local, int r
   node->bLocal = local != 0;
   node->eCreated = CVfsVolume::CurrentNaming();
   node->tmTime = static_cast<std::int32_t>(st.st_mtime);
+  if (link) {
+    node->strLink = link->target;
+    node->tmTime = link->modified;
+    return isofs::AddFileNode(*tree, dir, std::move(node), replaceWithoutAsking != 0, ask != 0);
+  }
   if (S_ISDIR(st.st_mode)) {
     node->dwSize = 2048;
     node->bFlags = 0x02;

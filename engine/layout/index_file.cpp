@@ -89,6 +89,12 @@ std::vector<ExtensionRecord> ExtensionRecords(CDiscLayout& layout, int tracks) {
                          std::vector<std::uint8_t>(facts.format.begin(), facts.format.end())});
     }
   }
+  if (layout.Session()->m_boot.On())
+    records.push_back({kTagBoot, kLayoutScope, kExtensionKeep,
+                       isofs::EncodeBootSettings(layout.Session()->m_boot)});
+  if (int rockRidge = layout.Session()->m_rockRidge)
+    records.push_back(
+        {kTagRockRidge, kLayoutScope, kExtensionKeep, {static_cast<std::uint8_t>(rockRidge)}});
   for (const ExtensionRecord& r : layout.m_keptExtensions)
     if (r.scope <= tracks) records.push_back(r);
   return records;
@@ -290,6 +296,15 @@ int zezOpen(char const* path, CEdit* status) {
   s.eNaming = static_cast<eNamingStd>(header[kHeaderNaming]);
   std::vector<ExtensionRecord> extensions;
   if (int rc = ReadExtensionArea(file, header, extensions)) return rc;
+  // Without the record (every earlier file) the primary hierarchy has no POSIX entries.
+  for (const ExtensionRecord& r : extensions)
+    if (r.tag == kTagRockRidge && r.scope == kLayoutScope && r.payload.size() == 1 &&
+        r.payload[0] <= 2)
+      layout.Session()->m_rockRidge = r.payload[0];
+  for (const ExtensionRecord& r : extensions)
+    if (r.tag == kTagBoot && r.scope == kLayoutScope &&
+        !isofs::DecodeBootSettings(r.payload, layout.Session()->m_boot))
+      return 103;
 
   // 3. Track entries.
   const int count = header[kHeaderEntryCount];
@@ -348,7 +363,8 @@ int zezOpen(char const* path, CEdit* status) {
   }
   // Records of later versions that ask to be kept go with the layout, moved to their track.
   for (ExtensionRecord& r : extensions) {
-    if (r.tag == kTagTrackEmphasis || r.tag == kTagTrackDecoded || (r.flags & kExtensionKeep) == 0)
+    if (r.tag == kTagTrackEmphasis || r.tag == kTagTrackDecoded || r.tag == kTagRockRidge ||
+        r.tag == kTagBoot || (r.flags & kExtensionKeep) == 0)
       continue;
     if (r.scope != kLayoutScope) {
       if (r.scope > count || trackOfEntry[r.scope] < 0) continue;

@@ -117,6 +117,17 @@ DWLAYOUT_API int zezSetSessionProp(int session, _zezSessionProp_t* prop);
 DWLAYOUT_API int zezSetTargetSpace(std::uint32_t blocks);
 DWLAYOUT_API eNamingStd zezGetNamingStd();
 DWLAYOUT_API void zezSetNamingStd(eNamingStd naming);
+// POSIX attributes in the data track's primary hierarchy: 0 off, 1 rationalised (files 0444 or
+// 0555, folders 0555, owner 0:0), 2 the sources' real attributes. Other values are refused (3).
+DWLAYOUT_API int zezGetRockRidge();
+DWLAYOUT_API int zezSetRockRidge(int setting);
+// Boot images of the data track (tree paths such as "\\boot\\boot.img"; null or "" for
+// none): a no-emulation BIOS entry loading loadSize 512-byte sectors (1-65535), with the boot
+// information table patched in when infoTable, and an EFI entry. Returns 3 for a bad value.
+DWLAYOUT_API int zezSetBoot(const char* biosPath, int infoTable, int loadSize, const char* efiPath);
+// The settings; path buffers of size 0 are left alone.
+DWLAYOUT_API int zezGetBoot(char* biosPath, int biosSize, int* infoTable, int* loadSize,
+                            char* efiPath, int efiSize);
 DWLAYOUT_API int zezAddTrack(_zezTrackProp_t* prop);
 DWLAYOUT_API int zezDeleteTrack(int track);
 DWLAYOUT_API int zezGetTrackProp(int track, _zezTrackProp_t* prop, int pathSize);

@@ -129,6 +129,10 @@ DWLAYOUT_API int vfsSetVolDesc(int track, tagIsoVolumeDescriptor* desc);
 
 // ISO image file of a tree track.
 DWLAYOUT_API int vfsWriteIso(int track, char const* path, CProgressCtrl* progress, CEdit* status);
+// Date of the images written from now on (seconds since 1970, UTC): both descriptors' creation
+// and modification dates, and the latest time any record states (newer ones are clamped). -1
+// clears it; SOURCE_DATE_EPOCH then decides. Returns 3 for a date past 2038.
+DWLAYOUT_API int vfsSetImageDate(long long seconds);
 
 // Index file: the whole layout saved and opened.
 DWLAYOUT_API int zezSave(char const* path);
