@@ -65,10 +65,10 @@ int RunMkiso(Context& context, const ParsedArgs& args) {
                         dwjobs::WriteIsoResultText(result, output));
     return kExitOk;
   }
-  std::error_code ec;
-  std::filesystem::remove(output, ec);
   const std::string text = dwjobs::WriteIsoResultText(result, output);
-  return Failure(text.empty() ? "no image written" : text, result);
+  if (!text.empty()) return Failure(text, result);
+  return Failure(result == ZEZ_SOURCE_NOT_OPENED ? "no image written" : EngineResultMeaning(result),
+                 result);
 }
 
 }  // namespace

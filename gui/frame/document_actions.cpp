@@ -79,7 +79,6 @@ void WriteIsoImage(CMainFrame& frame, int treeTrack) {
     return;
   }
   if (!text.isEmpty()) ShowMessage(text, Text(IDS_WRITE_ISO), MB_OK | MB_ICONEXCLAMATION);
-  QFile::remove(path);
 }
 
 void ReadCdr(CMainFrame& frame) {

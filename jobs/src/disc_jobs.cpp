@@ -148,7 +148,8 @@ std::string WriteIsoResultText(int result, const std::string& path) {
   switch (result) {
     case ZEZ_OK:
       return Substitute(text::kIsoCreated, path);
-    case ZEZ_SOURCE_NOT_OPENED:
+    case ZEZ_SOURCE_NOT_OPENED:   // cancelled
+    case ZEZ_SOURCE_READ_FAILED:  // the engine named the source it could not read
       return {};
     case ZEZ_NO_SUCH_ITEM:
       return text::kInvalidParameter;
@@ -156,8 +157,6 @@ std::string WriteIsoResultText(int result, const std::string& path) {
       return Substitute(text::kFailOpenFile, path);
     case ZEZ_DEST_NO_SPACE:
       return text::kDiskSpaceNotEnough;
-    case ZEZ_SOURCE_READ_FAILED:
-      return Substitute(text::kFailCreateFile, path);
     default:
       return Substitute(text::kIsoFailedOther, std::to_string(result));
   }

@@ -162,11 +162,9 @@ bool WriteTemporaryImage(int treeTrack, const std::string& path, CProgressCtrl* 
       message = Substitute(text::kWorkingDirNoSpace,
                            std::filesystem::absolute(path).parent_path().string());
       break;
-    case ZEZ_SOURCE_READ_FAILED:
-      message = Substitute(text::kFailCreateFile, path);
+    case ZEZ_SOURCE_READ_FAILED:  // the engine named the source it could not read
+    case ZEZ_SOURCE_NOT_OPENED:   // the engine has said why
       break;
-    case ZEZ_SOURCE_NOT_OPENED:
-      break;  // the engine has said why
     default:
       message = Substitute(text::kIsoFailedOther, std::to_string(result));
       break;
