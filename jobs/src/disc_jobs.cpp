@@ -157,6 +157,10 @@ std::string WriteIsoResultText(int result, const std::string& path) {
       return Substitute(text::kFailOpenFile, path);
     case ZEZ_DEST_NO_SPACE:
       return text::kDiskSpaceNotEnough;
+    case ZEZ_NOT_REGULAR_FILE:  // the engine has said why, naming the file
+    case ZEZ_SOURCE_SIZE_CHANGED:
+    case ZEZ_OUTPUT_IS_SOURCE:
+      return {};
     default:
       return Substitute(text::kIsoFailedOther, std::to_string(result));
   }
