@@ -67,10 +67,10 @@ int RunMkiso(Context& context, const ParsedArgs& args) {
                         dwjobs::WriteIsoResultText(result, output));
     return kExitOk;
   }
-  // The engine puts the image in place only when it is whole: after a failure the output
-  // keeps what it held before.
   const std::string text = dwjobs::WriteIsoResultText(result, output);
-  return Failure(text.empty() ? "no image written" : text, result);
+  if (!text.empty()) return Failure(text, result);
+  return Failure(result == ZEZ_SOURCE_NOT_OPENED ? "no image written" : EngineResultMeaning(result),
+                 result);
 }
 
 }  // namespace

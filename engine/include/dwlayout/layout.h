@@ -52,6 +52,13 @@ enum : std::uint8_t {
   TM_CDDA = 4,   // 2352
 };
 
+// The bytes a block of a track mode holds (2336, 2048, 2056, 2332, 2352); 0 for other values.
+// The one table of them for the engine and the front ends.
+inline constexpr std::uint32_t BlockSizeOfTrackMode(unsigned mode) {
+  constexpr std::uint32_t kSizes[5] = {2336, 2048, 2056, 2332, 2352};
+  return mode < 5 ? kSizes[mode] : 0;
+}
+
 #pragma pack(push, 1)
 struct _zezSessionProp_t {
   eDiscMode eMode;
@@ -151,10 +158,10 @@ DWLAYOUT_API void AStringISO(char* field, const char* source, int width, unsigne
 DWLAYOUT_API std::uint32_t vcdrConvertAddress(unsigned char* bytes);
 DWLAYOUT_API int cdxIsCDROMDrive(unsigned short drive);
 
-// ---- Source verification (layout/verify_source.cpp): zezVerifySource and the notifications it
+// Source verification (layout/verify_source.cpp): zezVerifySource and the notifications it
 // sends to the front end's window (message numbers from the platform's first user message,
 // 0x400). Each notification carries two texts, valid only during the call: wParam and lParam are
-// const char* pointers, except wParam of ZEZ_VERIFY_TRACK_NOT_OPENED, the track's index. ----
+// const char* pointers, except wParam of ZEZ_VERIFY_TRACK_NOT_OPENED, the track's index.
 #include "dwhost/window_c.h"
 
 class CEdit;
@@ -174,4 +181,3 @@ enum : unsigned {
 // 201 (299) when the front end switched background mode off (the application is quitting)
 // during a tree walk.
 DWLAYOUT_API int zezVerifySource(HWND window, CEdit* unused);
-// ---- end of source verification ----
