@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "app/command.h"
 #include "app/disc_reader.h"
@@ -19,6 +20,11 @@ std::string ProductWord(const char* product) {
 }
 
 }  // namespace
+
+bool HoldsEmulatedDrive(const std::string& dir) {
+  std::error_code ec;
+  return std::filesystem::exists(dir + "/drive.txt", ec);
+}
 
 void UseVirtualRecorderIfAsked(const GlobalOptions& global) {
   static bool done = false;

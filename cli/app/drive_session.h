@@ -17,6 +17,10 @@ class Device;
 
 namespace dwcli {
 
+// True when DIR is the folder of an emulated drive (it has the drive's state file); only
+// `virtual create` makes one.
+bool HoldsEmulatedDrive(const std::string& dir);
+
 class DriveSession {
  public:
   DriveSession() = default;

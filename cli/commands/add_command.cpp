@@ -80,6 +80,7 @@ int RunAdd(Context& context, const ParsedArgs& args) {
     throw UsageError("--to names a folder of the data track; tracks have none");
 
   int failure = 0;
+  std::vector<std::string> skips;  // "PATH: why" for each entry left out
   if (asTracks) {
     failure = AddTracks(paths);
   } else {
@@ -112,14 +113,23 @@ int RunAdd(Context& context, const ParsedArgs& args) {
     for (const auto& refused : drop.refused)
       Failure(refused.path + ": not added - " + EngineResultMeaning(refused.result),
               refused.result);
-    for (const dwjobs::SkippedEntry& skipped : drop.skipped)
-      Console::Get().Line(dwjobs::SkipText(skipped));
+    for (const dwjobs::SkippedEntry& skipped : drop.skipped) skips.push_back(dwjobs::SkipText(skipped));
     failure = drop.failure;
-    if (!drop.skipped.empty())
-      Console::Get().Line(std::to_string(drop.skipped.size()) + " entries skipped");
     Console::Get().Line(std::to_string(drop.filesAdded - kept) + " files and " +
                         std::to_string(drop.foldersAdded) + " folders added to " + target);
   }
+  if (context.ui) {
+    const std::vector<std::string>& answered = context.ui->skippedByAnswer();
+    skips.insert(skips.end(), answered.begin(), answered.end());
+  }
+  if (!skips.empty()) {
+    Console::Get().Line("skipped " + std::to_string(skips.size()) + ":");
+    for (const std::string& line : skips) Console::Get().Line("  " + line);
+  }
+  // A refused entry stops the drop where it stood: saving then would keep half of a folder.
+  if (failure != 0) return Failure(file + ": not saved, nothing was added");
+  if (!skips.empty() && context.global.strict)
+    return Failure(file + ": not saved: entries were left out and --strict was given");
   zezRefreshPosition();
   bool full = false;
   const std::string space = SpaceText(&full);
@@ -128,7 +138,7 @@ int RunAdd(Context& context, const ParsedArgs& args) {
                        MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
   if (int failed = SaveLayoutFile(file)) return failed;
   Console::Get().Out(space);
-  return failure == 0 ? kExitOk : kExitFailure;
+  return skips.empty() ? kExitOk : kExitSkipped;
 }
 
 }  // namespace
