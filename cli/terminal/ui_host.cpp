@@ -202,8 +202,9 @@ int TerminalUiHost::InvalidName(dwhost::EngineDialog& dialog) {
 
 int TerminalUiHost::Replace(dwhost::EngineDialog& dialog) {
   const int answer = AskReplace(dialog);
-  if (answer == dwhost::kDialogNo) {
-    if (dialog.kind == dwhost::EngineDialog::Kind::ConfirmFileReplace) ++keptFiles_;
+  // No to a folder goes on into it and asks for each file; No to a file keeps the old entry.
+  if (answer == dwhost::kDialogNo && dialog.kind == dwhost::EngineDialog::Kind::ConfirmFileReplace) {
+    ++keptFiles_;
     skipped_.push_back(dialog.name + ": an entry of that name already exists (replace declined)");
   }
   return answer;
