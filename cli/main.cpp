@@ -101,8 +101,8 @@ int RunCddaCommand(Context& context, std::vector<std::string>& args) {
   return status;
 }
 
-// The exit status of a command that ran: a SIGTERM or SIGHUP, a question left unanswered and entries lost on opening
-// a layout outweigh what the command itself reported.
+// The exit status of a command that ran: a SIGTERM or SIGHUP, a question left unanswered and
+// entries lost on opening a layout outweigh what the command itself reported.
 int Outcome(int status, const TerminalUiHost& ui) {
   if (const int signal = TerminatingSignal()) return 128 + signal;
   if (!ui.unansweredQuestion().empty()) {

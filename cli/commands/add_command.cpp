@@ -81,6 +81,7 @@ int RunAdd(Context& context, const ParsedArgs& args) {
 
   int failure = 0;
   std::vector<std::string> skips;  // "PATH: why" for each entry left out
+  bool stoppedMidway = false;
   if (asTracks) {
     failure = AddTracks(paths);
   } else {
@@ -113,8 +114,15 @@ int RunAdd(Context& context, const ParsedArgs& args) {
     for (const auto& refused : drop.refused)
       Failure(refused.path + ": not added - " + EngineResultMeaning(refused.result),
               refused.result);
-    for (const dwjobs::SkippedEntry& skipped : drop.skipped) skips.push_back(dwjobs::SkipText(skipped));
-    failure = drop.failure;
+    for (const dwjobs::SkippedEntry& skipped : drop.skipped)
+      skips.push_back(dwjobs::SkipText(skipped));
+    // The path rule and the depth rule leave entries out and go on: those are skips. A file
+    // that no longer fits ends the drop with what fitted, as the GUI keeps it. A cancel, a
+    // refused file or a missing path stopped it midway: nothing of it is saved.
+    if (drop.failure == ZEZ_MEDIUM_NO_SPACE) failure = drop.failure;
+    if (drop.stopped && drop.failure != ZEZ_MEDIUM_NO_SPACE) stoppedMidway = true;
+    if (!drop.refused.empty() || !drop.missing.empty()) stoppedMidway = true;
+    if (stoppedMidway) failure = drop.failure ? drop.failure : ZEZ_ANSWER_CANCEL;
     Console::Get().Line(std::to_string(drop.filesAdded - kept) + " files and " +
                         std::to_string(drop.foldersAdded) + " folders added to " + target);
   }
@@ -126,8 +134,9 @@ int RunAdd(Context& context, const ParsedArgs& args) {
     Console::Get().Line("skipped " + std::to_string(skips.size()) + ":");
     for (const std::string& line : skips) Console::Get().Line("  " + line);
   }
-  // A refused entry stops the drop where it stood: saving then would keep half of a folder.
-  if (failure != 0) return Failure(file + ": not saved, nothing was added");
+  // Saved then, the layout would hold half of what was asked for.
+  if (stoppedMidway || (asTracks && failure != 0))
+    return Failure(file + ": not saved, nothing was added");
   if (!skips.empty() && context.global.strict)
     return Failure(file + ": not saved: entries were left out and --strict was given");
   zezRefreshPosition();
@@ -138,6 +147,7 @@ int RunAdd(Context& context, const ParsedArgs& args) {
                        MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
   if (int failed = SaveLayoutFile(file)) return failed;
   Console::Get().Out(space);
+  if (failure != 0) return kExitFailure;
   return skips.empty() ? kExitOk : kExitSkipped;
 }
 
@@ -154,7 +164,10 @@ std::vector<CommandInfo> AddCommands() {
        RunAdd,
        "Folders are added with everything in them. Names are checked for the layout's naming\n"
        "standard; the Invalid Name and replace questions take --yes (rename / replace) or --no\n"
-       "(skip / keep). Adding stops at the first file that does not fit on the medium."}};
+       "(skip / keep); entries left out are listed after \"skipped N:\" and the exit status is 4\n"
+       "(with --strict: 1, and nothing saved). Adding stops at the first file that does not fit\n"
+       "on the medium (what fitted is saved, exit 1); after a refused file, a missing path or a\n"
+       "cancel nothing is saved."}};
 }
 
 }  // namespace dwcli

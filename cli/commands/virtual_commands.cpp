@@ -63,8 +63,9 @@ int RunCreate(Context& context, const ParsedArgs& args) {
   std::error_code ec;
   // A drive or a medium already there would lose its disc to the new blank one.
   if (!context.global.force && (HoldsEmulatedDrive(dir) || fs::exists(dir + "/disc", ec)))
-    return Failure(dir + ": already holds an emulated drive or medium (run again with --force to "
-                         "replace its disc by a blank one)");
+    return Failure(dir +
+                   ": already holds an emulated drive or medium (run again with --force to "
+                   "replace its disc by a blank one)");
   fs::create_directories(dir, ec);
   std::string error;
   // The first opening of a drive folder sets up its state; then a fresh blank disc goes in.

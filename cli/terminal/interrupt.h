@@ -1,7 +1,7 @@
-// Ctrl-C, and SIGTERM and SIGHUP alike. During a copy or a verification it cancels the work the way the GUI's Cancel button
-// does: the engine's background pump is switched off and the engine ends with "cancelled".
-// During a recording it is refused until the drive is safe, as the GUI disables its Cancel
-// button. At any other time it ends the program as usual.
+// Ctrl-C, and SIGTERM and SIGHUP alike. During a copy or a verification it cancels the work the way
+// the GUI's Cancel button does: the engine's background pump is switched off and the engine ends
+// with "cancelled". During a recording it is refused until the drive is safe, as the GUI disables
+// its Cancel button. At any other time it ends the program as usual.
 #pragma once
 
 #include <string>

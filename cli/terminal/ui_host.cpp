@@ -167,6 +167,7 @@ int TerminalUiHost::InvalidName(dwhost::EngineDialog& dialog) {
   console.Line(dialog.caption + ": " + dialog.fields["Name:"] + text);
   if (depthOnly) {
     console.Line("  -> OK");
+    skipped_.push_back(dialog.fields["Name:"] + ": skipped - more than 8 levels of folders");
     return dwhost::kDialogCancel;
   }
   console.Line("  Suggested Name: " + dialog.name);
@@ -203,7 +204,8 @@ int TerminalUiHost::InvalidName(dwhost::EngineDialog& dialog) {
 int TerminalUiHost::Replace(dwhost::EngineDialog& dialog) {
   const int answer = AskReplace(dialog);
   // No to a folder goes on into it and asks for each file; No to a file keeps the old entry.
-  if (answer == dwhost::kDialogNo && dialog.kind == dwhost::EngineDialog::Kind::ConfirmFileReplace) {
+  if (answer == dwhost::kDialogNo &&
+      dialog.kind == dwhost::EngineDialog::Kind::ConfirmFileReplace) {
     ++keptFiles_;
     skipped_.push_back(dialog.name + ": an entry of that name already exists (replace declined)");
   }

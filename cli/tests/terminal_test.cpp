@@ -98,7 +98,11 @@ TEST_F(TerminalTest, ReplaceQuestionsTakeTheTypedAnswers) {
   ASSERT_TRUE(pty.WaitFor("already contains a file called b.txt.")) << pty.output();
   ASSERT_TRUE(pty.WaitFor(prompt)) << pty.output();
   pty.Type("a\r");
-  EXPECT_EQ(pty.Finish(), 0) << pty.output();
+  // The declined a.txt is an entry left out.
+  EXPECT_EQ(pty.Finish(), 4) << pty.output();
+  EXPECT_TRUE(Has(pty.output(), "skipped 1:")) << pty.output();
+  EXPECT_TRUE(Has(pty.output(), "a.txt: an entry of that name already exists (replace declined)"))
+      << pty.output();
   EXPECT_EQ(Count(pty.output(), prompt), 3) << pty.output();
   // b.txt and zsub/c.txt replaced; a.txt kept is not counted as added.
   EXPECT_TRUE(Has(pty.output(), "2 files and 0 folders added to")) << pty.output();

@@ -7,7 +7,7 @@
 
 #include "dwdrive.h"
 
-#define DW_DRIVE_FUNCTION(name, params, args)                          \
+#define DW_DRIVE_FUNCTION(name, params, args)                        \
   static_assert(std::is_same_v<decltype(&name), decltype(&_##name)>, \
                 "the module entry _" #name " differs from " #name " in dwdrive.h");
 #include "dwdrive/forwarded.h"
