@@ -347,7 +347,7 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
 int LoadTreeFromBlockFile(int track, const std::string& path, std::uint32_t descriptorBlock,
                           bool indexMode) {
   CVfsVolume* tree = CDiscLayout::Instance().TreeOf(track);
-  if (tree == nullptr) return 1;
+  if (tree == nullptr) return ZEZ_NO_SUCH_ITEM;
   CFileBlockSource file;
   if (!file.Open(path)) return 9;
   return LoadDirectoryTree(*tree, file, descriptorBlock,

@@ -86,7 +86,7 @@ int ReadExtensionArea(CFileBlockSource& file, const std::uint8_t* header,
   const std::uint32_t offset = Get32(header + kHeaderExtensionOffset);
   const std::uint32_t length = Get32(header + kHeaderExtensionLength);
   if (offset == 0) return 0;
-  if (offset % kBlock != 0) return 103;
+  if (offset % kBlock != 0) return ZEZ_NOT_ISO_VOLUME;
   std::vector<std::uint8_t> area(length);
   if (int rc = file.ReadBytes(offset, area.data(), area.size())) return rc;
   return DecodeExtensionArea(area, records);
@@ -97,7 +97,7 @@ int ReadExtensionArea(CFileBlockSource& file, const std::uint8_t* header,
 int zezSave(char const* path) {
   CDiscLayout& layout = CDiscLayout::Instance();
   CLayoutSession* session = layout.Session();
-  if (session == nullptr || path == nullptr) return 1;
+  if (session == nullptr || path == nullptr) return ZEZ_NO_SUCH_ITEM;
   const std::string target = path;
   const int tracks = std::min(layout.TrackCount(), kMaxEntries);
 
@@ -112,7 +112,7 @@ int zezSave(char const* path) {
     const _zezTrackProp_t& p = track->m_prop;
     const std::string source = track->IsTree() ? std::string() : track->m_source;
     // The path's length is one byte: a longer path is never saved cut short.
-    if (source.size() > 255) return 3;
+    if (source.size() > 255) return ZEZ_BAD_NAME;
     PendingEntry e;
     e.bytes.assign(kEntryFixed + source.size(), 0);
     e.bytes[kEntryOption1] = p.dwOption1 != 0;
@@ -135,13 +135,13 @@ int zezSave(char const* path) {
 
   // 2. Free space where the file goes.
   std::optional<std::uint64_t> free = dwhost::FreeSpace(DirectoryOf(target));
-  if (free && *free < (blocks + 1) * kBlock) return 10;
+  if (free && *free < (blocks + 1) * kBlock) return ZEZ_DEST_NO_SPACE;
 
   // 3. The layout is written to a temporary file beside the target and put in its place only
   // when complete, so a failed save leaves the old file as it was.
   std::string temp = DirectoryOf(target) + "/.dwidx-XXXXXX";
   int tempFd = ::mkstemp(temp.data());
-  if (tempFd < 0) return 9;
+  if (tempFd < 0) return ZEZ_OUTPUT_NOT_OPENED;
   struct stat old {};
   mode_t mode = 0644;
   if (::stat(target.c_str(), &old) == 0) {
@@ -159,7 +159,7 @@ int zezSave(char const* path) {
     CBlockWriter writer(nullptr, nullptr);
     if (!writer.OpenFile(temp)) {
       std::remove(temp.c_str());
-      return 9;
+      return ZEZ_OUTPUT_NOT_OPENED;
     }
     writer.SetTrackFormat(2048, 0, 0, 0);
     if (!writer.BeginTrack(static_cast<std::uint32_t>(blocks))) rc = 10;
@@ -221,10 +221,10 @@ namespace {
 int ReadEntry(CFileBlockSource& file, std::uint64_t offset, _zezTrackProp_t& prop,
               std::string& source, std::size_t& length) {
   std::uint8_t fixed[kEntryFixed];
-  if (offset % kBlock + kEntryFixed > kBlock) return 103;
+  if (offset % kBlock + kEntryFixed > kBlock) return ZEZ_NOT_ISO_VOLUME;
   if (int rc = file.ReadBytes(offset, fixed, sizeof fixed)) return rc;
   const std::size_t pathLength = fixed[kEntryPathLength];
-  if (offset % kBlock + kEntryFixed + pathLength > kBlock) return 103;
+  if (offset % kBlock + kEntryFixed + pathLength > kBlock) return ZEZ_NOT_ISO_VOLUME;
   char path[256];
   if (int rc = file.ReadBytes(offset + kEntryFixed, path, pathLength)) return rc;
   const std::uint8_t mode = fixed[kEntryMode];
@@ -232,7 +232,7 @@ int ReadEntry(CFileBlockSource& file, std::uint64_t offset, _zezTrackProp_t& pro
   const auto kind = static_cast<std::int32_t>(static_cast<std::int8_t>(fixed[kEntrySource]));
   if (mode > 4 || static_cast<std::uint32_t>(blockSize) != ModeBlockSize(mode) ||
       !KnownSource(kind))
-    return 103;
+    return ZEZ_NOT_ISO_VOLUME;
   prop = {};
   prop.dwOption1 = fixed[kEntryOption1] != 0;
   prop.bMode = mode;
@@ -278,7 +278,7 @@ int zezOpen(char const* path, CEdit* status) {
 
   // 3. Track entries.
   const int count = header[kHeaderEntryCount];
-  if (count > kMaxEntries) return 103;
+  if (count > kMaxEntries) return ZEZ_NOT_ISO_VOLUME;
   const bool byTable = header[kHeaderEntryLocation] == 1;
   std::set<std::string> reported;
   std::vector<int> trackOfEntry(static_cast<std::size_t>(count) + 1, -1);

@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <stdexcept>
 
+#include "dwemu/file_layer.h"
 #include "dwhost/clock.h"
+#include "mmc/mmc_drive_open.h"
 
 namespace dwemu {
 
@@ -16,8 +17,6 @@ Device::~Device() = default;
 
 namespace detail {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::uint32_t kDefaultBufferBlocks = 448;  // about 1 MiB of 2352-byte blocks
 constexpr std::uint32_t kLoadingMs = 1500;           // spin-up after a tray close, real speed
@@ -96,9 +95,7 @@ EmulatedDrive::EmulatedDrive(const DeviceSpec& spec, std::string canonicalDir)
       folder_(spec.mediumDir),
       buffer_(spec.bufferBlocks ? spec.bufferBlocks : kDefaultBufferBlocks, spec.speed,
               spec.speedFactor) {
-  std::error_code ec;
-  fs::create_directories(spec_.mediumDir, ec);
-  if (!fs::is_directory(spec_.mediumDir)) {
+  if (!Files().MakeDirectories(spec_.mediumDir)) {
     throw std::runtime_error("cannot use the drive folder " + spec_.mediumDir);
   }
   bufferBytes_.assign(static_cast<std::size_t>(buffer_.Capacity()) * 2352, 0);
@@ -130,7 +127,7 @@ void EmulatedDrive::LoadDriveState() {
     // recorder otherwise gets a blank 74-minute disc, a reader stays empty.
     const std::string here = spec_.mediumDir;
     std::string error;
-    if (fs::exists(here + "/medium.txt")) {
+    if (Files().Exists(here + "/medium.txt")) {
       AttachMedium(here, &error);
     } else if (spec_.kind == DeviceKind::Recorder) {
       const std::string disc = here + "/disc";
@@ -446,20 +443,25 @@ bool EmulatedDrive::CurrentInfo(MediumInfo* info) {
 }  // namespace detail
 
 // One live device per drive folder and process: a second open of the same folder gets the same
-// device, so the lock that keeps other processes out never shuts out this one.
+// device, so the lock that keeps other processes out never shuts out this one. A recorder folder
+// made for the MMC writer opens as one.
 std::shared_ptr<Device> OpenDevice(const DeviceSpec& spec) {
   static std::mutex registryMutex;
-  static std::map<std::string, std::weak_ptr<detail::EmulatedDrive>> registry;
+  static std::map<std::string, std::weak_ptr<Device>> registry;
   if (spec.mediumDir.empty()) throw std::runtime_error("an emulated drive needs a folder");
-  std::error_code ec;
-  std::filesystem::create_directories(spec.mediumDir, ec);
-  const std::string key = std::filesystem::weakly_canonical(spec.mediumDir, ec).string();
+  Files().MakeDirectories(spec.mediumDir);
+  const std::string key = Files().Canonical(spec.mediumDir);
   std::lock_guard<std::mutex> lock(registryMutex);
   auto it = registry.find(key);
   if (it != registry.end()) {
     if (auto existing = it->second.lock()) return existing;
   }
-  auto drive = std::make_shared<detail::EmulatedDrive>(spec, key);
+  std::shared_ptr<Device> drive;
+  if (spec.kind == DeviceKind::MmcWriter ||
+      (spec.kind == DeviceKind::Recorder && detail::DriveFolder(spec.mediumDir).Model() == "mmc"))
+    drive = detail::OpenMmcDrive(spec, key);
+  else
+    drive = std::make_shared<detail::EmulatedDrive>(spec, key);
   registry[key] = drive;
   return drive;
 }

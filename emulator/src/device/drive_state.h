@@ -3,7 +3,10 @@
 // one process at a time the use of the drive ("drive.lock", held with flock).
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "dwemu/file_layer.h"
 
 namespace dwemu::detail {
 
@@ -12,6 +15,7 @@ struct DriveStateRecord {
                        // absolute; empty: none
   bool trayOpen = false;
   bool preventRemoval = false;
+  std::string model;  // "mmc" for the MMC writer; empty: model 1 (folders made before models)
 };
 
 class DriveFolder {
@@ -24,10 +28,12 @@ class DriveFolder {
   const std::string& Dir() const { return dir_; }
   // Tries to take the drive for this process; true when held (also when already held).
   bool TryLock();
-  bool Locked() const { return lockFd_ >= 0; }
+  bool Locked() const { return lock_ != nullptr; }
   void Unlock();
 
   bool HasState() const;
+  // The model a drive folder was made for ("mmc" or empty), read from its state file.
+  std::string Model() const;
   bool Load(DriveStateRecord* state) const;
   bool Save(const DriveStateRecord& state, std::string* error) const;
 
@@ -38,7 +44,7 @@ class DriveFolder {
 
  private:
   std::string dir_;
-  int lockFd_ = -1;
+  std::unique_ptr<FileHandle> lock_;
 };
 
 }  // namespace dwemu::detail

@@ -139,10 +139,10 @@ DWLAYOUT_API void AStringISO(char* field, const char* source, int width, unsigne
 DWLAYOUT_API std::uint32_t vcdrConvertAddress(unsigned char* bytes);
 DWLAYOUT_API int cdxIsCDROMDrive(unsigned short drive);
 
-// ---- Source verification (layout/verify_source.cpp): zezVerifySource and the notifications it
+// Source verification (layout/verify_source.cpp): zezVerifySource and the notifications it
 // sends to the front end's window (message numbers from the platform's first user message,
 // 0x400). Each notification carries two texts, valid only during the call: wParam and lParam are
-// const char* pointers, except wParam of ZEZ_VERIFY_TRACK_NOT_OPENED, the track's index. ----
+// const char* pointers, except wParam of ZEZ_VERIFY_TRACK_NOT_OPENED, the track's index.
 #include "dwhost/window_c.h"
 
 class CEdit;
@@ -162,4 +162,3 @@ enum : unsigned {
 // 201 (299) when the front end switched background mode off (the application is quitting)
 // during a tree walk.
 DWLAYOUT_API int zezVerifySource(HWND window, CEdit* unused);
-// ---- end of source verification ----

@@ -134,7 +134,7 @@ DWLAYOUT_API int vfsWriteIso(int track, char const* path, CProgressCtrl* progres
 DWLAYOUT_API int zezSave(char const* path);
 DWLAYOUT_API int zezOpen(char const* path, CEdit* status);
 
-// ---- Session loading (layout/session_load.cpp) ----
+// Session loading (layout/session_load.cpp)
 // Reads the directory of the data session that starts at track cdTrack of the medium in the
 // recorder into the tree of layout track `track`, merging it with the entries already there
 // (the Confirm File/Folder Replace dialogs decide conflicts). status (may be null) shows
@@ -144,4 +144,3 @@ DWLAYOUT_API int zezOpen(char const* path, CEdit* status);
 // volume at block 16 of the track; 201 (299) when background mode was switched off (the
 // application is quitting) during the load.
 DWLAYOUT_API int vfsLoadTrack(int track, unsigned char cdTrack, CEdit* status);
-// ---- end of session loading ----
