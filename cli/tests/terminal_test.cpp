@@ -378,5 +378,36 @@ TEST_F(TerminalTest, CtrlCDuringARecordingIsRefused) {
   EXPECT_TRUE(Has(info.out, "Length: 2957 Blocks")) << info.out;
 }
 
+// SIGTERM and SIGHUP are taken as Ctrl-C is: a copy is cancelled and leaves no file, a
+// recording is refused and goes on to its end; then the program exits with 128 + the signal.
+TEST_F(TerminalTest, TermAndHupCancelACopyAndWaitForARecording) {
+  RecordDisc();
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    PtySession pty;
+    std::filesystem::remove(P("back.iso"));
+    Start(pty, {"copy", "1", "-o", P("back.iso")},
+          {SlowRecorder("fault = slow:20\n"), "DWRIGHT_CLOCK_SCALE=1"});
+    ASSERT_TRUE(pty.WaitFor("copying [")) << pty.output();
+    pty.Signal(signal);
+    EXPECT_EQ(pty.Finish(), 128 + signal) << pty.output();
+    EXPECT_TRUE(Has(pty.output(), "dwcli: cancelling ...")) << pty.output();
+    EXPECT_FALSE(Has(pty.output(), "Completed Successfully")) << pty.output();
+    EXPECT_TRUE(dwtesting::ReadFile(P("back.iso")).empty());
+  }
+
+  ASSERT_EQ(Cli({"--force", "virtual", "create", DrivePath()}).exitCode, 0);
+  PtySession pty;
+  Start(pty, {"burn", "d.cdx"},
+        {SlowRecorder("speed = real\nbuffer = 1200\n"), "DWRIGHT_CLOCK_SCALE=10"});
+  ASSERT_TRUE(pty.WaitFor("writing [")) << pty.output();
+  pty.Signal(SIGTERM);
+  ASSERT_TRUE(pty.WaitFor("dwcli: a recording cannot be cancelled; wait until it has ended"))
+      << pty.output();
+  EXPECT_EQ(pty.Finish(), 128 + SIGTERM) << pty.output();
+  EXPECT_TRUE(Has(pty.output(), "Completed Successfully")) << pty.output();
+  EXPECT_TRUE(Has(Drive({"info"}).out, "Total Number of Track(s): 1"));
+}
+
 }  // namespace
 }  // namespace dwcli_test
