@@ -207,7 +207,9 @@ int TerminalUiHost::Replace(dwhost::EngineDialog& dialog) {
   if (answer == dwhost::kDialogNo &&
       dialog.kind == dwhost::EngineDialog::Kind::ConfirmFileReplace) {
     ++keptFiles_;
-    skipped_.push_back(dialog.name + ": an entry of that name already exists (replace declined)");
+    skipped_.push_back(
+        dialog.name +
+        ": an entry of that name already exists (replace declined, the earlier one kept)");
   }
   return answer;
 }

@@ -39,6 +39,20 @@ TEST_F(CliTest, ReplaceQuestionWithoutATerminalNeedsAnAnswer) {
   EXPECT_TRUE(Has(Cli({"ls", "r.cdx", "/src", "--sources"}).out, P("two/src/a.txt")));
 }
 
+// Names that differ only in case meet in the layout: the second is a replace question, and
+// declining it leaves the file out.
+TEST_F(CliTest, ACaseOnlyDuplicateIsAskedAndCountedAsSkipped) {
+  dir_.WriteFile("cs/Ab.txt", "1");
+  dir_.WriteFile("cs/ab.TXT", "2");
+  ASSERT_EQ(Cli({"new", "c.cdx", "--naming", "joliet"}).exitCode, 0);
+  const std::string before = dwtesting::ReadFile(P("c.cdx"));
+  EXPECT_EQ(Cli({"add", "c.cdx", P("cs")}).exitCode, 3);
+  EXPECT_EQ(dwtesting::ReadFile(P("c.cdx")), before);
+  auto no = Cli({"--no", "add", "c.cdx", P("cs")});
+  EXPECT_EQ(no.exitCode, 4) << Describe(no);
+  EXPECT_TRUE(Has(no.err, "skipped 1:")) << no.err;
+}
+
 // A harmless question keeps its default without a terminal: Confirm Delete's Yes.
 TEST_F(CliTest, HarmlessQuestionsKeepTheirDefault) {
   dir_.WriteFile("src/a.txt", "a");

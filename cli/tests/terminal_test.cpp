@@ -101,7 +101,7 @@ TEST_F(TerminalTest, ReplaceQuestionsTakeTheTypedAnswers) {
   // The declined a.txt is an entry left out.
   EXPECT_EQ(pty.Finish(), 4) << pty.output();
   EXPECT_TRUE(Has(pty.output(), "skipped 1:")) << pty.output();
-  EXPECT_TRUE(Has(pty.output(), "a.txt: an entry of that name already exists (replace declined)"))
+  EXPECT_TRUE(Has(pty.output(), "a.txt: an entry of that name already exists (replace declined"))
       << pty.output();
   EXPECT_EQ(Count(pty.output(), prompt), 3) << pty.output();
   // b.txt and zsub/c.txt replaced; a.txt kept is not counted as added.
