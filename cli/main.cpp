@@ -136,11 +136,10 @@ int Run(std::vector<std::string> args) {
   }
   SetForceGiven(context.global.force);
   // Opening a folder that holds no drive would make one there, with a blank disc.
-  if (!context.global.help && !context.global.virtualDir.empty() &&
-      !HoldsEmulatedDrive(context.global.virtualDir))
-    return Failure(context.global.virtualDir +
-                   ": no emulated drive in this folder (make one with: dwcli virtual create " +
-                   context.global.virtualDir + ")");
+  if (!context.global.help && !context.global.virtualDir.empty()) {
+    const std::string problem = EmulatedDriveProblem(context.global.virtualDir);
+    if (!problem.empty()) return Failure(problem);
+  }
   const std::string first = args[0];
   if (first == "cdda") return RunCddaCommand(context, args);
   const CommandInfo* command = FindCommand(args);

@@ -178,6 +178,20 @@ TEST_F(CliTest, DriveFoldersAreNeitherMadeNorReplacedUnasked) {
   EXPECT_EQ(again.exitCode, 1) << Describe(again);
   EXPECT_TRUE(Has(again.err, "already holds an emulated drive")) << again.err;
   EXPECT_TRUE(Has(Drive({"info"}).out, "Total Number of Track(s): 1"));
+  // A damaged state file and a missing medium are reported as what they are, and left alone.
+  const std::string state = dwtesting::ReadFile(P("drive/drive.txt"));
+  dir_.WriteFile("drive/drive.txt", "garbage\n");
+  auto damaged = Drive({"info"});
+  EXPECT_EQ(damaged.exitCode, 1) << Describe(damaged);
+  EXPECT_TRUE(Has(damaged.err, "drive.txt: the drive's state file is damaged")) << damaged.err;
+  EXPECT_EQ(dwtesting::ReadFile(P("drive/drive.txt")), "garbage\n");
+  dir_.WriteFile("drive/drive.txt", "medium=gone\ntray=closed\nprevent=0\n");
+  auto gone = Drive({"info"});
+  EXPECT_EQ(gone.exitCode, 1) << Describe(gone);
+  EXPECT_TRUE(Has(gone.err, "the medium in the drive is missing")) << gone.err;
+  dir_.WriteFile("drive/drive.txt", state);
+  EXPECT_TRUE(Has(Drive({"info"}).out, "Total Number of Track(s): 1"));
+
   auto forced = Cli({"--force", "virtual", "create", DrivePath()});
   EXPECT_EQ(forced.exitCode, 0) << Describe(forced);
   EXPECT_FALSE(Has(Drive({"info"}).out, "Total Number of Track(s): 1"));
