@@ -57,6 +57,10 @@ GlobalOptions TakeGlobalOptions(std::vector<std::string>& args) {
     } else if (arg == "--yes" || arg == "-y") {
       if (global.answer == Answer::No) throw UsageError("--yes and --no exclude each other");
       global.answer = Answer::Yes;
+    } else if (arg == "--force") {
+      global.force = true;
+    } else if (arg == "--strict") {
+      global.strict = true;
     } else if (arg == "--no") {
       if (global.answer == Answer::Yes) throw UsageError("--yes and --no exclude each other");
       global.answer = Answer::No;

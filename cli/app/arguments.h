@@ -32,6 +32,8 @@ struct GlobalOptions {
   std::optional<DriveAddress> drive;  // --drive HOST:TARGET:LUN
   Answer answer = Answer::Ask;        // --yes / --no
   bool quiet = false;
+  bool force = false;   // --force: allow what would otherwise be refused as a loss
+  bool strict = false;  // --strict: an entry left out is a failure
   bool help = false;
   bool version = false;
 };

@@ -17,6 +17,14 @@ class Device;
 
 namespace dwcli {
 
+// True when DIR is the folder of an emulated drive (it has the drive's state file); only
+// `virtual create` makes one.
+bool HoldsEmulatedDrive(const std::string& dir);
+// Why DIR cannot serve as the emulated drive of --virtual (no drive there, its state file
+// damaged, the medium it names missing); empty when it can. Such a folder is reported, never
+// set up afresh with a blank disc.
+std::string EmulatedDriveProblem(const std::string& dir);
+
 class DriveSession {
  public:
   DriveSession() = default;

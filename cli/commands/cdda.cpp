@@ -22,6 +22,7 @@
 
 #include "app/layout_file.h"
 #include "commands/cdda_box.h"
+#include "terminal/interrupt.h"
 #include "dwaudio.h"
 #include "dwrecsvc.h"
 
@@ -98,7 +99,8 @@ bool SourcePosition(int letter, const Address& recorder, int track, int pos[3]) 
 // would stop it; a recording goes on to its end, as `burn` refuses Ctrl-C while writing.
 volatile std::sig_atomic_t g_recording = 0;
 
-void OnInterrupt(int) {
+void OnInterrupt(int signal) {
+  NoteSignal(signal);
   if (g_recording) {
     static const char kRefused[] =
         "\ndwcli: a recording cannot be cancelled; wait until it has ended\n";
@@ -115,7 +117,7 @@ void InstallInterrupt(bool recording) {
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 // A failure ends, as every dwcli command does, with the message and its code on stderr.
@@ -171,15 +173,21 @@ int RunCdda(int argc, char** argv) {
       ReleaseTerminalBox(box);
       return Usage("read needs --from, --track and -o");
     }
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(std::filesystem::symlink_status(out, ec));
+    if (int refused = RefuseExistingOutput(out)) {
+      ReleaseTerminalBox(box);
+      return refused;
+    }
     int pos[3];
     if (!SourcePosition(letter, recorder, track, pos)) return Finish(CDDA_CD_DRIVE, box);
     const int source = letter >= 0 ? letter : CDDA_SOURCE_RECORDER;
     InstallInterrupt(false);
     const int result = CDDAReadWav(0, source, track, pos[0], pos[1], pos[2], 0, 0, 0,
                                    CDDA_COMMAND_READ, out.c_str(), 0);
-    // A stopped read leaves a file shorter than its header says: it is of no use.
-    std::error_code ec;
-    if (result == CDDA_ABORT) std::filesystem::remove(out, ec);
+    // A stopped read leaves a file shorter than its header says: it is of no use. A file that
+    // was there before keeps its bytes (the read writes beside it) and is not removed.
+    if (result == CDDA_ABORT && !existed) std::filesystem::remove(out, ec);
     return Finish(result, box);
   }
   if (verb == "record") {
