@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -122,6 +123,7 @@ class RecordingTest : public QObject {
   void copyTracks();
   void playStopsOnSelectionChange();
   void cancelStopsACopy();
+  void clicksDuringARecordingAreDiscarded();
 };
 
 void RecordingTest::writeReadLoadExtend() {
@@ -528,6 +530,45 @@ void RecordingTest::cancelStopsACopy() {
   });
   QCOMPARE(status, QStringLiteral("Job cancelled by user"));
   QVERIFY(!visibleAfter);
+}
+
+// A click on Start, as the window system hands it over, while the recording runs.
+void PostClick(QPushButton* button) {
+  const QPointF at = QRectF(button->rect()).center();
+  const QPointF global = button->mapToGlobal(at);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QCoreApplication::postEvent(
+        button, new QMouseEvent(type, at, global, Qt::LeftButton, held, Qt::NoModifier));
+  }
+}
+
+void RecordingTest::clicksDuringARecordingAreDiscarded() {
+  Program p;
+  JolietLayout(p, {QStringLiteral("a.txt")});
+  int seen = 0;
+  dialogtest::TakeMessages(*p.host, seen);
+  const WriteRun run =
+      WriteCdr(p, CWriteCdrDlg::kWrite, CWriteCdrDlg::kCloseSession, [](CWriteCdrDlg& write) {
+        write.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&write));
+        CWriteCdrDlg::onRecordingStarts = [](CWriteCdrDlg& d) {
+          ++gRun->recordings;
+          // Taken by the recording's own pumps, or queued behind them.
+          if (gRun->recordings == 1) PostClick(d.StartButton());
+        };
+      });
+  QCoreApplication::processEvents();  // what is left in the queue arrives after the work
+  QCOMPARE(run.status, QStringLiteral("Completed Successfully"));
+  QCOMPARE(run.recordings, 1);
+  // The blank-medium question of the one recording, and no error box.
+  const QStringList messages = dialogtest::TakeMessages(*p.host, seen);
+  QVERIFY2(messages.size() == 1 && messages[0].startsWith(QStringLiteral("Click YES if a blank")),
+           qPrintable(messages.join(QLatin1Char('|'))));
+  dwemu::MediumInfo medium;
+  const dwemu::DriveStatus drive = dwemu::GetDriveStatus(*dialogtest::Recorder());
+  QVERIFY(dwemu::InspectMedium(drive.mediumDir, &medium));
+  QCOMPARE(int(medium.pma.size()), 1);
 }
 
 QTEST_MAIN(RecordingTest)
