@@ -45,12 +45,6 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Bytes per block of a track mode.
-std::uint32_t ModeBlockSize(std::uint8_t mode) {
-  static constexpr std::uint32_t kSizes[] = {2336, 2048, 2056, 2332, 2352};
-  return kSizes[mode];
-}
-
 bool KnownSource(std::int32_t source) { return source == 0 || (source >= 2 && source <= 6); }
 
 struct PendingEntry {
@@ -230,7 +224,7 @@ int ReadEntry(CFileBlockSource& file, std::uint64_t offset, _zezTrackProp_t& pro
   const std::uint8_t mode = fixed[kEntryMode];
   const auto blockSize = static_cast<std::int32_t>(Get32(fixed + kEntryBlockSize));
   const auto kind = static_cast<std::int32_t>(static_cast<std::int8_t>(fixed[kEntrySource]));
-  if (mode > 4 || static_cast<std::uint32_t>(blockSize) != ModeBlockSize(mode) ||
+  if (mode > 4 || static_cast<std::uint32_t>(blockSize) != BlockSizeOfTrackMode(mode) ||
       !KnownSource(kind))
     return ZEZ_NOT_ISO_VOLUME;
   prop = {};

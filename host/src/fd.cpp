@@ -53,7 +53,8 @@ bool UniqueFd::Close() {
 
 long ReadFull(int fd, void* buffer, std::size_t size) {
   auto* out = static_cast<char*>(buffer);
-  return Transfer(size, true, [&](std::size_t done) { return ::read(fd, out + done, size - done); });
+  return Transfer(size, true,
+                  [&](std::size_t done) { return ::read(fd, out + done, size - done); });
 }
 
 bool WriteFull(int fd, const void* data, std::size_t size) {

@@ -21,7 +21,8 @@ TEST(Fd, ReadFullCollectsShortReadsUntilTheEnd) {
     ::close(pipes[0]);
     // Pieces of 7 bytes: every read in the parent comes back short.
     for (std::size_t at = 0; at < sent.size(); at += 7)
-      if (!dwhost::WriteFull(pipes[1], sent.data() + at, std::min<std::size_t>(7, sent.size() - at)))
+      if (!dwhost::WriteFull(pipes[1], sent.data() + at,
+                             std::min<std::size_t>(7, sent.size() - at)))
         ::_exit(1);
     ::_exit(0);
   }

@@ -51,6 +51,13 @@ enum : std::uint8_t {
   TM_CDDA = 4,   // 2352
 };
 
+// The bytes a block of a track mode holds (2336, 2048, 2056, 2332, 2352); 0 for other values.
+// The one table of them for the engine and the front ends.
+inline constexpr std::uint32_t BlockSizeOfTrackMode(unsigned mode) {
+  constexpr std::uint32_t kSizes[5] = {2336, 2048, 2056, 2332, 2352};
+  return mode < 5 ? kSizes[mode] : 0;
+}
+
 #pragma pack(push, 1)
 struct _zezSessionProp_t {
   eDiscMode eMode;
