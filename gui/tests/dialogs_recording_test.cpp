@@ -18,6 +18,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <cstring>
+
 #include <dwdrive.h>
 #include <dwemu/media.h>
 #include <dwlayout.h>
@@ -152,6 +154,11 @@ void RecordingTest::writeReadLoadExtend() {
   dataTrack = tree->topLevelItem(0)->child(0);
   QVERIFY(dataTrack->childCount() == 1 &&
           dataTrack->child(0)->text(0) == QStringLiteral("Holiday pictures"));
+  tagIsoVolumeDescriptor label{};
+  vfsGetVolDesc(0, &label);
+  std::memset(label.szVolumeId, ' ', sizeof label.szVolumeId);
+  std::memcpy(label.szVolumeId, "HOLIDAY", 7);
+  vfsSetVolDesc(0, &label);
   const WriteRun first = WriteCdr(p, CWriteCdrDlg::kWriteAfterQuick, CWriteCdrDlg::kCloseSession);
   QVERIFY(first.shown);
   QCOMPARE(first.status, QStringLiteral("Completed Successfully"));
@@ -187,6 +194,11 @@ void RecordingTest::writeReadLoadExtend() {
   QCOMPARE(loadedTrack, 1);
   QVERIFY2(zezGetTotalEntry() >= 2, "the session's files are in the layout");
   QVERIFY(p.app->Document()->IsModified());
+  // A new, untitled layout that keeps the loaded session's volume label.
+  QVERIFY(p.app->Document()->PathName().isEmpty());
+  tagIsoVolumeDescriptor loaded{};
+  vfsGetVolDesc(p.app->MainFrame()->TreePane()->TreeTrackIndex(), &loaded);
+  QCOMPARE(QByteArray(loaded.szVolumeId, 7), QByteArray("HOLIDAY"));
 
   dialogtest::AddToTree(dialogtest::MakeFile(p.work.path(), QStringLiteral("third.txt"), 5000),
                         QStringLiteral("third.txt"));
