@@ -66,6 +66,7 @@ void CCloseCdrDlg::ShowStatus(const QString& text) {
 }
 
 void CCloseCdrDlg::OnInitDialog() {
+  adjustSize();  // centred by its laid-out size, not the size before its first show
   if (QWidget* owner = parentWidget()) move(owner->geometry().center() - rect().center());
   ShowMessage(RawText(IDS_CLOSE_WARNING), Text(IDS_APP_NAME), MB_OK | MB_ICONEXCLAMATION);
   (m_disc == 1 ? disc_ : session_)->setChecked(true);

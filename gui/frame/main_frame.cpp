@@ -76,6 +76,8 @@ const std::vector<MenuSpec>& Menus() {
           ID_READ_CDR,
           ID_WRITE_CDR,
           ID_CLOSE_CDR,
+          ID_EJECT,
+          ID_CLOSE_TRAY,
           0,
           ID_SELECT_DRIVE,
           ID_ABOUT_CDR,
@@ -475,6 +477,10 @@ void CMainFrame::FinishBackgroundOperation() {
 }
 
 bool CMainFrame::OnCommand(int id) {
+  // A recording ejects the disc: the disc commands close the tray first, as dwcli does (a
+  // drive that cannot load its tray refuses, and the command then finds what it finds).
+  if (id == ID_READ_CDR || id == ID_WRITE_CDR || id == ID_CLOSE_CDR || id == ID_TARGET_SIZE)
+    cdrLoadDisc(0);
   switch (id) {
     case ID_TARGET_SIZE:
       TargetCdrSize();
@@ -496,6 +502,11 @@ bool CMainFrame::OnCommand(int id) {
       return true;
     case ID_CLOSE_CDR:
       Seams().closeCdr(this);
+      return true;
+    case ID_EJECT:
+    case ID_CLOSE_TRAY:
+      if ((id == ID_EJECT ? cdrUnloadDisc(0) : cdrLoadDisc(0)) != 0)
+        ShowWarning(Text(IDS_DRIVE_NOT_READY));
       return true;
     case ID_SELECT_DRIVE:
       SelectDrive(false);
@@ -570,6 +581,10 @@ bool CMainFrame::OnUpdateCommand(int id, CmdUI& ui) {
       return true;
     case ID_CLOSE_CDR:
       ui.enabled = bool(Seams().closeCdr);
+      return true;
+    case ID_EJECT:
+    case ID_CLOSE_TRAY:
+      ui.enabled = driveSelected_ && idle;
       return true;
     case ID_SELECT_DRIVE:
       ui.enabled = bool(Seams().selectCdr);

@@ -72,6 +72,8 @@ class DriveDialogsTest : public QObject {
   void targetSizeChoices();
   void targetSizeMeasures_data();
   void targetSizeMeasures();
+  void trayCommands();
+  void closeCdrCentredOnOwner();
   void busyCursor();
   void virtualRecorder();
 };
@@ -251,6 +253,50 @@ void DriveDialogsTest::targetSizeMeasures() {
   QVERIFY(cut ? expected > 333000u : expected <= 283500u);
 }
 
+void DriveDialogsTest::trayCommands() {
+  Program p;
+  CMainFrame* frame = p.app->MainFrame();
+  auto trayOpen = [] { return dwemu::GetDriveStatus(*dialogtest::Recorder()).trayOpen; };
+  // CD-R, Eject and Close Tray, through the menu.
+  frame->UpdateCommandUI();
+  QVERIFY(frame->Action(dwgui::ID_EJECT)->isEnabled());
+  frame->Action(dwgui::ID_EJECT)->trigger();
+  QVERIFY(trayOpen());
+  frame->Action(dwgui::ID_CLOSE_TRAY)->trigger();
+  QVERIFY(!trayOpen());
+  // A disc command after an eject (as after a recording) finds the disc.
+  dwemu::EjectMedium(*dialogtest::Recorder());
+  QVERIFY(trayOpen());
+  p.host->Expect(QStringLiteral("targetSizeDialog"), dwtest::ScriptedModalHost::Reject());
+  frame->RouteCommand(dwgui::ID_TARGET_SIZE);
+  QVERIFY(p.host->AllAnswered());
+  QCOMPARE(p.host->MessageTexts(), QStringList());
+  QVERIFY(!trayOpen());
+  dwemu::EjectMedium(*dialogtest::Recorder());
+  QString status;
+  p.host->Expect(QStringLiteral("closeCdrDialog"), [&status](QDialog& dialog) {
+    auto& close = static_cast<CCloseCdrDlg&>(dialog);
+    close.OnInitDialog();
+    status = close.Status();
+    return int(QDialog::Rejected);
+  });
+  frame->RouteCommand(dwgui::ID_CLOSE_CDR);
+  QVERIFY(p.host->AllAnswered());
+  QCOMPARE(status, QStringLiteral("CD-R Drive is Ready"));
+}
+
+void DriveDialogsTest::closeCdrCentredOnOwner() {
+  Program p;
+  CMainFrame* frame = p.app->MainFrame();
+  frame->setGeometry(100, 100, 900, 600);
+  CCloseCdrDlg dialog(frame);
+  dialog.OnInitDialog();
+  dialog.show();
+  const QPoint offset = dialog.geometry().center() - frame->geometry().center();
+  QVERIFY2(offset.manhattanLength() <= 4,
+           qPrintable(QStringLiteral("%1,%2 px off").arg(offset.x()).arg(offset.y())));
+}
+
 void DriveDialogsTest::busyCursor() {
   {
     CBusyCursor none(nullptr);
@@ -314,6 +360,22 @@ void DriveDialogsTest::virtualRecorder() {
   QCOMPARE(QFileInfo(bin).size() % 2352, 0);
   QVERIFY(QFile::exists(QDir(p.work.path()).filePath(QStringLiteral("disc.cue"))));
   QVERIFY(QFile::exists(QDir(p.work.path()).filePath(QStringLiteral("disc.toc"))));
+  // The file dialogs are titled with the buttons' words.
+  QString title;
+  p.host->Expect(QStringLiteral("exportDataDialog"), [&title](QDialog& fileDialog) {
+    title = fileDialog.windowTitle();
+    return int(QDialog::Rejected);
+  });
+  dialog.findChild<QPushButton*>(QStringLiteral("exportData"))->click();
+  QCOMPARE(title, QStringLiteral("Export User Data Image"));
+
+  // The whole medium report, up to its last track and the written blocks.
+  dialogtest::InsertPressedAudio(QDir(p.work.path()).filePath(QStringLiteral("six")),
+                                 {300, 300, 300, 300, 300, 300});
+  dialog.OnInitDialog();
+  QVERIFY2(dialog.StateText().contains(QStringLiteral("track 6 (session 1)")),
+           qPrintable(dialog.StateText()));
+  QVERIFY(dialog.StateText().contains(QStringLiteral("written blocks:")));
 }
 
 QTEST_MAIN(DriveDialogsTest)
