@@ -180,7 +180,7 @@ TEST_P(SgMapping, MapsEveryField) {
   EXPECT_EQ(h.dxfer_len, c.dxferLen);
   EXPECT_EQ(h.dxferp, c.dxferLen ? static_cast<void*>(data.data()) : nullptr);
   EXPECT_GE(h.mx_sb_len, c.senseLen);
-  EXPECT_EQ(h.timeout, 30u * 60u * 1000u);
+  EXPECT_EQ(h.timeout, dwbridge::SgTimeoutMs(c.cdb[0]));
 
   EXPECT_EQ(srb.SRB_HaStat, c.haStat);
   EXPECT_EQ(srb.SRB_TargStat, c.targStat);

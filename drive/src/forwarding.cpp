@@ -102,6 +102,7 @@ DW_FORWARD(cdrWriteDAO, (uint32_t discFormat, uint32_t length, const void* cueSh
 DW_FORWARD(cdrSetDAOPara, (uint32_t blockSize, uint32_t idle), (blockSize, idle))
 DW_FORWARD(cdrWriteBuffer, (uint32_t offset, uint32_t length, const void* buffer),
            (offset, length, buffer))
+DW_FORWARD(cdrBlank, (uint32_t mode), (mode))
 
 // The module takes the block count of a verify as a 16-bit value.
 uint32_t cdrVerify(uint32_t lba, uint32_t count) {

@@ -17,7 +17,6 @@ using namespace kx;
 namespace {
 
 constexpr std::uint8_t kDataBit = 0x04;  // control nibble: data track
-constexpr std::uint8_t kLeadOut = 0xAA;
 constexpr std::uint8_t kFirstTrackPoint = 0xA0;
 constexpr std::uint8_t kDiscTypeCdi = 0x10;
 constexpr std::uint8_t kDiscTypeXa = 0x20;
@@ -145,28 +144,8 @@ uint32_t _cdrGetTOC(uint8_t* firstTrack, uint8_t* lastTrack, _cdrTocEntry_t* ent
   if (!BeginCommand()) return CDR_NO_DRIVE;
   TocAnswer toc;
   if (uint32_t result = ReadToc(0, toc)) return result;
-  if (toc.firstTrack == 0) return Match_Error();
-  // The caller's array holds one entry per track number up to 99, and the t-th descriptor of
-  // the answer is the one of track t: anything else is not a table of contents.
-  if (toc.lastTrack > kMaxTracks || toc.firstTrack > toc.lastTrack ||
-      toc.descriptors.size() < toc.lastTrack) {
-    return CDR_UNKNOWN_ERROR;
-  }
-  *firstTrack = toc.firstTrack;
-  *lastTrack = toc.lastTrack;
-  for (unsigned t = toc.firstTrack; t <= toc.lastTrack; ++t) {
-    const TocDescriptor& descriptor = toc.descriptors[t - 1];
-    _cdrTocEntry_t& entry = entries[t - 1];
-    entry.bControl = descriptor.adrControl & 0x0F;
-    if (descriptor.track == kLeadOut) {
-      entry.bTrack = 1;
-      std::memset(entry.bStart, 0, sizeof entry.bStart);
-    } else {
-      entry.bTrack = descriptor.track;
-      std::memcpy(entry.bStart, descriptor.start, sizeof entry.bStart);
-    }
-  }
-  return CDR_OK;
+  const uint32_t filled = dwmod::FillTocEntries(toc, firstTrack, lastTrack, entries);
+  return filled == 1 ? Match_Error() : filled;
 }
 
 uint32_t _cdrGetTOCSession(uint32_t session, uint8_t* lastSession, uint8_t* sessionCount,

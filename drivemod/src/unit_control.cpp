@@ -135,5 +135,10 @@ uint32_t _cdrGetCatalog(uint8_t*) {
   State().errorLatched = false;
   return CDR_INVALID_ARGUMENT;
 }
+// Model 1 takes only write-once discs.
+uint32_t _cdrBlank(uint32_t) {
+  State().errorLatched = false;
+  return CDR_NOT_SUPPORTED;
+}
 
 }  // extern "C"

@@ -70,7 +70,8 @@ const std::vector<MenuSpec>& Menus() {
        {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_VIEW_LARGE_ICONS, ID_VIEW_SMALL_ICONS,
         ID_VIEW_LIST, ID_VIEW_DETAILS, 0, ID_VIEW_OPTIONS}},
       {IDS_MENU_TOOLS, {ID_VERIFY_SOURCE, ID_LAUNCH_OPTIONS, 0, ID_VIRTUAL_RECORDER}},
-      {IDS_MENU_CDR, {ID_READ_CDR, ID_WRITE_CDR, ID_CLOSE_CDR, 0, ID_SELECT_DRIVE, ID_ABOUT_CDR}},
+      {IDS_MENU_CDR,
+       {ID_READ_CDR, ID_WRITE_CDR, ID_CLOSE_CDR, ID_BLANK_CDRW, 0, ID_SELECT_DRIVE, ID_ABOUT_CDR}},
       {IDS_MENU_HELP, {ID_HELP_INDEX, ID_HELP_TIPS, 0, ID_APP_ABOUT}},
   };
   return menus;
@@ -486,6 +487,9 @@ bool CMainFrame::OnCommand(int id) {
     case ID_CLOSE_CDR:
       Seams().closeCdr(this);
       return true;
+    case ID_BLANK_CDRW:
+      Seams().blankCdrw(this);
+      return true;
     case ID_SELECT_DRIVE:
       SelectDrive(false);
       return true;
@@ -559,6 +563,9 @@ bool CMainFrame::OnUpdateCommand(int id, CmdUI& ui) {
       return true;
     case ID_CLOSE_CDR:
       ui.enabled = bool(Seams().closeCdr);
+      return true;
+    case ID_BLANK_CDRW:
+      ui.enabled = driveSelected_ && idle && bool(Seams().blankCdrw);
       return true;
     case ID_SELECT_DRIVE:
       ui.enabled = bool(Seams().selectCdr);

@@ -158,6 +158,17 @@ enum DriveStringId : int {
   IDS_TGT_63,
   IDS_TGT_CALCULATE,
 
+  // Blank CD-RW.
+  IDS_BLK_CAPTION = 3870,
+  IDS_BLK_FAST,
+  IDS_BLK_ALL,
+  IDS_BLK_QUESTION,
+  IDS_BLK_BLANKING,
+  IDS_BLK_NOT_RW,
+  IDS_BLK_NOT_SUPPORTED,
+  IDS_BLK_FAILED,
+  IDS_BLK_NO_MEDIUM,
+
   // Virtual Recorder (Tools menu), for the embedded emulated recorder.
   IDS_VR_CAPTION = 3900,
   IDS_VR_STATE_GROUP,

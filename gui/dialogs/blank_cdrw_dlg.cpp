@@ -1,0 +1,44 @@
+// CBlankCdrwDlg (see blank_cdrw_dlg.h).
+#include "blank_cdrw_dlg.h"
+
+#include <QApplication>
+
+#include <dwdrive.h>
+#include <dwhost/ui.h>
+#include <dwlayout.h>
+
+#include "app/busy_cursor.h"
+#include "app/modal_host.h"
+#include "res/drive_strings.h"
+#include "res/string_table.h"
+
+using namespace dwgui;
+
+CBlankCdrwDlg::CBlankCdrwDlg(QWidget* parent)
+    : CCloseCdrDlg(parent, QStringLiteral("blankCdrwDialog"), Text(IDS_BLK_CAPTION),
+                   Text(IDS_BLK_FAST), Text(IDS_BLK_ALL)) {}
+
+void CBlankCdrwDlg::OnInitDialog() { ShowReadiness(IDS_BLK_NO_MEDIUM); }
+
+void CBlankCdrwDlg::OnStart() {
+  vcdrTestUnitReady();
+  if (ShowMessage(Text(IDS_BLK_QUESTION), Text(IDS_APP_NAME), MB_YESNO | MB_ICONQUESTION) !=
+      IDYES)
+    return;
+  CBusyCursor busy(this);
+  ShowWorking(Text(IDS_BLK_BLANKING));
+  const uint32_t result = cdrBlank(m_disc == 1 ? CDR_BLANK_ALL : CDR_BLANK_FAST);
+  QString text;
+  if (result == CDR_OK) {
+    text = Text(IDS_DRV_COMPLETED);
+  } else if (result == CDR_NOT_SUPPORTED) {  // model 1 never blanks
+    text = Text(IDS_BLK_NOT_SUPPORTED);
+  } else if (result == CDR_ILLEGAL_TRACK_MODE) {  // a write-once disc
+    text = Text(IDS_BLK_NOT_RW);
+  } else {
+    const uint32_t error = GetCDRError();
+    text = Text(IDS_BLK_FAILED) + RawText(IDS_DRV_CODE).arg(error >> 8 & 0xFFu).arg(error & 0xFFu);
+  }
+  QApplication::beep();
+  ShowStatus(text);
+}
