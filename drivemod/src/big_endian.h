@@ -4,10 +4,10 @@
 #include "dwmod/big_endian.h"
 
 namespace kx {
-using dwmod::BigEndian;
 using dwmod::Be16;
 using dwmod::Be24;
 using dwmod::Be32;
+using dwmod::BigEndian;
 using dwmod::ReadBe;
 using dwmod::WriteBe;
 }  // namespace kx

@@ -22,8 +22,7 @@ void CBlankCdrwDlg::OnInitDialog() { ShowReadiness(IDS_BLK_NO_MEDIUM); }
 
 void CBlankCdrwDlg::OnStart() {
   vcdrTestUnitReady();
-  if (ShowMessage(Text(IDS_BLK_QUESTION), Text(IDS_APP_NAME), MB_YESNO | MB_ICONQUESTION) !=
-      IDYES)
+  if (ShowMessage(Text(IDS_BLK_QUESTION), Text(IDS_APP_NAME), MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   CBusyCursor busy(this);
   ShowWorking(Text(IDS_BLK_BLANKING));

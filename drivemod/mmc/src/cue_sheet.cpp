@@ -51,8 +51,8 @@ std::vector<std::uint8_t> TranslateCueSheet(const std::uint8_t* sheet, std::size
     std::uint8_t frame = dwmod::FromBcd(entry[7]);
     if (second > 59 || frame > 74) return {};
     if (leadIn) minute = second = frame = 0;
-    const std::uint8_t mmcEntry[kEntryBytes] = {
-        entry[0], track, entry[2], form, 0, minute, second, frame};
+    const std::uint8_t mmcEntry[kEntryBytes] = {entry[0], track,  entry[2], form,
+                                                0,        minute, second,   frame};
     out.insert(out.end(), mmcEntry, mmcEntry + kEntryBytes);
   }
   return out;

@@ -50,8 +50,7 @@ uint32_t WrittenTracks(const DiscInformation& disc, std::uint16_t& count) {
 }
 
 // Kinds of a written disc from its tracks, as model 1 derives them from its track list.
-uint32_t KindsFromTracks(const DiscInformation& disc, std::uint8_t discType,
-                         _cdrMedium_t* medium) {
+uint32_t KindsFromTracks(const DiscInformation& disc, std::uint8_t discType, _cdrMedium_t* medium) {
   std::uint16_t count = 0;
   if (uint32_t result = WrittenTracks(disc, count)) return CDR_OK;  // kinds stay unknown
   std::size_t audio = 0;

@@ -70,6 +70,8 @@ std::uint32_t ReadTrackInformation(std::uint32_t track, TrackInformation& out) {
   out.nextWritable = static_cast<std::int32_t>(ReadBe(answer + 12, 4));
   out.freeBlocks = ReadBe(answer + 16, 4);
   out.size = ReadBe(answer + 24, 4);
+  out.lastRecordedValid = (answer[7] & 0x02) != 0 && arrived >= 32;
+  out.lastRecorded = static_cast<std::int32_t>(ReadBe(answer + 28, 4));
   return CDR_OK;
 }
 
@@ -98,8 +100,7 @@ std::uint32_t ReadSessionInformation(dwmod::SessionInfo& out, std::uint8_t& adrC
 
 bool ReadAtip(Atip& out) {
   std::uint8_t answer[28] = {};
-  const Completion completion =
-      Execute(ReadTocRequest(kAtipFormat, 0, answer, sizeof answer));
+  const Completion completion = Execute(ReadTocRequest(kAtipFormat, 0, answer, sizeof answer));
   if (!completion.Good() || completion.transferred < 15) return false;
   // Bytes 12-14: last possible start of the lead-out; byte 6 bit 6: rewritable.
   if (answer[12] == 0 && answer[13] == 0 && answer[14] == 0) return false;

@@ -20,7 +20,7 @@ struct DiscInformation {
   std::uint16_t sessions = 0;  // including an empty or incomplete last session
   std::uint16_t firstTrackOfLastSession = 1;
   std::uint16_t lastTrackOfLastSession = 1;
-  std::uint8_t discType = 0xFF;  // 0x00 CD-DA/CD-ROM, 0x10 CD-I, 0x20 CD-ROM XA, 0xFF unknown
+  std::uint8_t discType = 0xFF;        // 0x00 CD-DA/CD-ROM, 0x10 CD-I, 0x20 CD-ROM XA, 0xFF unknown
   std::int32_t lastLeadOutStart = -1;  // last possible start of the lead-out, -1 unknown
   bool Appendable() const { return discStatus == 0 || discStatus == 1; }
 };
@@ -39,6 +39,8 @@ struct TrackInformation {
   std::int32_t nextWritable = 0;
   std::uint32_t freeBlocks = 0;
   std::uint32_t size = 0;
+  bool lastRecordedValid = false;
+  std::int32_t lastRecorded = 0;
 };
 std::uint32_t ReadTrackInformation(std::uint32_t track, TrackInformation& out);
 

@@ -28,6 +28,8 @@ struct ModuleState {
   // Disc-at-once: the cue sheet went out, writing starts at LBA -150 and counts up.
   bool daoArmed = false;
   std::int32_t daoNextAddress = -150;
+  // A track-at-once track has been written to and is not closed yet.
+  bool trackOpen = false;
   // A failure of a write waits for the next write-related call, as the drive API promises.
   std::uint32_t pendingWriteResult = 0;
 

@@ -20,22 +20,19 @@ std::uint32_t SensePage(std::uint8_t code, ModeData10& data) {
   data = ModeData10{};
   constexpr std::uint16_t kAllocation = sizeof data.bytes;
   // DBD set: no block descriptor.
-  const auto cdb = cdb::Make10(cdb::kModeSense10, 0x08, static_cast<std::uint32_t>(code) << 24, 0,
-                               kAllocation);
+  const auto cdb =
+      cdb::Make10(cdb::kModeSense10, 0x08, static_cast<std::uint32_t>(code) << 24, 0, kAllocation);
   std::uint32_t arrived = 0;
-  if (std::uint32_t result =
-          Run(MakeRequest(cdb, SRB_DIR_IN, data.bytes, kAllocation), &arrived))
+  if (std::uint32_t result = Run(MakeRequest(cdb, SRB_DIR_IN, data.bytes, kAllocation), &arrived))
     return result;
   data.length = arrived;
-  if (data.BlockDescriptorLength() > 8 || data.PageBytes() < 2 ||
-      (data.page()[0] & 0x3F) != code) {
+  if (data.BlockDescriptorLength() > 8 || data.PageBytes() < 2 || (data.page()[0] & 0x3F) != code) {
     return CDR_UNKNOWN_ERROR;
   }
   return CDR_OK;
 }
 
-std::uint32_t ChangePage(std::uint8_t code,
-                         const std::function<void(std::uint8_t* page)>& change) {
+std::uint32_t ChangePage(std::uint8_t code, const std::function<void(std::uint8_t* page)>& change) {
   ModeData10 data;
   if (std::uint32_t result = SensePage(code, data)) return result;
   const std::size_t pageBytes = data.PageBytes();

@@ -55,16 +55,15 @@ std::uint32_t MaxTransferBytes() {
 // takes.
 std::uint32_t ReadBlocks(std::uint32_t lba, std::uint32_t count, const ReadForm& form,
                          std::uint8_t* buffer) {
-  const std::uint32_t perCommand =
-      std::max<std::uint32_t>(1, MaxTransferBytes() / form.blockSize);
+  const std::uint32_t perCommand = std::max<std::uint32_t>(1, MaxTransferBytes() / form.blockSize);
   while (count > 0) {
     const std::uint32_t blocks = std::min(count, perCommand);
     const std::uint32_t bytes = blocks * form.blockSize;
     Request request;
     if (form.blockSize == 2048 && form.type == 1) {
-      request = MakeRequest(
-          cdb::Make10(cdb::kRead10, 0, lba, 0, static_cast<std::uint16_t>(blocks)), SRB_DIR_IN,
-          buffer, bytes);
+      request =
+          MakeRequest(cdb::Make10(cdb::kRead10, 0, lba, 0, static_cast<std::uint16_t>(blocks)),
+                      SRB_DIR_IN, buffer, bytes);
     } else {
       cdb::ReadCd cdb;
       cdb.sectorType = static_cast<std::uint8_t>(form.sectorType << 2);
@@ -163,8 +162,8 @@ uint32_t _cdrPlay(uint32_t lba, uint32_t length) {
 
 uint32_t _cdrPlayMsf(const uint8_t* startMsf, const uint8_t* endMsf) {
   if (!BeginCommand()) return CDR_NO_DRIVE;
-  std::uint8_t cdb[10] = {cdb::kPlayAudioMsf, 0, 0, startMsf[0], startMsf[1], startMsf[2],
-                          endMsf[0], endMsf[1], endMsf[2], 0};
+  std::uint8_t cdb[10] = {cdb::kPlayAudioMsf, 0,         0,         startMsf[0], startMsf[1],
+                          startMsf[2],        endMsf[0], endMsf[1], endMsf[2],   0};
   return Run(MakeRequest(cdb, 0));
 }
 

@@ -28,8 +28,7 @@ std::uint8_t TrackKindOf(std::uint8_t control) {
 }
 
 // The number of the track still to be written, or 0 when the disc takes no more.
-uint32_t NextTrackNumber(std::uint16_t& next, std::uint16_t& written) {
-  DiscInformation disc;
+uint32_t NextTrackNumber(std::uint16_t& next, std::uint16_t& written, DiscInformation& disc) {
   if (uint32_t result = ReadDiscInformation(disc)) return result;
   written = disc.lastTrackOfLastSession;
   next = 0;
@@ -59,7 +58,8 @@ uint32_t _cdrGetTrackInformation(_cdrTrackInfo_t* info) {
   const std::uint8_t t = info->bTrack;
   std::uint16_t next = 0;
   std::uint16_t written = 0;
-  if (uint32_t result = NextTrackNumber(next, written)) return result;
+  DiscInformation disc;
+  if (uint32_t result = NextTrackNumber(next, written, disc)) return result;
   info->bTrackCount = static_cast<std::uint8_t>(written);
 
   if (t > written) {  // the next, unwritten track
@@ -92,12 +92,17 @@ uint32_t _cdrGetTrackInformation(_cdrTrackInfo_t* info) {
   info->bDataMode = DataModeOf(track);
   info->bCopyProhibited = (track.control & 0x02) ? 0 : 1;
   info->bTrackKind = TrackKindOf(track.control);
-  info->bRecordingState = 3;
+  // A written track's state as model 1 reports it: 0 while its session is open, else complete
+  // (3 for audio, 4 for data).
+  const bool sessionOpen = disc.lastSessionState == 1 && track.session == disc.sessions;
+  info->bRecordingState = sessionOpen ? 0 : (track.control & 0x0D) <= 1 ? 3 : 4;
   info->bTrackStatus = 0;
   info->dwSecondAddress = 0;
-  // The track's blocks from its start to its end: the drive's track size counts from the
-  // start of its pre-gap.
-  const std::uint32_t end = static_cast<std::uint32_t>(track.start) + track.size;
+  // The blocks of user data: up to the last recorded block, else the whole track (whose size
+  // counts a track-at-once track's run-out too).
+  const std::uint32_t end = track.lastRecordedValid
+                                ? static_cast<std::uint32_t>(track.lastRecorded) + 1
+                                : static_cast<std::uint32_t>(track.start) + track.size;
   info->dwLength = end > start ? end - start : 0;
   info->dwReserved = 255;
   return CDR_OK;
@@ -108,13 +113,13 @@ uint32_t _cdrGetFirstWritableAddr(uint32_t track, uint32_t, uint32_t, uint8_t* a
   std::uint16_t number = static_cast<std::uint16_t>(track & 0xFF);
   if (number == 0) {
     std::uint16_t written = 0;
-    if (uint32_t result = NextTrackNumber(number, written)) return result;
+    DiscInformation disc;
+    if (uint32_t result = NextTrackNumber(number, written, disc)) return result;
     if (number == 0) return CDR_INVALID_PARAMETER;
   }
   TrackInformation info;
   if (uint32_t result = ReadTrackInformation(number, info)) return result;
-  WriteBe(address, 4,
-          static_cast<std::uint32_t>(info.blank ? info.nextWritable : info.start));
+  WriteBe(address, 4, static_cast<std::uint32_t>(info.blank ? info.nextWritable : info.start));
   return CDR_OK;
 }
 

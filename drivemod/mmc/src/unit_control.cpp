@@ -49,10 +49,19 @@ extern "C" {
 uint32_t _cdrTestUnitReady(void) { return Simple(MakeRequest(cdb::Cdb6{}, 0)); }
 // MMC has no REZERO UNIT; the readiness check stands in for it.
 uint32_t _cdrRezeroUnit(void) { return _cdrTestUnitReady(); }
-// A test recording on an MMC drive writes nothing, so the medium is as it was: only wait
-// until the drive is ready again.
+// A test recording on an MMC drive writes nothing; the drive forgets what it simulated when the
+// test-write bit is off and the disc is loaded again.
 uint32_t _cdrResetMedium(void) {
   if (!BeginCommand()) return CDR_NO_DRIVE;
+  State().testWrite = false;
+  if (uint32_t result =
+          ChangePage(kWriteParametersPage, [](std::uint8_t* page) { page[2] &= ~0x10; }))
+    return result;
+  Run(MakeRequest(cdb::Make6(cdb::kPreventAllow, 0, 0), 0));
+  if (uint32_t result = Run(MakeRequest(cdb::Make6(cdb::kStartStopUnit, 0, 0x02), 0)))
+    return result;
+  if (uint32_t result = Run(MakeRequest(cdb::Make6(cdb::kStartStopUnit, 0, 0x03), 0)))
+    return result;
   return WaitUntilDone();
 }
 uint32_t _cdrStartUnit(uint32_t immediate) { return StartStop(immediate, 0x01); }
@@ -86,8 +95,7 @@ uint32_t _cdrGetUnitInfo(_cdrUnitInfo_t* info) {
   if (!BeginCommand()) return CDR_NO_DRIVE;
   std::memset(info, 0, sizeof *info);
   std::uint8_t inquiry[51] = {};
-  if (uint32_t result =
-          Run(MakeRequest(cdb::Make6(cdb::kInquiry, 0, 50), SRB_DIR_IN, inquiry, 50)))
+  if (uint32_t result = Run(MakeRequest(cdb::Make6(cdb::kInquiry, 0, 50), SRB_DIR_IN, inquiry, 50)))
     return result;
   info->bDeviceType = inquiry[0] & 0x1F;
   std::memcpy(info->strVendorId, inquiry + 8, sizeof info->strVendorId);

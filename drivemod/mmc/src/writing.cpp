@@ -72,8 +72,8 @@ std::uint32_t WriteBlocks(std::int32_t address, std::uint32_t count, std::uint32
     const std::uint32_t blocks = std::min(count, perCommand);
     const auto cdb = cdb::Make10(cdb::kWrite10, 0, static_cast<std::uint32_t>(address), 0,
                                  static_cast<std::uint16_t>(blocks));
-    if (std::uint32_t result = Run(MakeRequest(cdb, SRB_DIR_OUT, const_cast<std::uint8_t*>(data),
-                                               blocks * blockSize)))
+    if (std::uint32_t result =
+            Run(MakeRequest(cdb, SRB_DIR_OUT, const_cast<std::uint8_t*>(data), blocks * blockSize)))
       return result;
     address += static_cast<std::int32_t>(blocks);
     data += std::size_t{blocks} * blockSize;
@@ -184,7 +184,10 @@ uint32_t _cdrWrite(uint32_t, uint32_t count, uint32_t, const void* buffer) {
   // address, which the module keeps.
   const uint32_t result = WriteBlocks(state.daoNextAddress, count, *state.writeBlockSize,
                                       static_cast<const std::uint8_t*>(buffer));
-  if (result == CDR_OK) state.daoNextAddress += static_cast<std::int32_t>(count);
+  if (result == CDR_OK) {
+    state.daoNextAddress += static_cast<std::int32_t>(count);
+    state.trackOpen = !state.daoArmed;
+  }
   return result;
 }
 
@@ -198,24 +201,30 @@ uint32_t _cdrSyncCache(void) {
   const auto cdb = cdb::Make10(cdb::kSynchronizeCache, 0x02, 0, 0, 0);  // immediate
   uint32_t result = Run(MakeRequest(cdb, 0));
   if (result == CDR_OK) result = WaitUntilDone();
-  State().daoArmed = false;
+  ModuleState& state = State();
+  state.daoArmed = false;
+  // The engine ends a track-at-once track with the flush: the drive closes it (run-out) now,
+  // so that the next track starts behind its pre-gap.
+  if (result == CDR_OK && pending == CDR_OK && state.trackOpen) {
+    state.trackOpen = false;
+    result = CloseTrackSession(0x01, state.nextTrack);
+  }
   return pending ? pending : result;
 }
 
 uint32_t _cdrFinishTrk(void) {
   if (!BeginCommand()) return CDR_NO_DRIVE;
-  // A test recording closes nothing: the disc stays as it was.
-  if (State().testWrite) return CDR_OK;
+  State().trackOpen = false;
   return CloseTrackSession(0x01, State().nextTrack);
 }
 
 uint32_t _cdrCloseSession(uint32_t leaveOpen, uint32_t) {
   if (!BeginCommand()) return CDR_NO_DRIVE;
-  ModuleState& state = State();
-  if (state.testWrite) return CDR_OK;
   if (uint32_t claimed = Claim()) return claimed;
   // Whether another session may follow is a field of the write parameters page.
-  if (uint32_t result = ChangePage(kWriteParametersPage, [leaveOpen](std::uint8_t* page) {
+  const bool test = State().testWrite;
+  if (uint32_t result = ChangePage(kWriteParametersPage, [leaveOpen, test](std::uint8_t* page) {
+        page[2] = static_cast<std::uint8_t>((page[2] & ~0x10) | (test ? 0x10 : 0));
         page[3] = static_cast<std::uint8_t>((page[3] & 0x3F) | (leaveOpen ? 0xC0 : 0x00));
       })) {
     return result;

@@ -21,8 +21,12 @@ TEST(MmcSense, FixedAndDescriptorFormats) {
   };
   const Case cases[] = {
       {"fixed", {0x70, 0, 0x02, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0x3A, 0x01}, 2, 0x3A, 0x01, true},
-      {"fixed deferred, flag bits", {0x71, 0, 0xE3, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0x0C, 0x09}, 3,
-       0x0C, 0x09, true},
+      {"fixed deferred, flag bits",
+       {0x71, 0, 0xE3, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0x0C, 0x09},
+       3,
+       0x0C,
+       0x09,
+       true},
       {"descriptor", {0x72, 0x05, 0x24, 0x00, 0, 0, 0, 0}, 5, 0x24, 0x00, true},
       {"descriptor deferred", {0x73, 0x06, 0x28, 0x00}, 6, 0x28, 0x00, true},
       {"descriptor cut short", {0x72, 0x05, 0x24}, 0, 0, 0, false},
@@ -51,8 +55,8 @@ TEST(MmcCueSheet, AudioTracksBecomeAbsoluteBinaryEntries) {
   };
   const Bytes expected = {
       0x11, 0x00, 0, 0x01, 0, 0, 0, 0,  // the drive makes the lead-in
-      0x11, 0x01, 0, 0x00, 0, 0, 0, 0,  0x11, 0x01, 1, 0x00, 0, 0, 2, 0,
-      0x11, 0x02, 1, 0x00, 0, 0, 4, 0,  0x11, 0xAA, 1, 0x01, 0, 0, 8, 0,
+      0x11, 0x01, 0, 0x00, 0, 0, 0, 0, 0x11, 0x01, 1, 0x00, 0, 0, 2, 0,
+      0x11, 0x02, 1, 0x00, 0, 0, 4, 0, 0x11, 0xAA, 1, 0x01, 0, 0, 8, 0,
   };
   EXPECT_EQ(mmc::TranslateCueSheet(engine.data(), engine.size()), expected);
 }
@@ -68,8 +72,7 @@ TEST(MmcCueSheet, DataTrackAndBcdTimesAndTrackNumbers) {
   EXPECT_EQ(out[3], 0x14);  // lead-in of a Mode 1 disc
   EXPECT_EQ(out[9], 12);    // track number in binary
   EXPECT_EQ(out[11], 0x10);
-  EXPECT_EQ(Bytes(out.begin() + 16, out.begin() + 24),
-            (Bytes{0x41, 12, 1, 0x10, 0, 12, 34, 56}));
+  EXPECT_EQ(Bytes(out.begin() + 16, out.begin() + 24), (Bytes{0x41, 12, 1, 0x10, 0, 12, 34, 56}));
   EXPECT_EQ(out[27], 0x14);  // lead-out of a data track
   EXPECT_EQ(out[29], 20);
 }
