@@ -81,10 +81,11 @@ class SameRecords : public BusFixture {
     const auto drives = folder_ / "drives";
     ASSERT_TRUE(dwemu::CreateDriveFolder((drives / "model1").string(), dwemu::DriveModel::Model1));
     ASSERT_TRUE(dwemu::CreateDriveFolder((drives / "mmc").string(), dwemu::DriveModel::Mmc));
-    dwbridge::UseConfiguration("real-devices = off\n[adapter]\n[device 4:0]\nkind = recorder\n"
-                               "medium = " + (drives / "model1").string() +
-                               "\n[device 5:0]\nkind = mmc\nmedium = " + (drives / "mmc").string() +
-                               "\n");
+    dwbridge::UseConfiguration(
+        "real-devices = off\n[adapter]\n[device 4:0]\nkind = recorder\n"
+        "medium = " +
+        (drives / "model1").string() +
+        "\n[device 5:0]\nkind = mmc\nmedium = " + (drives / "mmc").string() + "\n");
     ASSERT_EQ(ctrlInit(), 0u);
     std::uint8_t count = 0;
     _cdrDriveEntry_t list[56];
@@ -139,8 +140,8 @@ struct TrackPlan {
 void Write(const std::string& dir, const std::vector<TrackPlan>& tracks, int closedSessions,
            bool finalize) {
   std::string error;
-  auto medium = dwemu::Medium::CreateBlank(dir, dwemu::kCapacity74Min, dwemu::DiscSize::Mm120,
-                                           &error);
+  auto medium =
+      dwemu::Medium::CreateBlank(dir, dwemu::kCapacity74Min, dwemu::DiscSize::Mm120, &error);
   ASSERT_TRUE(medium) << error;
   int session = 1;
   for (const TrackPlan& plan : tracks) {
