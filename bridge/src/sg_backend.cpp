@@ -182,8 +182,18 @@ class SgAdapter : public Adapter {
 
  public:
   bool Has(std::uint8_t target, std::uint8_t lun) const { return Find(target, lun) != nullptr; }
-  void SetBlockPath(std::uint8_t target, std::uint8_t lun, const std::string& path) {
-    if (SgDevice* device = Find(target, lun)) device->blockPath = path;
+  void SetBlockPath(std::uint8_t target, std::uint8_t lun, const std::string& path,
+                    std::uint32_t blockLimit) {
+    SgDevice* device = Find(target, lun);
+    if (device == nullptr) return;
+    device->blockPath = path;
+    if (device->maxTransfer == 0) device->maxTransfer = blockLimit;
+  }
+  void FillMissingLimits(const std::function<std::uint32_t(int fd)>& ask) {
+    for (auto& device : devices_) {
+      if (device.maxTransfer == 0 && device.blockPath != device.path)
+        device.maxTransfer = ask(device.fd);
+    }
   }
 
  private:
@@ -368,7 +378,7 @@ namespace {
 // 512-byte sectors on a block node), else the block queue's limit in sysfs, else the generic
 // node's reserved buffer.
 std::uint32_t AskMaxTransfer(const SgSystem& system, int fd, bool blockNode,
-                             const std::string& blockPath) {
+                             const std::string& blockPath, bool reservedToo) {
   if (blockNode) {
     unsigned short sectors = 0;
     if (system.ioctl(fd, BLKSECTGET, &sectors) == 0 && sectors != 0) return sectors * 512u;
@@ -384,7 +394,7 @@ std::uint32_t AskMaxTransfer(const SgSystem& system, int fd, bool blockNode,
       if (kilobytes != 0) return static_cast<std::uint32_t>(kilobytes * 1024);
     }
   }
-  if (!blockNode) {
+  if (!blockNode && reservedToo) {
     int reserved = 0;
     if (system.ioctl(fd, SG_GET_RESERVED_SIZE, &reserved) == 0 && reserved > 0)
       return static_cast<std::uint32_t>(reserved);
@@ -446,7 +456,7 @@ std::vector<std::unique_ptr<Adapter>> EnumerateSgAdapters(const SgSystem& system
     SgDevice device{fd, static_cast<std::uint8_t>(id.scsi_id), static_cast<std::uint8_t>(id.lun),
                     static_cast<std::uint8_t>(id.scsi_type)};
     device.path = node;
-    device.maxTransfer = AskMaxTransfer(system, fd, false, "");
+    device.maxTransfer = AskMaxTransfer(system, fd, false, "", false);
     foundOptical = foundOptical || id.scsi_type == 4 || id.scsi_type == 5;
     adapterFor(id.host_no, id.channel).Add(device);
   }
@@ -472,15 +482,16 @@ std::vector<std::unique_ptr<Adapter>> EnumerateSgAdapters(const SgSystem& system
     const auto lun = static_cast<std::uint8_t>(address.lun);
     SgAdapter& adapter = adapterFor(address.host, address.channel);
     if (adapter.Has(target, lun)) {
-      adapter.SetBlockPath(target, lun, node);
-      // The generic node's limit may be the host's; the block queue's is the device's.
+      // The block node names the drive, and its queue knows the limit where the generic node
+      // did not say.
+      adapter.SetBlockPath(target, lun, node, AskMaxTransfer(system, fd, true, node, false));
       system.close(fd);
       continue;
     }
     SgDevice device{fd, target, lun, 5};
     device.path = node;
     device.blockPath = node;
-    device.maxTransfer = AskMaxTransfer(system, fd, true, node);
+    device.maxTransfer = AskMaxTransfer(system, fd, true, node, false);
     foundOptical = true;
     adapter.Add(device);
   }
@@ -493,6 +504,9 @@ std::vector<std::unique_ptr<Adapter>> EnumerateSgAdapters(const SgSystem& system
   std::vector<std::unique_ptr<Adapter>> adapters;
   for (auto& [host, adapter] : byHost) {
     if (adapter->Empty()) continue;
+    // Last, the generic node's reserved buffer where nothing else told the limit.
+    adapter->FillMissingLimits(
+        [&system](int fd) { return AskMaxTransfer(system, fd, false, "", true); });
     adapters.push_back(std::move(adapter));
   }
   return adapters;

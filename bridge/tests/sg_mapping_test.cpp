@@ -727,6 +727,7 @@ TEST_F(SgBackend, BlockNodesNameDrivesAndStandInForMissingGenericNodes) {
   EXPECT_STREQ(name, "/dev/sg0");  // no block node: the generic node's name
 
   // Requests to the first drive go to its generic node, to the second to its block node.
+  kernel.seen.clear();  // the INQUIRY of every CD device at start
   std::uint8_t data[8];
   for (std::uint8_t adapter : {1, 2}) {
     alignas(8) SRB_ExecSCSICmd srb = MakeExec(adapter, adapter == 1 ? 0 : 1, 0, 0x08,
@@ -746,6 +747,8 @@ TEST_F(SgBackend, TransferLimitFromTheKernel) {
   Start(kernel, "");
   EXPECT_EQ(dwMaxTransfer(0, 0, 0), 32768u);   // only the reserved buffer is known
   EXPECT_EQ(dwMaxTransfer(2, 0, 0), 122880u);  // BLKSECTGET first
+  EXPECT_EQ(dwMaxTransfer(1, 0, 0), 122880u);  // the block queue's limit in sysfs
+  kernel.seen.clear();
   // A transfer over the limit is not sent: it fails as the transport would.
   std::vector<std::uint8_t> data(150528);
   alignas(8) SRB_ExecSCSICmd srb =
@@ -763,7 +766,8 @@ TEST_F(SgBackend, ExclusiveClaimAndMountedDisc) {
   EXPECT_EQ(dwClaimDevice(0, 0, 0), DW_CLAIM_OK);
   // The process's own descriptor was closed before the exclusive open.
   EXPECT_EQ(kernel.exclusiveOpens, std::vector<std::string>{"/dev/sg0"});
-  EXPECT_EQ(kernel.closed, std::vector<int>{100});
+  ASSERT_FALSE(kernel.closed.empty());
+  EXPECT_EQ(kernel.closed.back(), 100);
   EXPECT_EQ(dwClaimDevice(0, 0, 0), DW_CLAIM_OK);  // claimed once
   EXPECT_EQ(kernel.exclusiveOpens.size(), 1u);
   EXPECT_EQ(dwClaimDevice(0, 3, 0), DW_CLAIM_NO_DEVICE);

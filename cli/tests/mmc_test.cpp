@@ -27,9 +27,8 @@ class MmcWriter : public CliTest {
     const std::string info = Drive({"info"}).out;
     const auto block = info.find("Session " + std::to_string(session) + "\n");
     const auto at = info.find("Start Address: ", block);
-    return block == std::string::npos || at == std::string::npos
-               ? -1
-               : std::stol(info.substr(at + 15));
+    return block == std::string::npos || at == std::string::npos ? -1
+                                                                 : std::stol(info.substr(at + 15));
   }
 };
 
@@ -64,12 +63,12 @@ TEST_F(MmcWriter, TwoDataSessionsTrackAtOnce) {
 
   ASSERT_EQ(Cli({"virtual", "export", DrivePath(), "--user-data", P("all.img")}).exitCode, 0);
   if (!dwtesting::HaveTool("xorriso")) GTEST_SKIP() << "xorriso not installed";
-  auto extract = dwtesting::RunCommand({"xorriso", "-indev", P("all.img"), "-load", "sbsector",
-                                        std::to_string(start), "-osirrox", "on", "-extract", "/",
-                                        P("out")});
+  auto extract =
+      dwtesting::RunCommand({"xorriso", "-indev", P("all.img"), "-load", "sbsector",
+                             std::to_string(start), "-osirrox", "on", "-extract", "/", P("out")});
   ASSERT_EQ(extract.exitCode, 0) << extract.err;
-  for (const char* file : {"src/readme.txt", "src/Documents and Settings/Zürich Übersicht.txt",
-                           "more/added.txt"}) {
+  for (const char* file :
+       {"src/readme.txt", "src/Documents and Settings/Zürich Übersicht.txt", "more/added.txt"}) {
     EXPECT_TRUE(dwtesting::ReadFile(P(std::string("out/") + file)) == dwtesting::ReadFile(P(file)))
         << file;
   }

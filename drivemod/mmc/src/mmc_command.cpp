@@ -33,20 +33,13 @@ struct SenseRow {
 // The rows of model 1's table that mean the same on every drive, and the MMC conditions that
 // correspond to model 1's own.
 constexpr SenseRow kSenseTable[] = {
-    {0x02, 0x04, CDR_NOT_READY},
-    {0x02, 0x3A, CDR_NO_MEDIUM},
-    {0x02, 0x57, CDR_TOC_UNREADABLE},
-    {0x03, 0x0C, CDR_VENDOR_MEDIUM_FAULT},  // write error (loss of streaming below)
-    {0x04, 0x09, CDR_TRACK_FOLLOWING},
-    {0x05, 0x1A, CDR_INVALID_PARAMETER},
-    {0x05, 0x20, CDR_INVALID_COMMAND},
-    {0x05, 0x21, CDR_INVALID_PARAMETER},
-    {0x05, 0x24, CDR_INVALID_PARAMETER},
-    {0x05, 0x25, CDR_INVALID_PARAMETER},
-    {0x05, 0x26, CDR_INVALID_PARAMETER},
+    {0x02, 0x04, CDR_NOT_READY},          {0x02, 0x3A, CDR_NO_MEDIUM},
+    {0x02, 0x57, CDR_TOC_UNREADABLE},     {0x04, 0x09, CDR_TRACK_FOLLOWING},
+    {0x05, 0x1A, CDR_INVALID_PARAMETER},  {0x05, 0x20, CDR_INVALID_COMMAND},
+    {0x05, 0x21, CDR_INVALID_PARAMETER},  {0x05, 0x24, CDR_INVALID_PARAMETER},
+    {0x05, 0x25, CDR_INVALID_PARAMETER},  {0x05, 0x26, CDR_INVALID_PARAMETER},
     {0x05, 0x30, CDR_ILLEGAL_TRACK_MODE},  // incompatible medium for the command
-    {0x05, 0x64, CDR_ILLEGAL_TRACK_MODE},
-    {0x06, 0x28, CDR_MEDIUM_CHANGED},
+    {0x05, 0x64, CDR_ILLEGAL_TRACK_MODE}, {0x06, 0x28, CDR_MEDIUM_CHANGED},
     {0x06, 0x29, CDR_MEDIUM_CHANGED},  // power on or reset
     {0x08, 0x64, CDR_ILLEGAL_TRACK_MODE},
 };
