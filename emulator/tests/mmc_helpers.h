@@ -26,6 +26,7 @@ inline std::shared_ptr<Device> OpenWriter(const std::string& dir, std::uint32_t 
   spec.mediumDir = dir;
   spec.kind = DeviceKind::MmcWriter;
   spec.speed = speed;
+  spec.speedFactor = 20;  // for SpeedModel::Factor: fast, but with the buffer's timing
   spec.bufferBlocks = bufferBlocks;
   auto device = OpenDevice(spec);
   EXPECT_TRUE(CreateBlankMedium(dir + "/disc", blocks, rewritable));
@@ -133,6 +134,54 @@ inline std::int32_t WriteTaoTrack(Device& device, std::uint32_t count, std::uint
   EXPECT_TRUE(Send(device, cdb::SyncCache()).good());
   EXPECT_TRUE(Send(device, cdb::Close(1, info.data[2])).good());
   return start;
+}
+
+}  // namespace dwemu::testing::mmc
+
+namespace dwemu::testing::mmc {
+
+// One cue sheet entry with binary fields, as MMC writers take them.
+inline std::vector<std::uint8_t> CueEntry(std::uint8_t ctlAdr, std::uint8_t tno, std::uint8_t index,
+                                          std::uint8_t form, std::int32_t lba) {
+  const std::int32_t x = lba + 150;
+  return {ctlAdr,
+          tno,
+          index,
+          form,
+          0,
+          static_cast<std::uint8_t>(x / 4500),
+          static_cast<std::uint8_t>(x / 75 % 60),
+          static_cast<std::uint8_t>(x % 75)};
+}
+
+// A CD-TEXT pack of 18 bytes spread over 24 six-bit symbols, as hosts write the lead-in.
+inline void PackToSymbols(const std::uint8_t* pack, std::uint8_t* symbols) {
+  for (int j = 0; j < 6; ++j) {
+    const std::uint32_t bits =
+        std::uint32_t{pack[3 * j]} << 16 | std::uint32_t{pack[3 * j + 1]} << 8 | pack[3 * j + 2];
+    symbols[4 * j] = static_cast<std::uint8_t>(bits >> 18 & 0x3F);
+    symbols[4 * j + 1] = static_cast<std::uint8_t>(bits >> 12 & 0x3F);
+    symbols[4 * j + 2] = static_cast<std::uint8_t>(bits >> 6 & 0x3F);
+    symbols[4 * j + 3] = static_cast<std::uint8_t>(bits & 0x3F);
+  }
+}
+
+// Sends blocks of `size` bytes from lba on in batches, stopping at the first failure.
+inline Answer WriteStream(Device& device, std::int32_t lba, const std::vector<std::uint8_t>& data,
+                          std::uint32_t size, std::uint32_t batch = 26) {
+  Answer last;
+  const auto count = static_cast<std::uint32_t>(data.size() / size);
+  for (std::uint32_t done = 0; done < count;) {
+    const std::uint32_t n = std::min(batch, count - done);
+    std::vector<std::uint8_t> part(data.begin() + static_cast<std::ptrdiff_t>(done) * size,
+                                   data.begin() + static_cast<std::ptrdiff_t>(done + n) * size);
+    last = Send(device,
+                cdb::Write10(lba + static_cast<std::int32_t>(done), static_cast<std::uint16_t>(n)),
+                0, part);
+    if (!last.good()) return last;
+    done += n;
+  }
+  return last;
 }
 
 }  // namespace dwemu::testing::mmc

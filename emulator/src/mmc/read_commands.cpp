@@ -359,8 +359,8 @@ Reply MmcDrive::ReadSubChannel(const Request& request) {
       put(&body[8], t ? at - t->start : 0, true);
     } else if (format == 2) {
       if (!info.catalog.empty()) {
-        body[8] = 0x80;
-        std::memcpy(&body[9], info.catalog.data(), std::min<std::size_t>(13, info.catalog.size()));
+        body[4] = 0x80;
+        std::memcpy(&body[5], info.catalog.data(), std::min<std::size_t>(13, info.catalog.size()));
       }
     } else if (format == 3) {
       const TrackRecord* t = info.FindTrack(cdb.byte6);
@@ -368,8 +368,8 @@ Reply MmcDrive::ReadSubChannel(const Request& request) {
       body[1] = static_cast<std::uint8_t>(0x10 | t->Control());
       body[2] = static_cast<std::uint8_t>(t->number);
       if (!t->isrc.empty()) {
-        body[8] = 0x80;
-        std::memcpy(&body[9], t->isrc.data(), std::min<std::size_t>(12, t->isrc.size()));
+        body[4] = 0x80;
+        std::memcpy(&body[5], t->isrc.data(), std::min<std::size_t>(12, t->isrc.size()));
       }
     } else {
       return Reply::Check(sense::kInvalidField);

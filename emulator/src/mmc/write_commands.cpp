@@ -182,7 +182,11 @@ Reply MmcDrive::StoreBlocks(const std::uint8_t* data, std::uint32_t count) {
 Reply MmcDrive::SynchronizeCache(const Request& request) {
   if (request.cdb[1] & 0xF9) return Reply::Check(sense::kInvalidField);
   buffer_.Drain();
-  if (cue_.active && cue_.position && *cue_.position >= cue_.leadOut) return FinishCueStream();
+  if (cue_.active && cue_.position && *cue_.position >= cue_.leadOut) {
+    Reply reply = FinishCueStream();
+    if (medium_->Simulating()) medium_->EndSimulation();
+    return reply;
+  }
   return Reply();
 }
 
@@ -242,11 +246,9 @@ Reply MmcDrive::CloseTrackSession(const Request& request) {
       return Reply::Check(sense::kInvalidField);
     }
   } else if (function == 2) {
-    if (cue_.active) {
-      reply = FinishCueStream();
-    } else {
-      reply = CloseSession(Finalizing());
-    }
+    reply = cue_.active ? FinishCueStream() : CloseSession(Finalizing());
+    // A test write ends with its session: the disc reads as it was.
+    if (medium_->Simulating()) medium_->EndSimulation();
     blocks = kFirstLeadOutBlocks + kLeadInBlocks;
   } else {
     return Reply::Check(sense::kInvalidField);
