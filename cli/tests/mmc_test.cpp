@@ -1,6 +1,7 @@
 // dwcli on the emulated MMC writer (`virtual create --model mmc`): data sessions track-at-once
 // with a second session, disc-at-once audio and a mixed disc, a test recording, closing, and
 // blanking a CD-RW; each result read back through dwcli and, where installed, xorriso.
+#include <cstdlib>
 #include <string>
 
 #include "cli_fixture.h"
@@ -146,6 +147,19 @@ TEST_F(MmcWriter, BlanksACdRwFastAndWhollyButNoCdR) {
   ASSERT_EQ(Cli({"virtual", "create", P("model1")}).exitCode, 0);
   auto model1 = Cli({"--virtual", P("model1"), "--yes", "blank", "--all"});
   EXPECT_TRUE(Has(model1.err, "cannot blank discs. (code 247)")) << Describe(model1);
+}
+
+// The whole demo once more, on the MMC writer.
+TEST_F(CliTest, DemoRunsOnTheMmcWriter) {
+  if (!dwtesting::HaveTool("xorriso")) GTEST_SKIP() << "xorriso not installed";
+  const char* source = std::getenv("DWRIGHT_SOURCE_DIR");
+  const char* binary = std::getenv("DWRIGHT_BINARY_DIR");
+  ASSERT_TRUE(source && binary);
+  dwtesting::CommandOptions options;
+  options.env = {"DEMO_MODEL=mmc", "DWRIGHT_CLOCK_SCALE=1000", "TMPDIR=" + dir_.path()};
+  auto demo = dwtesting::RunCommand({std::string(source) + "/scripts/demo", binary}, options);
+  EXPECT_EQ(demo.exitCode, 0) << demo.out << demo.err;
+  EXPECT_TRUE(Has(demo.out, "Demo verdict: PASS")) << demo.out;
 }
 
 }  // namespace

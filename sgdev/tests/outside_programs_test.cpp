@@ -36,10 +36,10 @@ class Outside : public ::testing::Test {
 
   void NewDrive(const std::string& medium) {
     ASSERT_EQ(RunCommand({"rm", "-rf", Drive()}).exitCode, 0);
-    ASSERT_EQ(RunCommand({DWCLI_PATH, "virtual", "create", Drive(), "--model", "mmc", "--medium",
-                          medium})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        RunCommand({DWCLI_PATH, "virtual", "create", Drive(), "--model", "mmc", "--medium", medium})
+            .exitCode,
+        0);
   }
 
   // dwcli virtual run DRIVE OPTIONS -- PROGRAM ..., in the test's folder.
@@ -120,9 +120,8 @@ TEST_F(Outside, CdrskinAndGenisoimageWriteTwoSessionsThatReadersRead) {
   if (!Have({"cdrskin", "genisoimage", "isoinfo", "cd-info"})) GTEST_SKIP() << "tools missing";
   const std::string first = MakeIso("first.iso", "tree1", 300000, 1);
   const std::vector<std::string> limit = {"--max-transfer", "64k"};
-  CommandResult burn = Door({"cdrskin", "dev=/dev/sr0", "gracetime=0", "-tao", "-multi", "-data",
-                             first},
-                            limit);
+  CommandResult burn =
+      Door({"cdrskin", "dev=/dev/sr0", "gracetime=0", "-tao", "-multi", "-data", first}, limit);
   ASSERT_EQ(burn.exitCode, 0) << burn.err;
   CommandResult msinfo = Door({"cdrskin", "dev=/dev/sr0", "-msinfo"}, limit);
   ASSERT_EQ(msinfo.exitCode, 0) << msinfo.err;
@@ -183,13 +182,13 @@ TEST_F(Outside, CdrskinBlanksACdRwFastAndFullyAndWritesItAgain) {
   const std::string image = MakeIso("data.iso", "tree", 200000, 3);
   const std::string bytes = ReadFile(image);
   for (const char* blank : {"blank=fast", "blank=all"}) {
-    ASSERT_EQ(Door({"cdrskin", "dev=/dev/sr0", "gracetime=0", "-tao", "-data", image}).exitCode,
-              0);
+    ASSERT_EQ(Door({"cdrskin", "dev=/dev/sr0", "gracetime=0", "-tao", "-data", image}).exitCode, 0);
     EXPECT_TRUE(Blocks(UserData(), 0, bytes.size()) == bytes);
     CommandResult blanked = Door({"cdrskin", "dev=/dev/sr0", "gracetime=0", blank});
     ASSERT_EQ(blanked.exitCode, 0) << blank << blanked.err;
-    EXPECT_NE(Door({"cdrskin", "dev=/dev/sr0", "-toc"}).out.find("0 sessions, 0 tracks, blank CD-RW"),
-              std::string::npos)
+    EXPECT_NE(
+        Door({"cdrskin", "dev=/dev/sr0", "-toc"}).out.find("0 sessions, 0 tracks, blank CD-RW"),
+        std::string::npos)
         << blank;
   }
   ASSERT_EQ(Door({"cdrskin", "dev=/dev/sr0", "gracetime=0", "-tao", "-data", image}).exitCode, 0);
@@ -199,9 +198,9 @@ TEST_F(Outside, CdrskinBlanksACdRwFastAndFullyAndWritesItAgain) {
 TEST_F(Outside, CdrskinDummyWriteLeavesTheDiscBlank) {
   if (!Have({"cdrskin", "genisoimage"})) GTEST_SKIP() << "tools missing";
   const std::string image = MakeIso("data.iso", "tree", 100000, 4);
-  ASSERT_EQ(Door({"cdrskin", "dev=/dev/sr0", "gracetime=0", "-dummy", "-tao", "-data", image})
-                .exitCode,
-            0);
+  ASSERT_EQ(
+      Door({"cdrskin", "dev=/dev/sr0", "gracetime=0", "-dummy", "-tao", "-data", image}).exitCode,
+      0);
   EXPECT_NE(Door({"cdrskin", "dev=/dev/sr0", "-toc"}).out.find("0 sessions, 0 tracks, blank CD-R"),
             std::string::npos);
 }
@@ -246,16 +245,16 @@ TEST_F(Outside, CdrdaoWritesAudioDataAndPregapsAndReadsThemBack) {
   ASSERT_EQ(write.exitCode, 0) << write.err;
   ASSERT_EQ(Door({"cdrdao", "read-toc", "--device", "/dev/sr0", "back.toc"}).exitCode, 0);
   const std::string toc = ReadFile(temp_.Path("back.toc"));
-  for (const char* line : {"FILE \"data.wav\" 0 00:04:00", "START 00:01:00", "TRACK MODE1",
-                           "START 00:02:00"})
+  for (const char* line :
+       {"FILE \"data.wav\" 0 00:04:00", "START 00:01:00", "TRACK MODE1", "START 00:02:00"})
     EXPECT_NE(toc.find(line), std::string::npos) << line << "\n" << toc;
   // 300 + 75 + 375 blocks of audio, then the data track's 150-block pre-gap.
   const std::string bytes = ReadFile(image);
   EXPECT_TRUE(Blocks(UserData(), 900, bytes.size()) == bytes);
-  ASSERT_EQ(Door({"cdrdao", "read-cd", "--device", "/dev/sr0", "--datafile", "copy.bin",
-                  "copy.toc"})
-                .exitCode,
-            0);
+  ASSERT_EQ(
+      Door({"cdrdao", "read-cd", "--device", "/dev/sr0", "--datafile", "copy.bin", "copy.toc"})
+          .exitCode,
+      0);
   const std::string copy = ReadFile(temp_.Path("copy.bin"));
   // Audio as read (300 + 75 + 375 blocks of 2352 bytes), then the data track's user data.
   const std::size_t audio = 750 * 2352;
@@ -281,10 +280,10 @@ TEST_F(Outside, XorrisoWritesTwoSessionsAndChecksTheMedium) {
   // A track-at-once data track ends with two run-out blocks that no drive reads.
   EXPECT_NE(check.out.find("+ good"), std::string::npos) << check.out;
   EXPECT_NE(check.out.find(",          2 , - unreadable"), std::string::npos) << check.out;
-  ASSERT_EQ(Door({"xorriso", "-osirrox", "on", "-indev", "/dev/sr0", "-extract", "/",
-                  temp_.Path("out")})
-                .exitCode,
-            0);
+  ASSERT_EQ(
+      Door({"xorriso", "-osirrox", "on", "-indev", "/dev/sr0", "-extract", "/", temp_.Path("out")})
+          .exitCode,
+      0);
   EXPECT_TRUE(ReadFile(temp_.Path("out/one.bin")) == ReadFile(temp_.Path("tree1/one.bin")));
   EXPECT_TRUE(ReadFile(temp_.Path("out/more/two.bin")) == ReadFile(temp_.Path("tree2/two.bin")));
 }
