@@ -163,6 +163,7 @@ const Entry kDriveStrings[] = {
   {IDS_BLK_NOT_SUPPORTED, "This recorder cannot blank discs."},
   {IDS_BLK_FAILED, "Failed to blank the CD-RW"},
   {IDS_BLK_NO_MEDIUM, "No CD-RW inserted"},
+  {IDS_OWN_DRIVE_SELECTED, "%1 Selected"},
   {IDS_TGT_CAPTION, "Target CD-R Size"},
   {IDS_TGT_74, "New &74-min CD-R Disc"},
   {IDS_TGT_63, "New &63-min CD-R Disc"},

@@ -169,6 +169,9 @@ enum DriveStringId : int {
   IDS_BLK_FAILED,
   IDS_BLK_NO_MEDIUM,
 
+  // The status bar's line for an MMC drive, by its own name.
+  IDS_OWN_DRIVE_SELECTED = 3880,
+
   // Virtual Recorder (Tools menu), for the embedded emulated recorder.
   IDS_VR_CAPTION = 3900,
   IDS_VR_STATE_GROUP,

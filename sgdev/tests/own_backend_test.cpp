@@ -31,26 +31,32 @@ class OwnBackend : public ::testing::Test {
 
   void NewDrive(const std::string& medium) {
     ASSERT_EQ(RunCommand({"rm", "-rf", Drive()}).exitCode, 0);
-    ASSERT_EQ(RunCommand({DWCLI_PATH, "virtual", "create", Drive(), "--model", "mmc", "--medium",
-                          medium})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        RunCommand({DWCLI_PATH, "virtual", "create", Drive(), "--model", "mmc", "--medium", medium})
+            .exitCode,
+        0);
   }
   std::string Drive() const { return temp_.Path("drive"); }
   std::string P(const std::string& rel) const { return temp_.Path(rel); }
 
   // PROGRAM through the door with the machine's awkward parts.
   CommandResult Door(const std::vector<std::string>& program) {
-    std::vector<std::string> argv = {DWCLI_PATH,      "virtual",         "run",
-                                     Drive(),         "--max-transfer",  "120k",
-                                     "--hosts-before", "9",              "--descriptor-sense",
+    std::vector<std::string> argv = {DWCLI_PATH,
+                                     "virtual",
+                                     "run",
+                                     Drive(),
+                                     "--max-transfer",
+                                     "120k",
+                                     "--hosts-before",
+                                     "9",
+                                     "--descriptor-sense",
                                      "--"};
     argv.insert(argv.end(), program.begin(), program.end());
     dwtesting::CommandOptions run;
     run.workdir = temp_.path();
-    run.env = {"DWRIGHT_SCSI_TRACE=" + P("trace"), "DWRIGHT_SG=on",
+    run.env = {"DWRIGHT_SCSI_TRACE=" + P("trace"),  "DWRIGHT_SG=on",
                "DWRIGHT_CONFIG_DIR=" + P("config"), "XDG_CONFIG_HOME=" + P("config"),
-               "XDG_DATA_HOME=" + P("data"), "DWRIGHT_CLOCK_SCALE=1000"};
+               "XDG_DATA_HOME=" + P("data"),        "DWRIGHT_CLOCK_SCALE=1000"};
     return RunCommand(argv, run);
   }
   // dwcli on the door's /dev/sr0.
@@ -78,7 +84,8 @@ class OwnBackend : public ::testing::Test {
     for (auto at = info.find("LSN: "); at != std::string::npos; at = info.find("LSN: ", at + 5)) {
       if (info.rfind("session #", at) != std::string::npos &&
           info.rfind("session #", at) > info.rfind('\n', at))
-        starts.push_back(info.substr(at + 5, info.find_first_not_of("0123456789", at + 5) - at - 5));
+        starts.push_back(
+            info.substr(at + 5, info.find_first_not_of("0123456789", at + 5) - at - 5));
     }
     return starts;
   }
@@ -128,9 +135,9 @@ TEST_F(OwnBackend, DwcliRecordsSessionsAndAudioThatReadersRead) {
   EXPECT_TRUE(Has(Listing(starts[0]), "FIRST.BIN")) << Listing(starts[0]);
   const std::string second = Listing(starts[1]);
   EXPECT_TRUE(Has(second, "SECOND.BIN") && Has(second, "FIRST.BIN")) << second;
-  ASSERT_EQ(Door({"xorriso", "-osirrox", "on", "-indev", "/dev/sr0", "-extract", "/", P("out")})
-                .exitCode,
-            0);
+  ASSERT_EQ(
+      Door({"xorriso", "-osirrox", "on", "-indev", "/dev/sr0", "-extract", "/", P("out")}).exitCode,
+      0);
   for (const char* file : {"src/first.bin", "src/readme.txt", "more/second.bin"})
     EXPECT_TRUE(ReadFile(P(std::string("out/") + file)) == ReadFile(P(file))) << file;
 
@@ -176,8 +183,8 @@ TEST_F(OwnBackend, SessionsSharedWithCdrskinAndXorriso) {
       !HaveTool("isoinfo"))
     GTEST_SKIP() << "tools missing";
   temp_.MakeFile("one/cdrskin.bin", 300000, 4);
-  ASSERT_EQ(RunCommand({"genisoimage", "-quiet", "-R", "-J", "-o", P("one.iso"), P("one")}).exitCode,
-            0);
+  ASSERT_EQ(
+      RunCommand({"genisoimage", "-quiet", "-R", "-J", "-o", P("one.iso"), P("one")}).exitCode, 0);
   CommandResult burn =
       Door({"cdrskin", "dev=/dev/sr0", "gracetime=0", "-tao", "-multi", "-data", P("one.iso")});
   ASSERT_EQ(burn.exitCode, 0) << burn.err;
@@ -193,9 +200,9 @@ TEST_F(OwnBackend, SessionsSharedWithCdrskinAndXorriso) {
   burn = Door({"xorriso", "-dev", "/dev/sr0", "-map", P("three"), "/three", "-commit"});
   ASSERT_EQ(burn.exitCode, 0) << burn.err;
 
-  ASSERT_EQ(Door({"xorriso", "-osirrox", "on", "-indev", "/dev/sr0", "-extract", "/", P("out")})
-                .exitCode,
-            0);
+  ASSERT_EQ(
+      Door({"xorriso", "-osirrox", "on", "-indev", "/dev/sr0", "-extract", "/", P("out")}).exitCode,
+      0);
   EXPECT_TRUE(ReadFile(P("out/cdrskin.bin")) == ReadFile(P("one/cdrskin.bin")));
   EXPECT_TRUE(ReadFile(P("out/two/dwcli.bin")) == ReadFile(P("two/dwcli.bin")));
   EXPECT_TRUE(ReadFile(P("out/three/xorriso.bin")) == ReadFile(P("three/xorriso.bin")));
@@ -209,7 +216,8 @@ TEST_F(OwnBackend, SessionsSharedWithCdrskinAndXorriso) {
     for (char& c : listing) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (std::size_t file = 0; file <= session; ++file)
       EXPECT_TRUE(Has(listing, names[file]))
-          << "session " << session + 1 << ": " << names[file] << "\n" << listing;
+          << "session " << session + 1 << ": " << names[file] << "\n"
+          << listing;
   }
   ASSERT_EQ(Dwcli({"load-session", P("four.cdx")}).exitCode, 0);
   const CommandResult tree = RunCommand({DWCLI_PATH, "ls", P("four.cdx"), "/"});
@@ -221,9 +229,9 @@ TEST_F(OwnBackend, CddaReadOfACdrdaoDisc) {
   if (!HaveTool("cdrdao") || !HaveTool("sox")) GTEST_SKIP() << "tools missing";
   const std::string one = Wav("one.wav", 4, 440);
   temp_.WriteFile("disc.toc", "CD_DA\n\nTRACK AUDIO\nAUDIOFILE \"one.wav\" 0\n");
-  std::vector<std::string> write = {DWCLI_PATH, "virtual", "run", Drive(), "--",
-                                    "cdrdao",   "write",   "-n",  "--device", "/dev/sr0",
-                                    "disc.toc"};
+  std::vector<std::string> write = {DWCLI_PATH, "virtual",  "run",     Drive(),
+                                    "--",       "cdrdao",   "write",   "-n",
+                                    "--device", "/dev/sr0", "disc.toc"};
   dwtesting::CommandOptions run;
   run.workdir = temp_.path();
   const CommandResult written = RunCommand(write, run);
