@@ -71,12 +71,7 @@ struct FakeKernel {
         id->scsi_type = node.type;
         return 0;
       }
-      if (request == kSgIo) {
-        auto& header = *static_cast<sg_io_hdr_t*>(argument);
-        seen.push_back(header);
-        seenCdbs.emplace_back(header.cmdp, header.cmdp + header.cmd_len);
-        return answer ? answer(header) : 0;
-      }
+      if (request == kSgIo) return SgIo(argument);
       errno = EINVAL;
       return -1;
     };
@@ -134,14 +129,16 @@ struct FakeKernel {
       *static_cast<unsigned short*>(argument) = static_cast<unsigned short>(blkSectGet[it->first]);
       return 0;
     }
-    if (request == kSgIo) {
-      auto& header = *static_cast<sg_io_hdr_t*>(argument);
-      seen.push_back(header);
-      seenCdbs.emplace_back(header.cmdp, header.cmdp + header.cmd_len);
-      return answer ? answer(header) : 0;
-    }
+    if (request == kSgIo) return SgIo(argument);
     errno = EINVAL;
     return -1;
+  }
+
+  int SgIo(void* argument) {
+    auto& header = *static_cast<sg_io_hdr_t*>(argument);
+    seen.push_back(header);
+    seenCdbs.emplace_back(header.cmdp, header.cmdp + header.cmd_len);
+    return answer ? answer(header) : 0;
   }
 };
 

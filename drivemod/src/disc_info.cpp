@@ -6,6 +6,7 @@
 #include "big_endian.h"
 #include "cdb.h"
 #include "command.h"
+#include "dwmod/records.h"
 #include "dwdrive_codes.h"
 #include "info_requests.h"
 #include "kx710032.h"
@@ -30,15 +31,7 @@ uint32_t KindsFromToc(_cdrMedium_t* medium) {
   TocAnswer toc;
   if (uint32_t result = ReadToc(0, toc)) return result;
   if (toc.firstTrack == 0) return Match_Error();
-  if (toc.descriptors.empty()) return CDR_UNKNOWN_ERROR;
-  const bool dataFirst = (toc.descriptors[0].adrControl & kDataBit) != 0;
-  medium->bDataKind = dataFirst ? 1 : 0;
-  medium->bAudioKind = 0;
-  if (toc.firstTrack != toc.lastTrack) {
-    if (toc.descriptors.size() < 2) return CDR_UNKNOWN_ERROR;
-    if ((toc.descriptors[1].adrControl & kDataBit) == 0) medium->bAudioKind = dataFirst ? 1 : 2;
-  }
-  return CDR_OK;
+  return dwmod::KindsFromToc(toc, medium);
 }
 
 }  // namespace

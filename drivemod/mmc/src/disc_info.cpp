@@ -5,6 +5,7 @@
 #include "dwdrive_codes.h"
 #include "dwmod/big_endian.h"
 #include "dwmod/module_entries.h"
+#include "dwmod/records.h"
 #include "info.h"
 #include "mmc_command.h"
 #include "mmc_state.h"
@@ -23,15 +24,8 @@ constexpr std::int32_t k80mmLimit = 30 * 60 * 75;  // an 80 mm disc holds at mos
 uint32_t KindsFromToc(_cdrMedium_t* medium) {
   dwmod::TocAnswer toc;
   if (uint32_t result = ReadToc(0, toc)) return result;
-  if (toc.firstTrack == 0 || toc.descriptors.empty()) return CDR_UNKNOWN_ERROR;
-  const bool dataFirst = (toc.descriptors[0].adrControl & kDataBit) != 0;
-  medium->bDataKind = dataFirst ? 1 : 0;
-  medium->bAudioKind = 0;
-  if (toc.firstTrack != toc.lastTrack) {
-    if (toc.descriptors.size() < 2) return CDR_UNKNOWN_ERROR;
-    if ((toc.descriptors[1].adrControl & kDataBit) == 0) medium->bAudioKind = dataFirst ? 1 : 2;
-  }
-  return CDR_OK;
+  if (toc.firstTrack == 0) return CDR_UNKNOWN_ERROR;
+  return dwmod::KindsFromToc(toc, medium);
 }
 
 // Number of written tracks: the last track of the last session unless that one is the blank

@@ -5,6 +5,7 @@
 #include "dwdrive_codes.h"
 #include "dwmod/big_endian.h"
 #include "dwmod/module_entries.h"
+#include "dwmod/records.h"
 #include "info.h"
 #include "mmc_command.h"
 #include "mmc_state.h"
@@ -67,15 +68,8 @@ uint32_t _cdrGetTrackInformation(_cdrTrackInfo_t* info) {
     TrackInformation blank;
     if (uint32_t result = ReadTrackInformation(next, blank)) return result;
     // Model 1 counts the remaining blocks from the start of the pre-gap.
-    WriteBe(info->bStart, 4, static_cast<std::uint32_t>(blank.nextWritable));
-    info->dwLength = 0;
-    info->dwSecondAddress = blank.freeBlocks + kPreGap;
-    info->bRecordingState = 4;
-    info->bCopyProhibited = 0xFF;
-    info->bTrackKind = 0xFF;
-    info->bDataMode = 0xFF;
-    info->bTrackStatus = 0xFF;
-    info->dwReserved = 255;
+    dwmod::FillNextTrackRecord(info, static_cast<std::uint32_t>(blank.nextWritable),
+                               blank.freeBlocks + kPreGap);
     return CDR_OK;
   }
   if (t == 0) return CDR_INVALID_PARAMETER;

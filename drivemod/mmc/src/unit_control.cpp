@@ -6,6 +6,7 @@
 #include "dwdrive_codes.h"
 #include "dwmod/big_endian.h"
 #include "dwmod/module_entries.h"
+#include "dwmod/records.h"
 #include "mmc_command.h"
 #include "mmc_state.h"
 #include "mode_pages.h"
@@ -97,16 +98,10 @@ uint32_t _cdrGetUnitInfo(_cdrUnitInfo_t* info) {
   std::uint8_t inquiry[51] = {};
   if (uint32_t result = Run(MakeRequest(cdb::Make6(cdb::kInquiry, 0, 50), SRB_DIR_IN, inquiry, 50)))
     return result;
-  info->bDeviceType = inquiry[0] & 0x1F;
-  std::memcpy(info->strVendorId, inquiry + 8, sizeof info->strVendorId);
-  std::memcpy(info->strProductId, inquiry + 16, sizeof info->strProductId);
-  std::memcpy(info->strRevision, inquiry + 32, sizeof info->strRevision);
-  std::memcpy(info->bVendorSpecific, inquiry + 36, sizeof info->bVendorSpecific);
   uint16_t freeBlocks = 0;
   // A reader has no write buffer to report: its size stays 0.
-  if (_cdrChkEmptyBuf(&freeBlocks) == CDR_OK) {
-    info->wBufferSize = static_cast<uint16_t>((static_cast<uint32_t>(freeBlocks) * 147) >> 6);
-  }
+  if (_cdrChkEmptyBuf(&freeBlocks) != CDR_OK) freeBlocks = 0;
+  dwmod::FillUnitInfo(info, inquiry, freeBlocks);
   return CDR_OK;
 }
 
@@ -143,13 +138,8 @@ uint32_t _cdrGetAudioPara(_cdrAudioPara_t* para) {
 
 uint32_t _cdrSetAudioPara(const _cdrAudioPara_t* para) {
   if (!BeginCommand()) return CDR_NO_DRIVE;
-  return ChangePage(kAudioControlPage, [para](std::uint8_t* page) {
-    page[2] |= 0x04;  // immediate
-    page[8] = static_cast<std::uint8_t>((page[8] & 0xF0) | (para->bPort0Channel & 0x0F));
-    page[9] = para->bPort0Volume;
-    page[10] = static_cast<std::uint8_t>((page[10] & 0xF0) | (para->bPort1Channel & 0x0F));
-    page[11] = para->bPort1Volume;
-  });
+  return ChangePage(kAudioControlPage,
+                    [para](std::uint8_t* page) { dwmod::ApplyAudioPara(page, para); });
 }
 
 // Speeds in multiples of 1x: the current and the highest write speed of the capabilities page

@@ -1,0 +1,29 @@
+// Filling the drive API's records the same way in both modules, from what each has read in its
+// own command set.
+#pragma once
+
+#include <cstdint>
+
+#include "dwdrive.h"
+#include "dwmod/toc_answers.h"
+
+namespace dwmod {
+
+// Data and audio kind of a pressed disc from its table of contents; 240 for a TOC without
+// tracks.
+std::uint32_t KindsFromToc(const TocAnswer& toc, _cdrMedium_t* medium);
+
+// The record of the next, unwritten track: it starts at start, has remaining blocks, and no
+// kind, mode or state yet.
+void FillNextTrackRecord(_cdrTrackInfo_t* info, std::uint32_t start, std::uint32_t remaining);
+
+// The unit record from a 51-byte INQUIRY buffer (50 bytes asked for) and the free buffer in
+// 2352-byte blocks.
+void FillUnitInfo(_cdrUnitInfo_t* info, const std::uint8_t (&inquiry)[51],
+                  std::uint16_t freeBlocks);
+
+// The audio control page's output ports (page bytes 8-11) set as the record says, and its
+// immediate bit.
+void ApplyAudioPara(std::uint8_t* page, const _cdrAudioPara_t* para);
+
+}  // namespace dwmod
