@@ -21,6 +21,28 @@ std::uint32_t KindsFromToc(const TocAnswer& toc, _cdrMedium_t* medium) {
   return CDR_OK;
 }
 
+void KindsFromTracks(std::size_t audio, std::size_t data, std::uint8_t firstDataMode,
+                     std::uint8_t discType, _cdrMedium_t* medium) {
+  constexpr std::uint8_t kDiscTypeXa = 0x20;
+  if (audio == 0) {
+    medium->bAudioKind = 0;
+    medium->bDataKind = discType == kDiscTypeXa ? 2 : 1;
+  } else if (data != 0) {
+    medium->bAudioKind = 1;
+    if (firstDataMode == 1)
+      medium->bDataKind = 1;
+    else if (firstDataMode == 2)
+      medium->bDataKind = 2;
+    if (discType == kDiscTypeXa) {
+      medium->bAudioKind = 2;
+      medium->bDataKind = 4;
+    }
+  } else {
+    medium->bAudioKind = 2;
+    medium->bDataKind = 0;
+  }
+}
+
 void FillNextTrackRecord(_cdrTrackInfo_t* info, std::uint32_t start, std::uint32_t remaining) {
   WriteBe(info->bStart, 4, start);
   info->dwLength = 0;
@@ -42,6 +64,13 @@ void FillUnitInfo(_cdrUnitInfo_t* info, const std::uint8_t (&inquiry)[51],
   std::memcpy(info->bVendorSpecific, inquiry + 36, sizeof info->bVendorSpecific);
   // 2352-byte blocks to KiB: 2352 / 1024 = 147 / 64.
   info->wBufferSize = static_cast<uint16_t>((static_cast<uint32_t>(freeBlocks) * 147) >> 6);
+}
+
+void ReadAudioPara(const std::uint8_t* page, _cdrAudioPara_t* para) {
+  para->bPort0Channel = page[8] & 0x0F;
+  para->bPort0Volume = page[9];
+  para->bPort1Channel = page[10] & 0x0F;
+  para->bPort1Volume = page[11];
 }
 
 void ApplyAudioPara(std::uint8_t* page, const _cdrAudioPara_t* para) {

@@ -92,24 +92,10 @@ uint32_t _cdrGetMedium(_cdrMedium_t* medium) {
     else if (IsDataModeCode(info.entries[i].modeCode))
       ++dataTracks;
   }
-  if (audio == 0) {
-    medium->bAudioKind = 0;
-    medium->bDataKind = p3 == kDiscTypeXa ? 2 : 1;
-  } else if (dataTracks != 0) {
-    medium->bAudioKind = 1;
-    const std::uint8_t firstCode = info.entries[0].modeCode;
-    if (firstCode == 2)
-      medium->bDataKind = 1;
-    else if (firstCode == 3)
-      medium->bDataKind = 2;
-    if (p3 == kDiscTypeXa) {
-      medium->bAudioKind = 2;
-      medium->bDataKind = 4;
-    }
-  } else {
-    medium->bAudioKind = 2;
-    medium->bDataKind = 0;
-  }
+  // Mode codes 2 and 3 are Mode 1 and Mode 2.
+  const std::uint8_t firstCode = info.entries.empty() ? 0 : info.entries[0].modeCode;
+  const std::uint8_t firstMode = firstCode == 2 ? 1 : firstCode == 3 ? 2 : 0;
+  dwmod::KindsFromTracks(audio, dataTracks, firstMode, p3, medium);
   return CDR_OK;
 }
 

@@ -57,10 +57,7 @@ uint32_t _cdrGetAudioPara(_cdrAudioPara_t* para) {
   if (!BeginCommand()) return CDR_NO_DRIVE;
   ModeData data;
   if (uint32_t result = SensePage(kAudioControlPage, data)) return result;
-  para->bPort0Channel = data.page()[8] & 0x0F;
-  para->bPort0Volume = data.page()[9];
-  para->bPort1Channel = data.page()[10] & 0x0F;
-  para->bPort1Volume = data.page()[11];
+  dwmod::ReadAudioPara(data.page(), para);
   return CDR_OK;
 }
 

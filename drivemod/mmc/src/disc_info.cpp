@@ -46,7 +46,7 @@ uint32_t WrittenTracks(const DiscInformation& disc, std::uint16_t& count) {
 // Kinds of a written disc from its tracks, as model 1 derives them from its track list.
 uint32_t KindsFromTracks(const DiscInformation& disc, std::uint8_t discType, _cdrMedium_t* medium) {
   std::uint16_t count = 0;
-  if (uint32_t result = WrittenTracks(disc, count)) return CDR_OK;  // kinds stay unknown
+  if (WrittenTracks(disc, count) != CDR_OK) return CDR_OK;  // kinds stay unknown
   std::size_t audio = 0;
   std::size_t data = 0;
   std::uint8_t firstDataMode = 0;
@@ -60,23 +60,7 @@ uint32_t KindsFromTracks(const DiscInformation& disc, std::uint8_t discType, _cd
     }
     if (t == disc.firstTrack) firstDataMode = (track.control & kDataBit) ? track.dataMode : 0;
   }
-  if (audio == 0) {
-    medium->bAudioKind = 0;
-    medium->bDataKind = discType == kDiscTypeXa ? 2 : 1;
-  } else if (data != 0) {
-    medium->bAudioKind = 1;
-    if (firstDataMode == 1)
-      medium->bDataKind = 1;
-    else if (firstDataMode == 2)
-      medium->bDataKind = 2;
-    if (discType == kDiscTypeXa) {
-      medium->bAudioKind = 2;
-      medium->bDataKind = 4;
-    }
-  } else {
-    medium->bAudioKind = 2;
-    medium->bDataKind = 0;
-  }
+  dwmod::KindsFromTracks(audio, data, firstDataMode, discType, medium);
   return CDR_OK;
 }
 
@@ -163,7 +147,7 @@ uint32_t _cdrGetTOC(uint8_t* firstTrack, uint8_t* lastTrack, _cdrTocEntry_t* ent
   dwmod::TocAnswer toc;
   if (uint32_t result = ReadToc(0, toc)) return result;
   const uint32_t filled = dwmod::FillTocEntries(toc, firstTrack, lastTrack, entries);
-  return filled == 1 ? CDR_UNKNOWN_ERROR : filled;
+  return filled == 1 ? uint32_t{CDR_UNKNOWN_ERROR} : filled;
 }
 
 uint32_t _cdrGetTOCSession(uint32_t session, uint8_t* lastSession, uint8_t* sessionCount,

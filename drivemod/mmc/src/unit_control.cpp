@@ -129,10 +129,7 @@ uint32_t _cdrGetAudioPara(_cdrAudioPara_t* para) {
   ModeData10 data;
   if (uint32_t result = SensePage(kAudioControlPage, data)) return result;
   if (data.PageBytes() < 12) return CDR_UNKNOWN_ERROR;
-  para->bPort0Channel = data.page()[8] & 0x0F;
-  para->bPort0Volume = data.page()[9];
-  para->bPort1Channel = data.page()[10] & 0x0F;
-  para->bPort1Volume = data.page()[11];
+  dwmod::ReadAudioPara(data.page(), para);
   return CDR_OK;
 }
 
