@@ -8,8 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz_support::InstallQuietUi();
-  const std::string& path = fuzz_support::ScratchPath("/tmp/fuzz_index_file-XXXXXX");
-  fuzz_support::WriteScratch(path, data, size);
-  zezOpen(path.c_str(), nullptr);
+  static fuzz_support::ScratchFile file("layout.cdx");
+  file.Fill(data, size);
+  zezOpen(file.Path().c_str(), nullptr);
   return 0;
 }

@@ -1,13 +1,15 @@
-// Set-up shared by the engine's fuzz targets: a front end that answers every prompt with its
-// default without printing, and a scratch file that holds the fuzzer's bytes for readers that
-// take a path.
+// Set-up shared by the fuzz targets: a front end that answers every prompt with its default
+// without printing, and in-memory files for readers that take a path.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "dwhost/ui.h"
@@ -31,24 +33,59 @@ inline void InstallQuietUi() {
   dwhost::InstallUiHost(&ui);
 }
 
-// One scratch file per target, made on first use and reused for every input so a long run does
-// not litter /tmp; the first call's `pattern` (ending in XXXXXX, as mkstemp wants) names it.
-inline const std::string& ScratchPath(const char* pattern) {
-  static const std::string path = [pattern] {
-    std::string name = pattern;
-    int fd = mkstemp(name.data());
-    if (fd >= 0) close(fd);
-    return name;
-  }();
-  return path;
+// A private folder of this process in memory (tmpfs: /dev/shm, else $TMPDIR or /tmp), made on
+// first use and removed at exit, so readers that take a path cost no disk work per input.
+inline const std::string& MemoryFolder() {
+  // Never destroyed, so the removal at exit still knows the name.
+  static const std::string& dir = *new std::string([] {
+    std::string base = "/dev/shm";
+    if (::access(base.c_str(), W_OK) != 0) {
+      const char* tmp = std::getenv("TMPDIR");
+      base = tmp && *tmp ? tmp : "/tmp";
+    }
+    std::string pattern = base + "/dwfuzz-XXXXXX";
+    const char* made = ::mkdtemp(pattern.data());
+    return made ? std::string(made) : base;
+  }());
+  static const bool removedAtExit = std::atexit([] {
+                                      std::error_code ignored;
+                                      if (MemoryFolder().find("/dwfuzz-") != std::string::npos)
+                                        std::filesystem::remove_all(MemoryFolder(), ignored);
+                                    }) == 0;
+  (void)removedAtExit;
+  return dir;
 }
 
-// Replaces the file's contents with the given bytes.
-inline void WriteScratch(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+// One file of MemoryFolder() kept open for the whole run; each input replaces its contents in
+// place (no open, truncate-to-zero and close per input).
+class ScratchFile {
+ public:
+  explicit ScratchFile(const std::string& name) : path_(MemoryFolder() + "/" + name) {
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   }
-}
+  ~ScratchFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+  // The file becomes the given bytes followed by zeroBytes zero bytes (a sparse tail: free).
+  void Fill(const std::uint8_t* data, std::size_t size, std::uint64_t zeroBytes = 0) {
+    if (fd_ < 0) return;
+    if (::ftruncate(fd_, 0) != 0) return;
+    for (std::size_t done = 0; done < size;) {
+      const ssize_t n = ::pwrite(fd_, data + done, size - done, static_cast<off_t>(done));
+      if (n <= 0) return;
+      done += static_cast<std::size_t>(n);
+    }
+    if (zeroBytes) (void)::ftruncate(fd_, static_cast<off_t>(size + zeroBytes));
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
 
 }  // namespace fuzz_support

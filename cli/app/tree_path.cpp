@@ -5,7 +5,11 @@ namespace dwcli {
 
 std::string TreePath(const std::string& typed) {
   std::string path;
-  for (char c : typed) path += c == '/' ? '\\' : c;
+  // Separators written twice stand for one, as in the shell's paths: "docs//a" is "docs/a".
+  for (char c : typed) {
+    if (c == '/') c = '\\';
+    if (c != '\\' || path.empty() || path.back() != '\\') path += c;
+  }
   if (path.empty() || path[0] != '\\') path = "\\" + path;
   while (path.size() > 1 && path.back() == '\\') path.pop_back();
   return path;

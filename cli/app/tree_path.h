@@ -6,7 +6,7 @@
 
 namespace dwcli {
 
-// "docs/a" -> "\docs\a"; "" and "/" -> "\".
+// "docs/a" -> "\docs\a"; "" and "/" -> "\"; "docs//a" -> "\docs\a".
 std::string TreePath(const std::string& typed);
 // Splits "\a\b" into "\a" and "b"; "\b" into "\" and "b".
 void SplitTreePath(const std::string& path, std::string* parent, std::string* name);

@@ -49,6 +49,19 @@ TEST_F(CliTest, EditingTheTree) {
   EXPECT_TRUE(Has(root.err, "(code 5)")) << Describe(root);
 }
 
+TEST_F(CliTest, SeparatorsWrittenTwiceInTreePathsStandForOne) {
+  dir_.WriteFile("a.txt", "a");
+  ASSERT_EQ(Cli({"new", "s.cdx"}).exitCode, 0);
+  ASSERT_EQ(Cli({"mkdir", "s.cdx", "//docs"}).exitCode, 0);
+  ASSERT_EQ(Cli({"mkdir", "s.cdx", "docs//sub/"}).exitCode, 0);
+  auto added = Cli({"add", "s.cdx", "--to", "docs//sub", P("a.txt")});
+  ASSERT_EQ(added.exitCode, 0) << Describe(added);
+  EXPECT_TRUE(Has(added.err + added.out, "added to \\docs\\sub")) << Describe(added);
+  EXPECT_FALSE(Has(added.err + added.out, "\\\\")) << Describe(added);
+  auto ls = Cli({"ls", "s.cdx", "/docs/sub"});
+  EXPECT_TRUE(Has(ls.out, "a.txt")) << ls.out;
+}
+
 struct TrackRefusal {
   const char* name;
   const char* mode;  // layout mode for dwcli new

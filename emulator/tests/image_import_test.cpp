@@ -333,3 +333,36 @@ TEST_F(ImageImport, IsoAndWavFiles) {
 }
 
 }  // namespace
+
+// The chunk walk ends at a chunk name that is not four printable characters and after 4,096
+// chunks, so a damaged file is never read 8 bytes at a time to its end; samples behind such a
+// stop are not found.
+TEST(WavChunkWalk, StopsAtDamageAndAfterManyChunks) {
+  ScratchDir dir;
+  const std::string samples(2352, '\x11');
+  std::string emptyChunks;
+  for (int i = 0; i < 4096; ++i) emptyChunks += "JUNK" + Le32(0);
+  const std::string withChunks = Wav(samples, 16, true);
+  const std::string fmtEnd = withChunks.substr(0, 36);  // RIFF header and format chunk
+  const std::string data = "data" + Le32(2352) + samples;
+  const struct {
+    const char* name;
+    std::string file;
+    bool found;
+  } cases[] = {
+      {"named chunks before the samples", withChunks, true},
+      {"samples in the 4096th chunk", fmtEnd + emptyChunks.substr(16) + data, true},
+      {"samples in the 4097th chunk", fmtEnd + emptyChunks.substr(8) + data, false},
+      {"a zero chunk header", fmtEnd + std::string(8, '\0') + data, false},
+      {"a name with a control byte", fmtEnd + "JU\nK" + Le32(0) + data, false},
+  };
+  for (const auto& c : cases) {
+    WriteAll(dir.Path("a.wav"), c.file);
+    std::string error;
+    auto medium = ImportIsoAndWav("", {dir.Path("a.wav")}, dir.Path("m"), PressLayout(), &error);
+    EXPECT_EQ(medium != nullptr, c.found) << c.name << ": " << error;
+    if (!c.found) {
+      EXPECT_NE(error.find("holds no samples"), std::string::npos) << c.name;
+    }
+  }
+}

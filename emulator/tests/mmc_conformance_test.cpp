@@ -14,15 +14,30 @@ namespace {
 enum class Disc { BlankCdR, BlankCdRw, Written, Pressed, None };
 
 struct Row {
+  Row(const char* name, Disc disc, std::vector<std::uint8_t> cdb, std::size_t in = 0,
+      std::vector<std::uint8_t> out = {}, std::uint8_t key = 0, std::uint8_t asc = 0,
+      std::uint8_t ascq = 0, std::size_t moved = 0, std::function<void(Device&)> prepare = nullptr,
+      bool wrongDirection = false)
+      : name(name),
+        disc(disc),
+        cdb(std::move(cdb)),
+        in(in),
+        out(std::move(out)),
+        key(key),
+        asc(asc),
+        ascq(ascq),
+        moved(moved),
+        prepare(std::move(prepare)),
+        wrongDirection(wrongDirection) {}
   const char* name;
   Disc disc;
   std::vector<std::uint8_t> cdb;
-  std::size_t in = 0;             // bytes of buffer from the device
+  std::size_t in;                 // bytes of buffer from the device
   std::vector<std::uint8_t> out;  // bytes to the device
-  std::uint8_t key = 0, asc = 0, ascq = 0;
-  std::size_t moved = 0;
-  std::function<void(Device&)> prepare = nullptr;
-  bool wrongDirection = false;  // send the buffer the other way
+  std::uint8_t key, asc, ascq;
+  std::size_t moved;
+  std::function<void(Device&)> prepare;
+  bool wrongDirection;  // send the buffer the other way
 };
 
 std::vector<std::uint8_t> WritePageList(std::uint8_t type, std::uint8_t control,

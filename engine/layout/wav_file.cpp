@@ -15,6 +15,15 @@ namespace {
 
 constexpr std::uint16_t kFormatPcm = 1;
 constexpr std::uint16_t kFormatExtensible = 0xFFFE;
+// More chunks than any real file has: the walk gives up there, as it does at a chunk name that
+// is not four printable characters, so a damaged file is never read 8 bytes at a time.
+constexpr int kMaxChunks = 4096;
+
+bool IsChunkName(const unsigned char* name) {
+  for (int i = 0; i < 4; ++i)
+    if (name[i] < 0x20 || name[i] > 0x7E) return false;
+  return true;
+}
 
 std::uint16_t Le16(const unsigned char* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -56,9 +65,9 @@ std::optional<WavInfo> ReadWavInfoFromHandle(int fd) {
   // Chunks follow one another, each padded to an even length; every step moves forward, so
   // the walk ends at the end of the file whatever the sizes claim.
   std::uint64_t pos = 12;
-  while (pos + 8 <= info.fileSize) {
+  for (int chunks = 0; chunks < kMaxChunks && pos + 8 <= info.fileSize; ++chunks) {
     unsigned char chunk[8];
-    if (!ReadExactly(fd, pos, chunk, sizeof chunk)) break;
+    if (!ReadExactly(fd, pos, chunk, sizeof chunk) || !IsChunkName(chunk)) break;
     const std::uint32_t size = Le32(chunk + 4);
     const std::uint64_t body = pos + 8;
     if (std::memcmp(chunk, "fmt ", 4) == 0 && !info.hasFmt) {

@@ -107,6 +107,45 @@ TEST(TrackType, ByModeExtensionAndContent) {
   }
 }
 
+// The chunk walk ends at a chunk name that is not four printable characters and after 4,096
+// chunks, so a damaged file is never read 8 bytes at a time to its end; a data chunk behind such
+// a stop is not found, and the track is everything after the canonical header.
+TEST(TrackType, WavChunkWalkStopsAtDamageAndAfterManyChunks) {
+  std::string junk;
+  for (int i = 0; i < 4094; ++i) junk += enginetest::Chunk("JUNK", "");
+  const struct {
+    const char* name;
+    std::string before;
+    bool dataFound;
+  } cases[] = {
+      {"data as the 4096th chunk", junk, true},
+      {"data as the 4097th chunk", junk + enginetest::Chunk("JUNK", ""), false},
+      {"a zero chunk header", std::string(8, '\0'), false},
+  };
+  for (const auto& c : cases) {
+    dwtesting::TempDir dir;
+    const std::string file = WavBytes(kWav300, {}, c.before);
+    std::string path = dir.WriteFile("a.wav", file);
+    ASSERT_EQ(zezNew(DM_AUDIO, 0), 0);
+    eTrackSource source{};
+    unsigned char mode = 0;
+    eBlockSize blockSize{};
+    ASSERT_EQ(zezGetTrackType(path.data(), &source, &mode, &blockSize), 0) << c.name;
+    _zezTrackProp_t record{};
+    record.bMode = mode;
+    record.eBlkSize = blockSize;
+    record.eSource = source;
+    record.lpszSource = path.data();
+    ASSERT_EQ(zezAddTrack(&record), 0) << c.name;
+    char back[300] = {};
+    _zezTrackProp_t added{};
+    added.lpszSource = back;
+    ASSERT_EQ(zezGetTrackProp(0, &added, sizeof back), 0) << c.name;
+    const std::size_t afterHeader = file.size() - 44;
+    EXPECT_EQ(added.dwLength, c.dataFound ? 300u : (afterHeader + 2351) / 2352) << c.name;
+  }
+}
+
 TEST(TrackType, MissingFileAndFolder) {
   dwtesting::TempDir dir;
   ASSERT_EQ(zezNew(DM_AUDIO, 0), 0);

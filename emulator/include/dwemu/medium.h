@@ -134,6 +134,8 @@ struct DWEMU_API MediumInfo {
 using BlockSource =
     std::function<bool(const TrackRecord& track, std::uint32_t index, std::uint8_t* out)>;
 
+class FileHandle;
+
 class DWEMU_API Medium {
  public:
   ~Medium();
@@ -216,7 +218,7 @@ class DWEMU_API Medium {
   bool Save(std::string* error) const;
   std::string TrackFile(int number) const;
 
-  int FileFor(std::size_t trackIndex, bool forWriting) const;
+  FileHandle* FileFor(std::size_t trackIndex, bool forWriting) const;
   void CloseFiles();
 
   std::string dir_;
@@ -225,7 +227,8 @@ class DWEMU_API Medium {
   bool simulating_ = false;
   MediumInfo realInfo_;  // the medium as it is while simulating
   std::vector<std::uint64_t> realFileBlocks_;
-  mutable std::vector<int> fds_;  // data file descriptors by track number (-1: closed)
+  // Open data files by track number (null: closed).
+  mutable std::vector<std::unique_ptr<FileHandle>> files_;
 };
 
 }  // namespace dwemu

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <stdexcept>
 
+#include "dwemu/file_layer.h"
 #include "dwhost/clock.h"
 #include "mmc/mmc_drive_open.h"
 
@@ -17,8 +17,6 @@ Device::~Device() = default;
 
 namespace detail {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::uint32_t kDefaultBufferBlocks = 448;  // about 1 MiB of 2352-byte blocks
 constexpr std::uint32_t kLoadingMs = 1500;           // spin-up after a tray close, real speed
@@ -94,9 +92,7 @@ EmulatedDrive::EmulatedDrive(const DeviceSpec& spec, std::string canonicalDir)
       folder_(spec.mediumDir),
       buffer_(spec.bufferBlocks ? spec.bufferBlocks : kDefaultBufferBlocks, spec.speed,
               spec.speedFactor) {
-  std::error_code ec;
-  fs::create_directories(spec_.mediumDir, ec);
-  if (!fs::is_directory(spec_.mediumDir)) {
+  if (!Files().MakeDirectories(spec_.mediumDir)) {
     throw std::runtime_error("cannot use the drive folder " + spec_.mediumDir);
   }
   bufferBytes_.assign(static_cast<std::size_t>(buffer_.Capacity()) * 2352, 0);
@@ -128,7 +124,7 @@ void EmulatedDrive::LoadDriveState() {
     // recorder otherwise gets a blank 74-minute disc, a reader stays empty.
     const std::string here = spec_.mediumDir;
     std::string error;
-    if (fs::exists(here + "/medium.txt")) {
+    if (Files().Exists(here + "/medium.txt")) {
       AttachMedium(here, &error);
     } else if (spec_.kind == DeviceKind::Recorder) {
       const std::string disc = here + "/disc";
@@ -444,9 +440,8 @@ std::shared_ptr<Device> OpenDevice(const DeviceSpec& spec) {
   static std::mutex registryMutex;
   static std::map<std::string, std::weak_ptr<Device>> registry;
   if (spec.mediumDir.empty()) throw std::runtime_error("an emulated drive needs a folder");
-  std::error_code ec;
-  std::filesystem::create_directories(spec.mediumDir, ec);
-  const std::string key = std::filesystem::weakly_canonical(spec.mediumDir, ec).string();
+  Files().MakeDirectories(spec.mediumDir);
+  const std::string key = Files().Canonical(spec.mediumDir);
   std::lock_guard<std::mutex> lock(registryMutex);
   auto it = registry.find(key);
   if (it != registry.end()) {

@@ -1,10 +1,6 @@
 // The drive folder's state file and lock.
 #include "device/drive_state.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <sstream>
 
@@ -22,27 +18,13 @@ DriveFolder::DriveFolder(std::string dir) : dir_(std::move(dir)) {}
 DriveFolder::~DriveFolder() { Unlock(); }
 
 bool DriveFolder::TryLock() {
-  if (lockFd_ >= 0) return true;
-  const std::string path = dir_ + "/" + kLockFile;
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return false;
-  }
-  lockFd_ = fd;
-  return true;
+  if (!lock_) lock_ = Files().TryLock(dir_ + "/" + kLockFile);
+  return lock_ != nullptr;
 }
 
-void DriveFolder::Unlock() {
-  if (lockFd_ >= 0) {
-    ::flock(lockFd_, LOCK_UN);
-    ::close(lockFd_);
-    lockFd_ = -1;
-  }
-}
+void DriveFolder::Unlock() { lock_.reset(); }
 
-bool DriveFolder::HasState() const { return fs::exists(dir_ + "/" + kStateFile); }
+bool DriveFolder::HasState() const { return Files().Exists(dir_ + "/" + kStateFile); }
 
 bool DriveFolder::Load(DriveStateRecord* state) const {
   std::string text;
@@ -91,9 +73,8 @@ std::string DriveFolder::ResolveMedium(const std::string& medium) const {
 
 std::string DriveFolder::StoreMedium(const std::string& path) const {
   if (path.empty()) return {};
-  std::error_code ec;
-  const fs::path drive = fs::weakly_canonical(dir_, ec);
-  const fs::path medium = fs::weakly_canonical(path, ec);
+  const fs::path drive = Files().Canonical(dir_);
+  const fs::path medium = Files().Canonical(path);
   if (medium == drive) return ".";
   const fs::path relative = medium.lexically_relative(drive);
   if (!relative.empty() && *relative.begin() != "..") return relative.string();

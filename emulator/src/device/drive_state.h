@@ -3,7 +3,10 @@
 // one process at a time the use of the drive ("drive.lock", held with flock).
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "dwemu/file_layer.h"
 
 namespace dwemu::detail {
 
@@ -25,7 +28,7 @@ class DriveFolder {
   const std::string& Dir() const { return dir_; }
   // Tries to take the drive for this process; true when held (also when already held).
   bool TryLock();
-  bool Locked() const { return lockFd_ >= 0; }
+  bool Locked() const { return lock_ != nullptr; }
   void Unlock();
 
   bool HasState() const;
@@ -41,7 +44,7 @@ class DriveFolder {
 
  private:
   std::string dir_;
-  int lockFd_ = -1;
+  std::unique_ptr<FileHandle> lock_;
 };
 
 }  // namespace dwemu::detail

@@ -1,10 +1,6 @@
 // File and text helpers of the image exporters and importers.
 #include "image/image_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -50,71 +46,40 @@ bool ParseMsf(const std::string& text, std::int64_t* blocks) {
 
 std::string ReferenceName(const std::string& target, const std::string& describer) {
   std::error_code ec;
-  const fs::path targetPath = fs::weakly_canonical(fs::absolute(target, ec), ec);
-  const fs::path describerPath = fs::weakly_canonical(fs::absolute(describer, ec), ec);
-  if (!ec && targetPath.parent_path() == describerPath.parent_path())
+  const fs::path targetPath = Files().Canonical(fs::absolute(target, ec).string());
+  const fs::path describerPath = Files().Canonical(fs::absolute(describer, ec).string());
+  if (!ec && !targetPath.empty() && targetPath.parent_path() == describerPath.parent_path())
     return targetPath.filename().string();
   return targetPath.string();
 }
 
 File File::Create(const std::string& path, std::string* error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) Fail(error, "cannot create " + path + ": " + std::strerror(errno));
-  return File(fd);
+  std::string reason;
+  std::unique_ptr<FileHandle> handle = Files().Open(path, OpenMode::Write, &reason);
+  if (!handle) Fail(error, "cannot create " + path + ": " + reason);
+  return File(std::move(handle));
 }
 
 File File::OpenForReading(const std::string& path, std::string* error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) Fail(error, "cannot open " + path + ": " + std::strerror(errno));
-  return File(fd);
-}
-
-File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-
-File::~File() {
-  if (fd_ >= 0) ::close(fd_);
+  std::string reason;
+  std::unique_ptr<FileHandle> handle = Files().Open(path, OpenMode::Read, &reason);
+  if (!handle) Fail(error, "cannot open " + path + ": " + reason);
+  return File(std::move(handle));
 }
 
 bool File::WriteAt(const void* data, std::size_t size, std::uint64_t offset) {
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t done = ::pwrite(fd_, bytes, size, static_cast<off_t>(offset));
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    bytes += done;
-    size -= static_cast<std::size_t>(done);
-    offset += static_cast<std::uint64_t>(done);
-  }
-  return true;
+  return handle_ && handle_->WriteAt(data, size, offset);
 }
 
 bool File::ReadAt(void* data, std::size_t size, std::uint64_t offset) const {
-  auto* bytes = static_cast<std::uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t done = ::pread(fd_, bytes, size, static_cast<off_t>(offset));
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;  // an error, or the file ends early
-    bytes += done;
-    size -= static_cast<std::size_t>(done);
-    offset += static_cast<std::uint64_t>(done);
-  }
-  return true;
+  return handle_ && handle_->ReadAt(data, size, offset);
 }
 
-bool File::Resize(std::uint64_t size) { return ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
+bool File::Resize(std::uint64_t size) { return handle_ && handle_->Resize(size); }
 
-std::uint64_t File::Size() const {
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0) return 0;
-  return static_cast<std::uint64_t>(info.st_size);
-}
+std::uint64_t File::Size() const { return handle_ ? handle_->Size().value_or(0) : 0; }
 
-bool File::Close() {
-  if (fd_ < 0) return true;
-  const int result = ::close(fd_);
-  fd_ = -1;
-  return result == 0;
-}
+bool File::Close() { return !handle_ || handle_->Close(); }
 
 bool WriteTextFile(const std::string& path, const std::string& text, std::string* error) {
   File file = File::Create(path, error);

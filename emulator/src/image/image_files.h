@@ -3,7 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "dwemu/file_layer.h"
 
 namespace dwemu::image {
 
@@ -20,16 +23,17 @@ bool ParseMsf(const std::string& text, std::int64_t* blocks);
 // when both lie in the same folder, else the full path.
 std::string ReferenceName(const std::string& target, const std::string& describer);
 
-// A file opened for writing (created, truncated) or reading; closed when it goes.
+// A file opened for writing (created, truncated) or reading through the installed file layer;
+// closed when it goes.
 class File {
  public:
   static File Create(const std::string& path, std::string* error);
   static File OpenForReading(const std::string& path, std::string* error);
-  File(File&& other) noexcept;
+  File(File&& other) noexcept = default;
   File& operator=(File&&) = delete;
-  ~File();
+  ~File() = default;
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return handle_ != nullptr; }
   bool WriteAt(const void* data, std::size_t size, std::uint64_t offset);
   bool ReadAt(void* data, std::size_t size, std::uint64_t offset) const;
   bool Resize(std::uint64_t size);
@@ -38,8 +42,8 @@ class File {
   bool Close();
 
  private:
-  explicit File(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit File(std::unique_ptr<FileHandle> handle) : handle_(std::move(handle)) {}
+  std::unique_ptr<FileHandle> handle_;
 };
 
 // Writes text to path in one go.

@@ -1,6 +1,7 @@
 // RIFF chunk walk of WAV files.
 #include "image/wav_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "image/image_files.h"
@@ -16,6 +17,13 @@ std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[
 
 constexpr std::uint16_t kFormatPcm = 1;
 constexpr std::uint16_t kFormatExtensible = 0xFFFE;
+// More chunks than any real file has: the walk gives up there, as it does at a chunk name that
+// is not four printable characters, so a damaged file is never read 8 bytes at a time.
+constexpr int kMaxChunks = 4096;
+
+bool IsChunkName(const std::uint8_t* name) {
+  return std::all_of(name, name + 4, [](std::uint8_t c) { return c >= 0x20 && c <= 0x7E; });
+}
 
 }  // namespace
 
@@ -30,9 +38,9 @@ bool ReadWavLayout(const std::string& path, WavLayout* layout, std::string* erro
 
   bool haveFormat = false;
   std::uint64_t at = 12;
-  while (at + 8 <= fileSize) {
+  for (int chunks = 0; chunks < kMaxChunks && at + 8 <= fileSize; ++chunks) {
     std::uint8_t header[8];
-    if (!file.ReadAt(header, sizeof header, at)) break;
+    if (!file.ReadAt(header, sizeof header, at) || !IsChunkName(header)) break;
     const std::uint64_t size = Le32(header + 4);
     const std::uint64_t body = at + 8;
     if (std::memcmp(header, "fmt ", 4) == 0) {

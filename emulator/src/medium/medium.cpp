@@ -1,22 +1,16 @@
 // A medium folder: metadata, per-track data files, and the Orange Book rules of a recording.
 #include "dwemu/medium.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
+#include "dwemu/file_layer.h"
 #include "medium/medium_file.h"
 
 namespace dwemu {
 namespace {
-
-namespace fs = std::filesystem;
 
 bool Fail(std::string* error, const std::string& why) {
   if (error) *error = why;
@@ -24,9 +18,9 @@ bool Fail(std::string* error, const std::string& why) {
 }
 
 std::uint64_t FileBlockCount(const std::string& path, std::uint32_t blockSize) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || blockSize == 0) return 0;
-  return static_cast<std::uint64_t>(st.st_size) / blockSize;
+  const std::optional<std::uint64_t> size = Files().FileSize(path);
+  if (!size || blockSize == 0) return 0;
+  return *size / blockSize;
 }
 
 std::uint32_t LengthFromFile(const TrackRecord& track, std::uint64_t fileBlocks) {
@@ -34,54 +28,25 @@ std::uint32_t LengthFromFile(const TrackRecord& track, std::uint64_t fileBlocks)
   return fileBlocks > beforeStart ? static_cast<std::uint32_t>(fileBlocks - beforeStart) : 0;
 }
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
-  while (size > 0) {
-    ssize_t n = ::pwrite(fd, data, size, offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-    offset += n;
-  }
-  return true;
-}
-
-bool ReadAll(int fd, std::uint8_t* data, std::size_t size, off_t offset) {
-  while (size > 0) {
-    ssize_t n = ::pread(fd, data, size, offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-    offset += n;
-  }
-  return true;
-}
-
 constexpr const char* kLeadInTextFile = "cdtext.bin";
 
 void RemoveTrackFiles(const std::string& dir) {
-  std::error_code ec;
-  fs::remove(fs::path(dir) / kLeadInTextFile, ec);
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    const std::string name = entry.path().filename().string();
+  Files().Remove(dir + "/" + kLeadInTextFile);
+  for (const std::string& name : Files().List(dir)) {
     if (name.size() == 11 && name.rfind("track", 0) == 0 && name.substr(7) == ".dat") {
-      fs::remove(entry.path(), ec);
+      Files().Remove(dir + "/" + name);
     }
   }
 }
 
 }  // namespace
 
-Medium::Medium(std::string dir) : dir_(std::move(dir)), fds_(100, -1) {}
+Medium::Medium(std::string dir) : dir_(std::move(dir)), files_(100) {}
 
 Medium::~Medium() { CloseFiles(); }
 
 void Medium::CloseFiles() {
-  for (int& fd : fds_) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
+  for (std::unique_ptr<FileHandle>& file : files_) file.reset();
 }
 
 std::string Medium::TrackFile(int number) const {
@@ -90,18 +55,17 @@ std::string Medium::TrackFile(int number) const {
   return dir_ + "/" + name;
 }
 
-int Medium::FileFor(std::size_t trackIndex, bool forWriting) const {
+FileHandle* Medium::FileFor(std::size_t trackIndex, bool forWriting) const {
   const MediumInfo& data = simulating_ ? realInfo_ : info_;
-  if (trackIndex >= data.tracks.size()) return -1;
+  if (trackIndex >= data.tracks.size()) return nullptr;
   const int number = data.tracks[trackIndex].number;
-  if (number < 0 || number >= static_cast<int>(fds_.size())) return -1;
-  if (fds_[number] < 0) {
-    const int flags = forWriting ? (O_RDWR | O_CREAT) : O_RDWR;
-    int fd = ::open(TrackFile(number).c_str(), flags | O_CLOEXEC, 0644);
-    if (fd < 0 && !forWriting) fd = ::open(TrackFile(number).c_str(), O_RDONLY | O_CLOEXEC);
-    fds_[number] = fd;
+  if (number < 0 || number >= static_cast<int>(files_.size())) return nullptr;
+  if (!files_[number]) {
+    const std::string path = TrackFile(number);
+    files_[number] = Files().Open(path, forWriting ? OpenMode::UpdateOrMake : OpenMode::Update);
+    if (!files_[number] && !forWriting) files_[number] = Files().Open(path, OpenMode::Read);
   }
-  return fds_[number];
+  return files_[number].get();
 }
 
 std::unique_ptr<Medium> Medium::Open(const std::string& dir, std::string* error) {
@@ -144,9 +108,7 @@ std::unique_ptr<Medium> Medium::CreateBlank(const std::string& dir, std::uint32_
     Fail(error, "capacity out of range");
     return nullptr;
   }
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (!fs::is_directory(dir)) {
+  if (!Files().MakeDirectories(dir)) {
     Fail(error, "cannot create " + dir);
     return nullptr;
   }
@@ -176,9 +138,7 @@ std::unique_ptr<Medium> Medium::CreatePressed(const std::string& dir, const Medi
     }
     previous = t.number;
   }
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (!fs::is_directory(dir)) {
+  if (!Files().MakeDirectories(dir)) {
     Fail(error, "cannot create " + dir);
     return nullptr;
   }
@@ -192,13 +152,14 @@ std::unique_ptr<Medium> Medium::CreatePressed(const std::string& dir, const Medi
     const TrackRecord& t = medium->info_.tracks[i];
     const std::uint64_t count = static_cast<std::uint64_t>(t.start - t.dataStart) + t.length;
     block.assign(t.blockSize, 0);
-    int fd =
-        ::open(medium->TrackFile(t.number).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      Fail(error, "cannot create " + medium->TrackFile(t.number) + ": " + std::strerror(errno));
+    std::string reason;
+    FileHandle* file = (medium->files_[t.number] =
+                            Files().Open(medium->TrackFile(t.number), OpenMode::Replace, &reason))
+                           .get();
+    if (!file) {
+      Fail(error, "cannot create " + medium->TrackFile(t.number) + ": " + reason);
       return nullptr;
     }
-    medium->fds_[t.number] = fd;
     for (std::uint64_t b = 0; b < count; ++b) {
       std::fill(block.begin(), block.end(), 0);
       if (!source(t, static_cast<std::uint32_t>(b), block.data())) {
@@ -206,7 +167,7 @@ std::unique_ptr<Medium> Medium::CreatePressed(const std::string& dir, const Medi
              "no data for block " + std::to_string(b) + " of track " + std::to_string(t.number));
         return nullptr;
       }
-      if (!WriteAll(fd, block.data(), block.size(), static_cast<off_t>(b * t.blockSize))) {
+      if (!file->WriteAt(block.data(), block.size(), b * t.blockSize)) {
         Fail(error, "cannot write " + medium->TrackFile(t.number) + ": " + std::strerror(errno));
         return nullptr;
       }
@@ -237,9 +198,8 @@ bool Medium::ReadUserBlock(std::int32_t lba, std::uint8_t* out, std::size_t size
     const std::uint64_t index = static_cast<std::uint64_t>(lba - t.dataStart);
     const std::uint64_t held = static_cast<std::uint64_t>(t.start - t.dataStart) + t.length;
     if (index >= blocks[i] || index >= held) return false;
-    int fd = FileFor(i, false);
-    if (fd < 0) return false;
-    return ReadAll(fd, out, size, static_cast<off_t>(index * t.blockSize));
+    FileHandle* file = FileFor(i, false);
+    return file && file->ReadAt(out, size, index * t.blockSize);
   }
   return false;
 }
@@ -315,11 +275,11 @@ bool Medium::BeginTrack(TrackRecord track, bool keepPositions, std::string* erro
   fileBlocks_.push_back(0);
   if (!simulating_) {
     if (!Save(error)) return false;
-    int fd = ::open(TrackFile(track.number).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-      return Fail(error, "cannot create " + TrackFile(track.number) + ": " + std::strerror(errno));
-    if (fds_[track.number] >= 0) ::close(fds_[track.number]);
-    fds_[track.number] = fd;
+    std::string reason;
+    std::unique_ptr<FileHandle> file =
+        Files().Open(TrackFile(track.number), OpenMode::Replace, &reason);
+    if (!file) return Fail(error, "cannot create " + TrackFile(track.number) + ": " + reason);
+    files_[track.number] = std::move(file);
   }
   return true;
 }
@@ -331,10 +291,9 @@ bool Medium::AppendBlocks(const std::uint8_t* data, std::size_t count, std::stri
     return Fail(error, "writing beyond the lead-out limit");
   }
   if (!simulating_) {
-    int fd = FileFor(info_.tracks.size() - 1, true);
-    if (fd < 0) return Fail(error, "cannot open " + TrackFile(track.number));
-    const off_t offset = static_cast<off_t>(fileBlocks_.back() * track.blockSize);
-    if (!WriteAll(fd, data, count * track.blockSize, offset)) {
+    FileHandle* file = FileFor(info_.tracks.size() - 1, true);
+    if (!file) return Fail(error, "cannot open " + TrackFile(track.number));
+    if (!file->WriteAt(data, count * track.blockSize, fileBlocks_.back() * track.blockSize)) {
       return Fail(error, "cannot write " + TrackFile(track.number) + ": " + std::strerror(errno));
     }
   }
@@ -411,9 +370,8 @@ bool Medium::Blank(bool whole, std::string* error) {
   }
   // The last session goes; the one before it is open for another session again.
   const int last = info_.sessions.back().number;
-  std::error_code ec;
   while (!info_.tracks.empty() && info_.tracks.back().session == last) {
-    fs::remove(TrackFile(info_.tracks.back().number), ec);
+    Files().Remove(TrackFile(info_.tracks.back().number));
     info_.pma.erase(
         std::remove_if(info_.pma.begin(), info_.pma.end(),
                        [&](const PmaRecord& p) { return p.track == info_.tracks.back().number; }),
@@ -437,8 +395,7 @@ bool Medium::SetLeadInText(const std::vector<std::uint8_t>& packs, std::string* 
   if (simulating_) return true;
   const std::string path = dir_ + "/" + kLeadInTextFile;
   if (packs.empty()) {
-    std::error_code ec;
-    fs::remove(path, ec);
+    Files().Remove(path);
     return true;
   }
   return detail::ReplaceFileAtomically(path, std::string(packs.begin(), packs.end()), error);

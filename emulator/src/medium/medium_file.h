@@ -17,7 +17,7 @@ std::string FormatMediumFile(const MediumInfo& info);
 bool ParseMediumFile(const std::string& text, MediumInfo* info, std::string* error);
 
 // Writes text to path through a temporary file in the same folder and a rename, so a reader
-// sees either the old or the new file, never a partial one.
+// sees either the old or the new file, never a partial one (through the installed file layer).
 bool ReplaceFileAtomically(const std::string& path, const std::string& text, std::string* error);
 bool ReadWholeFile(const std::string& path, std::string* text);
 

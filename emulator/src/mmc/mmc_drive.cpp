@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <stdexcept>
 
+#include "dwemu/file_layer.h"
 #include "dwhost/clock.h"
 #include "mmc/mmc_drive_open.h"
 
@@ -18,8 +18,6 @@ std::shared_ptr<Device> OpenMmcDrive(const DeviceSpec& spec, const std::string& 
 
 namespace mmc {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::uint32_t kDefaultBufferBlocks = 896;  // about 2 MiB of 2352-byte blocks
 constexpr std::uint32_t kLoadingMs = 1500;
@@ -120,9 +118,7 @@ MmcDrive::MmcDrive(const DeviceSpec& spec, std::string canonicalDir)
       folder_(spec.mediumDir),
       buffer_(spec.bufferBlocks ? spec.bufferBlocks : kDefaultBufferBlocks, spec.speed,
               spec.speedFactor) {
-  std::error_code ec;
-  fs::create_directories(spec_.mediumDir, ec);
-  if (!fs::is_directory(spec_.mediumDir))
+  if (!Files().MakeDirectories(spec_.mediumDir))
     throw std::runtime_error("cannot use the drive folder " + spec_.mediumDir);
   recoveryPage_ = {0x01, 0x0A, 0x00, 0x05, 0, 0, 0, 0, 0x05, 0, 0, 0};
   controlPage_ = {0x0A, 0x0A, 0x00, 0x00, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0};
@@ -153,7 +149,7 @@ void MmcDrive::LoadDriveState() {
     if (state.model != "mmc") SaveDriveState(&error);
   } else {
     const std::string disc = spec_.mediumDir + "/disc";
-    if (fs::exists(spec_.mediumDir + "/medium.txt")) {
+    if (Files().Exists(spec_.mediumDir + "/medium.txt")) {
       AttachMedium(spec_.mediumDir, &error);
     } else if (Medium::CreateBlank(disc, kCapacity74Min, DiscSize::Mm120, &error)) {
       AttachMedium(disc, &error);
