@@ -223,3 +223,45 @@ DWSG_EXPORT int glob64(const char* pattern, int flags, int (*error)(const char*,
   route_glob((glob_t*)g, &flags);
   return DWSG_NEXT(glob64)(pattern, flags, error, g);
 }
+
+/* scandir opens the folder inside the C library, so fake folders are listed here. */
+static int scan_fake(const char* path, struct dirent*** list, int (*filter)(const struct dirent*),
+                     int (*compare)(const struct dirent**, const struct dirent**)) {
+  DIR* dir = opendir(path);
+  if (!dir) return -1;
+  size_t count = 0, capacity = 16;
+  struct dirent** entries = malloc(capacity * sizeof *entries);
+  struct dirent* d;
+  while ((d = readdir(dir))) {
+    if (filter && !filter(d)) continue;
+    if (count == capacity) entries = realloc(entries, (capacity *= 2) * sizeof *entries);
+    entries[count] = malloc(sizeof *d);
+    memcpy(entries[count++], d, sizeof *d);
+  }
+  closedir(dir);
+  if (compare) qsort(entries, count, sizeof *entries, (int (*)(const void*, const void*))compare);
+  *list = entries;
+  return (int)count;
+}
+
+DWSG_EXPORT int scandir(const char* path, struct dirent*** list,
+                        int (*filter)(const struct dirent*),
+                        int (*compare)(const struct dirent**, const struct dirent**)) {
+  const struct dwsg_entry* e = NULL;
+  const char* real;
+  char buffer[PATH_MAX];
+  switch (dwsg_resolve(AT_FDCWD, path, 1, &e, &real, buffer)) {
+    case DWSG_HIDDEN:
+      return -1;
+    case DWSG_REAL:
+      return DWSG_NEXT(scandir)(real, list, filter, compare);
+  }
+  return scan_fake(path, list, filter, compare);
+}
+
+DWSG_EXPORT int scandir64(const char* path, struct dirent64*** list,
+                          int (*filter)(const struct dirent64*),
+                          int (*compare)(const struct dirent64**, const struct dirent64**)) {
+  return scandir(path, (struct dirent***)list, (int (*)(const struct dirent*))filter,
+                 (int (*)(const struct dirent**, const struct dirent**))compare);
+}

@@ -92,36 +92,27 @@ static mode_t mode_argument(int flags, va_list args) {
   return (flags & O_CREAT) || (flags & __O_TMPFILE) == __O_TMPFILE ? va_arg(args, mode_t) : 0;
 }
 
+/* The mode argument of a variadic open call, read inside that call. */
+#define MODE_ARGUMENT(flags)                          \
+  ({                                                  \
+    va_list args_;                                    \
+    va_start(args_, flags);                           \
+    const mode_t mode_ = mode_argument(flags, args_); \
+    va_end(args_);                                    \
+    mode_;                                            \
+  })
+
 DWSG_EXPORT int open(const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = mode_argument(flags, args);
-  va_end(args);
-  return open_common(AT_FDCWD, path, flags, mode);
+  return open_common(AT_FDCWD, path, flags, MODE_ARGUMENT(flags));
 }
-
 DWSG_EXPORT int open64(const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = mode_argument(flags, args);
-  va_end(args);
-  return open_common(AT_FDCWD, path, flags, mode);
+  return open_common(AT_FDCWD, path, flags, MODE_ARGUMENT(flags));
 }
-
 DWSG_EXPORT int openat(int dirfd, const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = mode_argument(flags, args);
-  va_end(args);
-  return open_common(dirfd, path, flags, mode);
+  return open_common(dirfd, path, flags, MODE_ARGUMENT(flags));
 }
-
 DWSG_EXPORT int openat64(int dirfd, const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = mode_argument(flags, args);
-  va_end(args);
-  return open_common(dirfd, path, flags, mode);
+  return open_common(dirfd, path, flags, MODE_ARGUMENT(flags));
 }
 
 DWSG_EXPORT int __open_2(const char* path, int flags) {

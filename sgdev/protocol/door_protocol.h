@@ -102,7 +102,7 @@ enum dwsg_arg {
 /* Table lines (one entry a line, fields separated by one space, contents escaped with \n and
  * \\):
  *   socket PATH
- *   node PATH NAME block|char MAJOR MINOR MAX-TRANSFER  (a device node; NAME is sent at open)
+ *   node PATH NAME block|char MAJOR MINOR   (a device node; NAME is sent at open)
  *   dir PATH owned|merged [HIDE-PREFIX ...] (owned: real entries below are hidden)
  *   file PATH CONTENT
  *   link PATH TARGET

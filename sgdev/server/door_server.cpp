@@ -296,7 +296,7 @@ class Door {
         static_cast<std::uint32_t>(std::min<std::size_t>(o.result.transferred, q.transfer_length));
     reply.sense_length =
         static_cast<std::uint32_t>(std::min<std::size_t>(o.result.sense.size(), DWSG_SENSE_SIZE));
-    std::memcpy(reply.sense, o.result.sense.data(), reply.sense_length);
+    if (reply.sense_length) std::memcpy(reply.sense, o.result.sense.data(), reply.sense_length);
     reply.duration_ms =
         static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                        std::chrono::steady_clock::now() - started)

@@ -40,6 +40,12 @@ struct Call {
   }
 };
 
+// The caller's argument bytes as the struct the call takes (zeros where fewer came).
+template <typename T>
+void CopyArgument(const std::vector<std::uint8_t>& in, T* out) {
+  if (!in.empty()) std::memcpy(out, in.data(), std::min(in.size(), sizeof *out));
+}
+
 std::uint8_t SenseKey(const std::vector<std::uint8_t>& s) {
   if (s.size() >= 3 && (s[0] & 0x7E) == 0x70) return s[2] & 0x0F;
   if (s.size() >= 2 && (s[0] & 0x7E) == 0x72) return s[1] & 0x0F;
@@ -329,7 +335,7 @@ long AnswerIoctl(Session& session, const DoorSettings& settings, std::uint64_t r
                  : c.Fail(EIO);
     case CDROMPLAYMSF: {
       cdrom_msf m{};
-      std::memcpy(&m, in.data(), std::min(in.size(), sizeof m));
+      CopyArgument(in, &m);
       return c.Scsi({0x47, 0, 0, m.cdmsf_min0, m.cdmsf_sec0, m.cdmsf_frame0, m.cdmsf_min1,
                      m.cdmsf_sec1, m.cdmsf_frame1, 0})
                  ? 0
@@ -337,7 +343,7 @@ long AnswerIoctl(Session& session, const DoorSettings& settings, std::uint64_t r
     }
     case CDROMPLAYBLK: {
       cdrom_blk b{};
-      std::memcpy(&b, in.data(), std::min(in.size(), sizeof b));
+      CopyArgument(in, &b);
       return c.Scsi({0x45, 0, std::uint8_t(b.from >> 24), std::uint8_t(b.from >> 16),
                      std::uint8_t(b.from >> 8), std::uint8_t(b.from), 0, std::uint8_t(b.len >> 8),
                      std::uint8_t(b.len), 0})
@@ -346,7 +352,7 @@ long AnswerIoctl(Session& session, const DoorSettings& settings, std::uint64_t r
     }
     case CDROMPLAYTRKIND: {
       cdrom_ti ti{};
-      std::memcpy(&ti, in.data(), std::min(in.size(), sizeof ti));
+      CopyArgument(in, &ti);
       std::uint8_t from[8], to[8];
       std::uint8_t first = 0, last = 0;
       if (!TocHeader(c, &first, &last)) return c.Fail(EIO);
@@ -363,7 +369,7 @@ long AnswerIoctl(Session& session, const DoorSettings& settings, std::uint64_t r
     }
     case CDROMREADTOCENTRY: {
       cdrom_tocentry e{};
-      std::memcpy(&e, in.data(), std::min(in.size(), sizeof e));
+      CopyArgument(in, &e);
       std::uint8_t d[8];
       if (!TocEntry(c, e.cdte_track, e.cdte_format == CDROM_MSF, d)) return c.Fail(EIO);
       e.cdte_ctrl = d[1] & 0x0F;
@@ -375,7 +381,7 @@ long AnswerIoctl(Session& session, const DoorSettings& settings, std::uint64_t r
     }
     case CDROMSUBCHNL: {
       cdrom_subchnl q{};
-      std::memcpy(&q, in.data(), std::min(in.size(), sizeof q));
+      CopyArgument(in, &q);
       std::uint8_t r[16] = {};
       if (!c.Scsi({0x42, static_cast<std::uint8_t>(q.cdsc_format == CDROM_MSF ? 0x02 : 0), 0x40,
                    0x01, 0, 0, 0, 0, sizeof r, 0},
@@ -393,7 +399,7 @@ long AnswerIoctl(Session& session, const DoorSettings& settings, std::uint64_t r
     }
     case CDROMMULTISESSION: {
       cdrom_multisession m{};
-      std::memcpy(&m, in.data(), std::min(in.size(), sizeof m));
+      CopyArgument(in, &m);
       std::uint8_t r[12] = {};
       if (!c.Scsi({0x43, 0, 0x01, 0, 0, 0, 0, 0, sizeof r, 0}, dwemu::Direction::FromTarget, r,
                   sizeof r))
@@ -425,7 +431,7 @@ long AnswerIoctl(Session& session, const DoorSettings& settings, std::uint64_t r
     case DVD_READ_STRUCT: {
       // The kernel asks the drive; a CD drive or a CD in a DVD drive refuses.
       dvd_struct s{};
-      std::memcpy(&s, in.data(), std::min(in.size(), sizeof s));
+      CopyArgument(in, &s);
       std::uint8_t answer[8] = {};
       if (!c.Scsi(
               {0xAD, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(s.type), 0, sizeof answer, 0, 0},
@@ -437,7 +443,7 @@ long AnswerIoctl(Session& session, const DoorSettings& settings, std::uint64_t r
     case CDROMREADMODE1:
     case CDROMREADMODE2: {
       cdrom_msf m{};
-      std::memcpy(&m, in.data(), std::min(in.size(), sizeof m));
+      CopyArgument(in, &m);
       const int lba = (m.cdmsf_min0 * 60 + m.cdmsf_sec0) * 75 + m.cdmsf_frame0 - 150;
       if (request == CDROMREADRAW) return ReadCdBlock(c, lba, 0, 0xF8, CD_FRAMESIZE_RAW);
       if (request == CDROMREADMODE1) return ReadCdBlock(c, lba, 2, 0x10, CD_FRAMESIZE);
@@ -445,7 +451,7 @@ long AnswerIoctl(Session& session, const DoorSettings& settings, std::uint64_t r
     }
     case CDROMREADAUDIO: {
       cdrom_read_audio ra{};
-      std::memcpy(&ra, in.data(), std::min(in.size(), sizeof ra));
+      CopyArgument(in, &ra);
       if (ra.nframes < 1 || ra.nframes > CD_FRAMES) return c.Fail(EINVAL);
       return ReadCdBlock(c, Lba(ra.addr, ra.addr_format), 1, 0x10, CD_FRAMESIZE_RAW, ra.nframes);
     }

@@ -18,7 +18,7 @@ class StubDisk : public dwemu::Device {
       std::memcpy(inquiry + 8, "DWRIGHT VIRTUAL DISK    1.00", 28);
       const std::size_t length = std::min<std::size_t>(
           {sizeof inquiry, command.dataLength, std::size_t(command.cdb[3] << 8 | command.cdb[4])});
-      std::memcpy(command.data, inquiry, length);
+      if (length) std::memcpy(command.data, inquiry, length);
       result.transferred = length;
       return result;
     }

@@ -56,11 +56,23 @@ TEST_F(Door, NodesAndTheirEntriesAppearAndOthersStayHidden) {
       {{"stat", "/dev/sg0"}, "kind=char major=21 minor=0\nfstat_same=1\n"},
       {{"stat", "/dev/scd0"}, "kind=block major=11 minor=0\nfstat_same=1\n"},
       {{"stat", "/dev/sg1"}, "stat=No such file or directory\n"},
+      {{"xstat", "/dev/sr0"}, "xstat=0 block=1\nlxstat=0 link=1\n"},
       {{"stat", "/dev/../dev/./sr0"}, "kind=block major=11 minor=0\nfstat_same=1\n"},
       {{"cat", "/sys/block/sr0/dev"}, "11:0\n"},
       {{"cat", "/sys/dev/block/11:0/device/type"}, "5\n"},
       {{"cat", "/sys/class/scsi_generic/sg0/device/block/sr0/queue/logical_block_size"}, "2048\n"},
       {{"list", "/sys/class/scsi_generic"}, "entry=sg0\n"},
+      {{"scan", "/sys/class/scsi_generic"}, "entry=sg0\n"},
+      {{"glob", "/dev/s[gr]*"}, "match=/dev/sg0\nmatch=/dev/sr0\n"},
+      {{"glob", "/sys/class/scsi_generic/sg*/device/type"},
+       "match=/sys/class/scsi_generic/sg0/device/type\n"},
+      {{"paths", "/sys/block/sr0"},
+       "realpath=/sys/devices/platform/dwsgdev.0/host0/target0:0:0/0:0:0:0/block/sr0\n"
+       "readlink=../devices/platform/dwsgdev.0/host0/target0:0:0/0:0:0:0/block/sr0\n"
+       "access=0\n"},
+      {{"paths", "/dev/sg7"},
+       "realpath=No such file or directory\n"
+       "readlink=No such file or directory\naccess=-1\n"},
   };
   for (const Case& c : cases) {
     const CommandResult r = Probe({}, c.probe);
@@ -126,6 +138,14 @@ TEST_F(Door, LocksAndExclusiveOpensConflictAcrossOpens) {
   EXPECT_EQ(Probe({}, {"lock", "/dev/sg0"}).out,
             "first=0\nsecond=-1 Resource temporarily unavailable\n"
             "exclusive=Device or resource busy\n");
+}
+
+TEST_F(Door, TrayCallsAndOpeningForDataFollowTheDisc) {
+  drive_ = temp_.Path("writer");
+  ASSERT_EQ(RunCommand({DWCLI_PATH, "virtual", "create", drive_, "--model", "mmc"}).exitCode, 0);
+  EXPECT_EQ(Probe({}, {"tray", "/dev/sr0"}).out,
+            "status=4\neject=0\nstatus=2\nopen_for_data=No medium found\nclose=0\nstatus=4\n"
+            "open_for_data=opened\nopen_for_writing=Read-only file system\n");
 }
 
 TEST_F(Door, ExitsWithTheProgramsStatus) {

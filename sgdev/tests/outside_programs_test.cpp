@@ -169,6 +169,11 @@ TEST_F(Outside, CdrskinWritesAudioWithCdTextThatRippersGetBackSampleForSample) {
   for (const char* line : {"TITLE: Door Album", "PERFORMER: Door Artist", "TITLE: First Tone",
                            "TITLE: Second Tone", "  2: 00:06:00  000300 audio"})
     EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
+  Run({DWCLI_PATH, "virtual", "export", Drive(), "--cue", temp_.Path("disc.cue")});
+  const std::string cue = ReadFile(temp_.Path("disc.cue"));
+  EXPECT_NE(cue.find("TRACK 02 AUDIO"), std::string::npos) << cue;
+  const std::string raw = ReadFile(temp_.Path("disc.bin"));
+  EXPECT_TRUE(raw.substr(0, 300 * 2352) == Samples(ReadFile(one))) << "the exported image";
   ASSERT_EQ(Door({"cdparanoia", "-q", "-d", "/dev/sr0", "-B"}).exitCode, 0);
   EXPECT_TRUE(Samples(ReadFile(temp_.Path("track01.cdda.wav"))) == Samples(ReadFile(one)));
   EXPECT_TRUE(Samples(ReadFile(temp_.Path("track02.cdda.wav"))) == Samples(ReadFile(two)));
@@ -203,6 +208,26 @@ TEST_F(Outside, CdrskinDummyWriteLeavesTheDiscBlank) {
       0);
   EXPECT_NE(Door({"cdrskin", "dev=/dev/sr0", "-toc"}).out.find("0 sessions, 0 tracks, blank CD-R"),
             std::string::npos);
+}
+
+// The door as Discwright's own SG backend meets it: descriptor-format sense, two SCSI hosts with
+// a disk each before the writer, and a 64 KiB limit.
+TEST_F(Outside, ProgramsWriteBehindDescriptorSenseAndFurtherHosts) {
+  if (!Have({"cdrskin", "wodim", "genisoimage"})) GTEST_SKIP() << "tools missing";
+  const std::vector<std::string> door = {"--descriptor-sense", "--hosts-before", "2",
+                                         "--max-transfer", "64k"};
+  CommandResult scan = Door({"wodim", "-scanbus"}, door);
+  EXPECT_NE(scan.out.find("2,0,0\t200) 'DWRIGHT ' 'DW-R4852 CD-RW  '"), std::string::npos)
+      << scan.out;
+  const std::string image = MakeIso("data.iso", "tree", 150000, 9);
+  ASSERT_EQ(Door({"cdrskin", "dev=/dev/sr0", "gracetime=0", "-tao", "-multi", "-data", image}, door)
+                .exitCode,
+            0);
+  const std::string bytes = ReadFile(image);
+  EXPECT_TRUE(Blocks(UserData(), 0, bytes.size()) == bytes);
+  CommandResult msinfo = Door({"wodim", "dev=/dev/sg2", "-msinfo"}, door);
+  EXPECT_EQ(msinfo.out.substr(0, 2), "0,") << msinfo.out << msinfo.err;
+  EXPECT_NE(Trace().find("sense=72 "), std::string::npos) << "refusals came in descriptor format";
 }
 
 TEST_F(Outside, WodimScansAndWritesDataDiscAtOnceAndAudioTrackAtOnce) {

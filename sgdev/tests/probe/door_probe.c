@@ -1,9 +1,11 @@
 /* A small client of the door for its tests: each subcommand makes the calls a device scanner
  * or a burning program makes and prints what came back, one "key=value" a line. */
 #include <dirent.h>
+#include <dlfcn.h>
 #include <limits.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <glob.h>
 #include <linux/cdrom.h>
 #include <linux/fs.h>
 #include <scsi/scsi.h>
@@ -78,6 +80,20 @@ int main(int argc, char** argv) {
     struct stat fst;
     fstat(fd, &fst);
     printf("fstat_same=%d\n", fst.st_rdev == st.st_rdev && fst.st_mode == st.st_mode);
+    return 0;
+  }
+  if (strcmp(what, "xstat") == 0) {
+    /* Programs built against older C libraries call __xstat and __lxstat. */
+    int (*xstat)(int, const char*, struct stat*);
+    int (*lxstat)(int, const char*, struct stat*);
+    *(void**)&xstat = dlsym(RTLD_DEFAULT, "__xstat");
+    *(void**)&lxstat = dlsym(RTLD_DEFAULT, "__lxstat");
+    struct stat st;
+    if (!xstat || !lxstat) return 3;
+    int result = xstat(1, path, &st);
+    printf("xstat=%d block=%d\n", result, S_ISBLK(st.st_mode));
+    result = lxstat(1, "/dev/scd0", &st);
+    printf("lxstat=%d link=%d\n", result, S_ISLNK(st.st_mode));
     return 0;
   }
   if (strcmp(what, "ids") == 0) {
@@ -180,6 +196,30 @@ int main(int argc, char** argv) {
     closedir(dir);
     return 0;
   }
+  if (strcmp(what, "scan") == 0) {
+    struct dirent** names = NULL;
+    const int n = scandir(path, &names, NULL, alphasort);
+    for (int i = 0; i < n; ++i)
+      if (names[i]->d_name[0] != '.') printf("entry=%s\n", names[i]->d_name);
+    return 0;
+  }
+  if (strcmp(what, "glob") == 0) {
+    glob_t g;
+    memset(&g, 0, sizeof g);
+    const int result = glob(path, 0, NULL, &g);
+    for (size_t i = 0; result == 0 && i < g.gl_pathc; ++i) printf("match=%s\n", g.gl_pathv[i]);
+    globfree(&g);
+    return 0;
+  }
+  if (strcmp(what, "paths") == 0) {
+    char resolved[PATH_MAX], link[PATH_MAX];
+    printf("realpath=%s\n", realpath(path, resolved) ? resolved : strerror(errno));
+    const ssize_t n = readlink(path, link, sizeof link - 1);
+    if (n >= 0) link[n] = 0;
+    printf("readlink=%s\n", n >= 0 ? link : strerror(errno));
+    printf("access=%d\n", access(path, R_OK | W_OK));
+    return 0;
+  }
   if (strcmp(what, "cat") == 0) {
     FILE* f = fopen(path, "r");
     if (!f) {
@@ -206,8 +246,12 @@ int main(int argc, char** argv) {
     printf("status=%d\n", ioctl(fd, CDROM_DRIVE_STATUS, CDSL_CURRENT));
     printf("eject=%d\n", ioctl(fd, CDROMEJECT, 0));
     printf("status=%d\n", ioctl(fd, CDROM_DRIVE_STATUS, CDSL_CURRENT));
+    /* Opening for data (without O_NONBLOCK) needs a disc, and a CD is not opened for writing. */
+    printf("open_for_data=%s\n", open(path, O_RDONLY) < 0 ? strerror(errno) : "opened");
     printf("close=%d\n", ioctl(fd, CDROMCLOSETRAY, 0));
     printf("status=%d\n", ioctl(fd, CDROM_DRIVE_STATUS, CDSL_CURRENT));
+    printf("open_for_data=%s\n", open(path, O_RDONLY) < 0 ? strerror(errno) : "opened");
+    printf("open_for_writing=%s\n", open(path, O_RDWR) < 0 ? strerror(errno) : "opened");
     return 0;
   }
   return 2;
