@@ -9,40 +9,28 @@
 #include <utility>
 
 #include "dwhost/controls.h"
+#include "dwjobs/progress.h"
 #include "terminal/interrupt.h"
 
 namespace dwcli {
 
-class TerminalProgress : public CProgressCtrl {
+// The terminal's view of the progress model.
+class TerminalProgress : public dwjobs::ProgressModel {
  public:
   explicit TerminalProgress(std::string label = {});
   ~TerminalProgress() override;
 
-  // The amount of data the whole range stands for, so a rate can be shown (0: none).
-  void SetWorkBytes(std::uint64_t bytes) { workBytes_ = bytes; }
   // Ends the bar: the last state stays on screen.
   void Finish();
 
-  void SetRange(int lower, int upper) override;
-  int SetPos(int pos) override;
-  int GetPos() const override { return pos_; }
-  int SetStep(int step) override;
-  int StepIt() override;
-  int OffsetPos(int offset) override;
+ protected:
+  void Changed() override { Show(false); }
 
  private:
-  int Clamp(int pos) const;
   void Show(bool force);
 
-  std::string label_;
-  int lower_ = 0;
-  int upper_ = 100;
-  int pos_ = 0;
-  int step_ = 10;
-  std::uint64_t workBytes_ = 0;
-  std::uint32_t startTick_ = 0;
-  bool started_ = false;
-  std::uint32_t lastLineTick_ = 0;
+  std::int64_t lastLineMs_ = 0;
+  bool shown_ = false;
   int lastPercent_ = -1;
   bool finished_ = false;
 };

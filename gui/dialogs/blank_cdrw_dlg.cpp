@@ -7,6 +7,8 @@
 #include <dwhost/ui.h>
 #include <dwlayout.h>
 
+#include "dwjobs/texts.h"
+
 #include "app/busy_cursor.h"
 #include "app/modal_host.h"
 #include "res/drive_strings.h"
@@ -18,25 +20,26 @@ CBlankCdrwDlg::CBlankCdrwDlg(QWidget* parent)
     : CCloseCdrDlg(parent, QStringLiteral("blankCdrwDialog"), Text(IDS_BLK_CAPTION),
                    Text(IDS_BLK_FAST), Text(IDS_BLK_ALL)) {}
 
-void CBlankCdrwDlg::OnInitDialog() { ShowReadiness(IDS_BLK_NO_MEDIUM); }
+void CBlankCdrwDlg::OnInitDialog() { ShowReadiness(dwjobs::text::kNoCdrwMedium); }
 
 void CBlankCdrwDlg::OnStart() {
   vcdrTestUnitReady();
-  if (ShowMessage(Text(IDS_BLK_QUESTION), Text(IDS_APP_NAME), MB_YESNO | MB_ICONQUESTION) != IDYES)
+  if (ShowMessage(QString::fromUtf8(dwjobs::text::kBlankQuestion), Text(IDS_APP_NAME),
+                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   CBusyCursor busy(this);
-  ShowWorking(Text(IDS_BLK_BLANKING));
+  ShowWorking(QString::fromUtf8(dwjobs::text::kBlanking));
   const uint32_t result = cdrBlank(m_disc == 1 ? CDR_BLANK_ALL : CDR_BLANK_FAST);
   QString text;
   if (result == CDR_OK) {
     text = Text(IDS_DRV_COMPLETED);
   } else if (result == CDR_NOT_SUPPORTED) {  // model 1 never blanks
-    text = Text(IDS_BLK_NOT_SUPPORTED);
+    text = QString::fromUtf8(dwjobs::text::kBlankNotSupported);
   } else if (result == CDR_ILLEGAL_TRACK_MODE) {  // a write-once disc
-    text = Text(IDS_BLK_NOT_RW);
+    text = QString::fromUtf8(dwjobs::text::kBlankNotRewritable);
   } else {
     const uint32_t error = GetCDRError();
-    text = Text(IDS_BLK_FAILED) + RawText(IDS_DRV_CODE).arg(error >> 8 & 0xFFu).arg(error & 0xFFu);
+    text = QString::fromUtf8(dwjobs::text::kBlankFailed) + RawText(IDS_DRV_CODE).arg(error >> 8 & 0xFFu).arg(error & 0xFFu);
   }
   QApplication::beep();
   ShowStatus(text);

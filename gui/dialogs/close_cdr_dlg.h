@@ -33,7 +33,7 @@ class CCloseCdrDlg : public CInitDialog {
                const QString& second);
   void ShowStatus(const QString& text);
   // The drive's readiness in the status field, with a beep when it is not ready.
-  void ShowReadiness(int noMediumText);
+  void ShowReadiness(const char* noMediumText);
   // The busy text shown while the action runs.
   void ShowWorking(const QString& text);
 

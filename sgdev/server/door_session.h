@@ -26,7 +26,7 @@ struct Session {
   int timeout = 6000;  // clock ticks (USER_HZ), as SG_GET_TIMEOUT answers
   int commandQueue = 0;
   int keepOrphan = 0;
-  int cdromOptions = 0;
+  int cdromOptions = 0x19;  // the cdrom driver's default: auto close, use open flags, lock
   bool holdsExclusive = false;
   bool holdsFlock = false;
   int lockPid = 0;
