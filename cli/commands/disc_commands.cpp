@@ -145,7 +145,7 @@ int RunBlank(Context& context, const ParsedArgs& args) {
   if (result == CDR_ILLEGAL_TRACK_MODE)  // a write-once disc
     return Failure(text::kBlankNotRewritable, static_cast<int>(result));
   if (result != 0)
-    return Failure(std::string(text::kBlankFailed) + ErrorDetail(GetCDRError()),
+    return Failure(std::string(text::kBlankFailed) + dwjobs::CodeDetail(GetCDRError()),
                    static_cast<int>(result));
   Console::Get().Out(text::kCompleted);
   return kExitOk;

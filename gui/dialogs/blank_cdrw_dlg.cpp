@@ -39,7 +39,8 @@ void CBlankCdrwDlg::OnStart() {
     text = QString::fromUtf8(dwjobs::text::kBlankNotRewritable);
   } else {
     const uint32_t error = GetCDRError();
-    text = QString::fromUtf8(dwjobs::text::kBlankFailed) + RawText(IDS_DRV_CODE).arg(error >> 8 & 0xFFu).arg(error & 0xFFu);
+    text = QString::fromUtf8(dwjobs::text::kBlankFailed) +
+           RawText(IDS_DRV_CODE).arg(error >> 8 & 0xFFu).arg(error & 0xFFu);
   }
   QApplication::beep();
   ShowStatus(text);
