@@ -2,4 +2,4 @@
  * command module has. */
 #pragma once
 
-#include "dwmod/module_entries.h"
+#include "module_entries.h"

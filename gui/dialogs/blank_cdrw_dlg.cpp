@@ -7,6 +7,7 @@
 #include <dwhost/ui.h>
 #include <dwlayout.h>
 
+#include "dwjobs/recording_plan.h"
 #include "dwjobs/texts.h"
 
 #include "app/busy_cursor.h"
@@ -32,15 +33,14 @@ void CBlankCdrwDlg::OnStart() {
   const uint32_t result = cdrBlank(m_disc == 1 ? CDR_BLANK_ALL : CDR_BLANK_FAST);
   QString text;
   if (result == CDR_OK) {
-    text = Text(IDS_DRV_COMPLETED);
+    text = QString::fromUtf8(dwjobs::text::kCompleted);
   } else if (result == CDR_NOT_SUPPORTED) {  // model 1 never blanks
     text = QString::fromUtf8(dwjobs::text::kBlankNotSupported);
   } else if (result == CDR_ILLEGAL_TRACK_MODE) {  // a write-once disc
     text = QString::fromUtf8(dwjobs::text::kBlankNotRewritable);
   } else {
-    const uint32_t error = GetCDRError();
-    text = QString::fromUtf8(dwjobs::text::kBlankFailed) +
-           RawText(IDS_DRV_CODE).arg(error >> 8 & 0xFFu).arg(error & 0xFFu);
+    text = QString::fromStdString(std::string(dwjobs::text::kBlankFailed) +
+                                  dwjobs::CodeDetail(GetCDRError()));
   }
   QApplication::beep();
   ShowStatus(text);

@@ -4,7 +4,7 @@
 
 #include "dwdrive_codes.h"
 #include "dwmod/big_endian.h"
-#include "dwmod/module_entries.h"
+#include "module_entries.h"
 #include "dwmod/records.h"
 #include "info.h"
 #include "mmc_command.h"

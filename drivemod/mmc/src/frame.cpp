@@ -1,7 +1,7 @@
 // The command frame's own entries: drive selection, the sense mapping, REQUEST SENSE and the
 // version.
 #include "dwdrive_codes.h"
-#include "dwmod/module_entries.h"
+#include "module_entries.h"
 #include "mmc_command.h"
 #include "mmc_state.h"
 

@@ -8,7 +8,7 @@
 #include "dwbridge.h"
 #include "dwdrive_codes.h"
 #include "dwmod/big_endian.h"
-#include "dwmod/module_entries.h"
+#include "module_entries.h"
 #include "info.h"
 #include "mmc_command.h"
 #include "mmc_state.h"

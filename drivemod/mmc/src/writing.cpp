@@ -7,7 +7,7 @@
 #include "cue_sheet.h"
 #include "dwbridge.h"
 #include "dwdrive_codes.h"
-#include "dwmod/module_entries.h"
+#include "module_entries.h"
 #include "info.h"
 #include "mmc_command.h"
 #include "mmc_state.h"

@@ -9,7 +9,7 @@
 #include "drive_test_support.h"
 #include "dwhost/clock.h"
 #include "dwhost/loader.h"
-#include "dwmod/module_entries.h"
+#include "module_entries.h"
 
 namespace drive_test {
 namespace {
