@@ -198,6 +198,8 @@ class DWEMU_API Medium {
   // Erases a CD-RW: everything (whole is true, or the disc holds one session), or only its last
   // session. A simulated medium erases nothing.
   bool Blank(bool whole, std::string* error = nullptr);
+  // Erases the last track of a CD-RW while its session is still open.
+  bool BlankLastTrack(std::string* error = nullptr);
 
   // ---- CD-TEXT of the lead-in ----
   // The 18-byte packs recorded in the lead-in ("cdtext.bin"), empty when there are none.

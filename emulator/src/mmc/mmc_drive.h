@@ -14,6 +14,7 @@
 #include "device/buffer_model.h"
 #include "device/drive_state.h"
 #include "device/managed_drive.h"
+#include "medium/track_control.h"
 #include "mmc/mmc_cdb.h"
 #include "mmc/mmc_sense.h"
 
@@ -33,9 +34,6 @@ inline constexpr std::uint16_t SpeedOf(std::uint32_t times) {
 
 // Mode page 0x05 as the drive starts with it: track at once, Mode 1 data.
 std::vector<std::uint8_t> DefaultWritePage();
-
-// A new track's record from its mode and the control nibble of its Q sub-channel.
-TrackRecord TrackFromControl(TrackMode mode, std::uint8_t control);
 
 enum class DataDir : std::uint8_t { None, In, Out };
 
@@ -93,6 +91,21 @@ struct CuePlan {
   std::size_t current = 0;  // index of the track being written; tracks.size() before the first
   std::vector<std::uint8_t> textPacks;
   bool textComplete = false;
+};
+
+// A raw recording (write type 3): the host sends whole sectors with their sub-channel; tracks and
+// index points come from the Q of each block. A pre-gap is held until its track's index 1 shows
+// where the track starts.
+struct RawStream {
+  std::optional<std::int32_t> position;
+  int track = 0;       // the track whose blocks come now; 0 before the first
+  bool begun = false;  // that track is on the medium (its index 1 was seen)
+  TrackMode mode = TrackMode::Audio;
+  std::uint8_t control = 0;
+  std::int32_t pregapStart = 0;
+  std::vector<std::uint8_t> pregap;  // user blocks of the pre-gap so far
+  std::vector<std::int32_t> indexes;
+  bool leadOut = false;
 };
 
 class MmcDrive final : public ManagedDrive {
@@ -224,6 +237,10 @@ class MmcDrive final : public ManagedDrive {
   Reply SendCueSheet(const Request&);
   Reply WriteCueStream(const Request&, std::int32_t lba, std::uint32_t count);
   Reply FinishCueStream();
+  // ---- raw writing (raw_write_commands.cpp) ----
+  Reply WriteRaw(const Request&, std::int32_t lba, std::uint32_t count);
+  Reply RawBlock(std::int32_t lba, const std::uint8_t* sector, const std::uint8_t q[12]);
+  Reply FinishRaw();
 
   friend struct CommandTable;
 
@@ -259,6 +276,7 @@ class MmcDrive final : public ManagedDrive {
   bool broken_ = false;  // the stream under-ran; the track cannot be continued
   std::uint32_t reservedLength_ = 0;
   CuePlan cue_;
+  std::optional<RawStream> raw_;
   std::uint64_t blocksWritten_ = 0;
 
   std::uint8_t audioStatus_ = 0x15;
