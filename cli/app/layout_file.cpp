@@ -128,8 +128,18 @@ std::string EngineResultMeaning(int code) {
       return text::kSpaceNotEnough;
     case 32:
       return "Directory cannot be more than 8 level.";
+    case 27:
+      return "a source is not a regular file";
+    case 28:
+      return "a source's size changed since it was added to the layout";
+    case 29:
+      return "the output is the layout's own index file or one of its sources";
     case 103:
       return "not an ISO 9660 volume, or index file damaged";
+    case 110:
+      return "a source file could not be read";
+    case 111:
+      return "the disc ends with a track of an interrupted recording; run: dwcli close";
     case 199:
       return text::kGeneralError;
     case 201:

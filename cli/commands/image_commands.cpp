@@ -65,8 +65,8 @@ int RunMkiso(Context& context, const ParsedArgs& args) {
                         dwjobs::WriteIsoResultText(result, output));
     return kExitOk;
   }
-  std::error_code ec;
-  std::filesystem::remove(output, ec);
+  // The engine puts the image in place only when it is whole: after a failure the output
+  // keeps what it held before.
   const std::string text = dwjobs::WriteIsoResultText(result, output);
   return Failure(text.empty() ? "no image written" : text, result);
 }

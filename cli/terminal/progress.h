@@ -3,6 +3,8 @@
 // once a second; with --quiet nothing. Status texts appear as lines when they change.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,14 +37,16 @@ class TerminalProgress : public dwjobs::ProgressModel {
   bool finished_ = false;
 };
 
-// The bar of an image file being written. The engine sets the range once the file is open, and
-// from then on Ctrl-C removes the half-written file before the program ends.
+// The bar of an image file being written. The engine writes beside the path and renames on
+// success; a new path is still removed on Ctrl-C, an earlier file of the path is left alone.
 class ImageProgress : public TerminalProgress {
  public:
   ImageProgress(std::string label, std::string path)
-      : TerminalProgress(std::move(label)), path_(std::move(path)) {}
+      : TerminalProgress(std::move(label)),
+        path_(std::move(path)),
+        existed_(::access(path_.c_str(), F_OK) == 0) {}
   void SetRange(int lower, int upper) override {
-    if (!guard_) guard_.emplace(path_);
+    if (!guard_ && !existed_) guard_.emplace(path_);
     TerminalProgress::SetRange(lower, upper);
   }
   // The image is whole: Ctrl-C leaves it.
@@ -50,6 +54,7 @@ class ImageProgress : public TerminalProgress {
 
  private:
   std::string path_;
+  bool existed_ = false;
   std::optional<FileRemovedOnInterrupt> guard_;
 };
 

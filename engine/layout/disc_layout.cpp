@@ -71,6 +71,8 @@ void CDiscLayout::Clear() {
   m_tracks.clear();
   m_sessions.clear();
   m_previousSession = false;
+  m_keptExtensions.clear();
+  m_indexPath.clear();
 }
 
 void CDiscLayout::CreateSession(eDiscMode mode) {

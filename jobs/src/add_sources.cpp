@@ -184,7 +184,7 @@ _zezTrackProp_t NewTrackRecord(char* source) {
   _zezTrackProp_t record{};
   record.dwOption1 = 1;
   record.dwOption2 = 1;
-  record.dwEmphasis = 1;
+  record.dwEmphasis = 0;  // a WAV carries no emphasis
   record.bWriteSpeed = 2;
   record.lpszSource = source;
   return record;

@@ -156,8 +156,11 @@ std::string WriteIsoResultText(int result, const std::string& path) {
       return Substitute(text::kFailOpenFile, path);
     case ZEZ_DEST_NO_SPACE:
       return text::kDiskSpaceNotEnough;
-    case ZEZ_SOURCE_READ_FAILED:
-      return Substitute(text::kFailCreateFile, path);
+    case ZEZ_SOURCE_READ_FAILED:  // the engine named the source it could not read
+    case ZEZ_NOT_REGULAR_FILE:
+    case ZEZ_SOURCE_SIZE_CHANGED:
+    case ZEZ_OUTPUT_IS_SOURCE:
+      return {};
     default:
       return Substitute(text::kIsoFailedOther, std::to_string(result));
   }

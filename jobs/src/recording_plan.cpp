@@ -163,10 +163,11 @@ bool WriteTemporaryImage(int treeTrack, const std::string& path, CProgressCtrl* 
                            std::filesystem::absolute(path).parent_path().string());
       break;
     case ZEZ_SOURCE_READ_FAILED:
-      message = Substitute(text::kFailCreateFile, path);
-      break;
     case ZEZ_SOURCE_NOT_OPENED:
-      break;  // the engine has said why
+    case ZEZ_NOT_REGULAR_FILE:
+    case ZEZ_SOURCE_SIZE_CHANGED:
+    case ZEZ_OUTPUT_IS_SOURCE:
+      break;  // the engine has said why, naming the file
     default:
       message = Substitute(text::kIsoFailedOther, std::to_string(result));
       break;
@@ -230,6 +231,9 @@ std::string RecordingResultText(int result, int writeOption, int speed, std::uin
     case ZEZ_REC_NOT_APPENDABLE:
       out = text::kNotWritable;
       break;
+    case ZEZ_REC_TRACK_LEFT_OPEN:
+      out = text::kTrackLeftOpen;
+      break;
     case ZEZ_CD_UNREADABLE:
       out = text::kGeneralError;
       break;
@@ -243,7 +247,8 @@ std::string RecordingResultText(int result, int writeOption, int speed, std::uin
   // The texts of these results say all there is.
   const bool plain = result == ZEZ_SOURCE_NOT_OPENED || result == ZEZ_REC_UNDERRUN ||
                      result == ZEZ_REC_NOT_BLANK || result == kTooSlowForSpeed ||
-                     result == ZEZ_REC_NOT_APPENDABLE || result == ZEZ_ANSWER_CANCEL;
+                     result == ZEZ_REC_NOT_APPENDABLE || result == ZEZ_ANSWER_CANCEL ||
+                     result == ZEZ_REC_TRACK_LEFT_OPEN;
   if (details != 0 && !plain) out += CodeDetail(details);
   return out;
 }

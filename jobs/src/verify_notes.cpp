@@ -15,6 +15,8 @@ VerifyNote ReadVerifyNote(unsigned message, const char* sourcePath) {
       return {VerifyNote::kProblem, text::kCantAccess + path};
     case ZEZ_VERIFY_NOT_FOUND:
       return {VerifyNote::kProblem, text::kFileNotFound + path};
+    case ZEZ_VERIFY_SIZE_CHANGED:
+      return {VerifyNote::kProblem, "[File size changed]" + path};
     case ZEZ_VERIFY_READABLE:
       return {VerifyNote::kChecking, path};
     default:

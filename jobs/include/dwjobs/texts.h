@@ -78,6 +78,9 @@ inline constexpr const char* kIsoCreated = "File \"%1\" created successfully";
 inline constexpr const char* kInvalidParameter = "Invalid parameter";
 inline constexpr const char* kFailOpenFile = "Fail to open file %1";
 inline constexpr const char* kFailCreateFile = "Fail to create file \"%1\"";
+inline constexpr const char* kTrackLeftOpen =
+    "The disc ends with a track of an interrupted recording: close the session first (Close "
+    "CD-R; dwcli close), then record again.";
 inline constexpr const char* kIsoFailedOther =
     "The image file could not be written (error code %1).";
 inline constexpr const char* kIndexFilingSystem = "Index Filing System";
