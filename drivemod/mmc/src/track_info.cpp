@@ -90,7 +90,9 @@ uint32_t _cdrGetTrackInformation(_cdrTrackInfo_t* info) {
   // (3 for audio, 4 for data).
   const bool sessionOpen = disc.lastSessionState == 1 && track.session == disc.sessions;
   info->bRecordingState = sessionOpen ? 0 : (track.control & 0x0D) <= 1 ? 3 : 4;
-  info->bTrackStatus = 0;
+  // Status 0 says the track was never closed (an interrupted recording); a closed track's status
+  // is left as the caller set it, as model 1 leaves it for a track written track-at-once.
+  if (track.nextWritableValid && !track.blank) info->bTrackStatus = 0;
   info->dwSecondAddress = 0;
   // The blocks of user data: up to the last recorded block, else the whole track (whose size
   // counts a track-at-once track's run-out too).

@@ -61,6 +61,7 @@ std::string Records() {
   for (std::uint8_t t = 1; t <= 8; ++t) {
     _cdrTrackInfo_t info{};
     info.bTrack = t;
+    info.bTrackStatus = 0xFF;  // as the engine asks: left alone unless the drive states one
     const std::uint32_t r = cdrGetTrackInformation(&info);
     out << "track " << +t << ' ' << r << ": " << +info.bTrackCount << ' ' << Bytes4(info.bStart)
         << ' ' << info.dwLength << ' ' << +info.bCopyProhibited << ' ' << +info.bTrackKind << ' '
@@ -188,6 +189,28 @@ TEST_F(SameRecords, MixedFinalisedAndAudioOpen) {
   // session's tracks.
   Write(Medium("audio"), {{TrackMode::Audio, 450, 1}, {TrackMode::Audio, 300, 1}}, 0, false);
   ExpectSame(Medium("audio"), {"toc", "last session", "session"});
+}
+
+// A track an interrupted recording left open: status 0 from both, so the engine refuses to
+// append behind it.
+TEST_F(SameRecords, TrackLeftOpen) {
+  std::string error;
+  auto medium = dwemu::Medium::CreateBlank(Medium("open"), dwemu::kCapacity74Min,
+                                           dwemu::DiscSize::Mm120, &error);
+  ASSERT_TRUE(medium) << error;
+  dwemu::TrackRecord track;
+  ASSERT_TRUE(medium->BeginTrack(track, false, &error)) << error;
+  std::vector<std::uint8_t> data(300 * 2048, 0x5A);
+  ASSERT_TRUE(medium->AppendBlocks(data.data(), 300, &error)) << error;
+  medium.reset();
+  // The rest of an open track's record differs: model 1 measures it to the end of the disc.
+  for (std::uint32_t drive : {kModel1, kMmc}) {
+    const std::string records = RecordsIn(drive, Medium("open"));
+    const auto line = records.find("track 1 0: ");
+    ASSERT_NE(line, std::string::npos) << records;
+    const std::string record = records.substr(line, records.find('\n', line) - line);
+    EXPECT_EQ(record.substr(record.rfind(' ') + 1), "0") << record;  // the track status
+  }
 }
 
 // Model 1 has no track information for a pressed disc (57); the MMC module gives it, with
