@@ -17,6 +17,7 @@
 #include "isofs/iso_block_writer_sink.h"
 #include "common/strings.h"
 #include "isofs/vfs_volume.h"
+#include "common/decoded_audio.h"
 #include "layout/dir_reader.h"
 #include "layout/disc_layout.h"
 #include "layout/index_extension.h"
@@ -51,7 +52,13 @@ std::uint32_t ModeBlockSize(std::uint8_t mode) {
   return kSizes[mode];
 }
 
-bool KnownSource(std::int32_t source) { return source == 0 || (source >= 2 && source <= 6); }
+bool KnownSource(std::int32_t source) { return source == 0 || (source >= 2 && source <= 7); }
+
+bool HasRecord(const std::vector<ExtensionRecord>& records, std::uint16_t tag, int entry) {
+  for (const ExtensionRecord& r : records)
+    if (r.tag == tag && r.scope == entry) return true;
+  return false;
+}
 
 struct PendingEntry {
   std::vector<std::uint8_t> bytes;
@@ -71,9 +78,17 @@ std::uint64_t EntryBlocks(const std::vector<PendingEntry>& entries) {
 // the records of later versions that asked to be kept.
 std::vector<ExtensionRecord> ExtensionRecords(CDiscLayout& layout, int tracks) {
   std::vector<ExtensionRecord> records;
-  for (int i = 0; i < tracks; ++i)
-    if (layout.Track(i)->m_prop.dwEmphasis != 0)
+  for (int i = 0; i < tracks; ++i) {
+    CLayoutTrack* track = layout.Track(i);
+    if (track->m_prop.dwEmphasis != 0)
       records.push_back({kTagTrackEmphasis, static_cast<std::uint8_t>(i + 1), 0, {1}});
+    if (track->m_prop.eSource == TS_DECODED) {
+      dwengine::DecodedAudioFacts facts;
+      dwengine::CachedDecodedAudioFacts(track->m_source, facts);
+      records.push_back({kTagTrackDecoded, static_cast<std::uint8_t>(i + 1), 0,
+                         std::vector<std::uint8_t>(facts.format.begin(), facts.format.end())});
+    }
+  }
   for (const ExtensionRecord& r : layout.m_keptExtensions)
     if (r.scope <= tracks) records.push_back(r);
   return records;
@@ -289,6 +304,8 @@ int zezOpen(char const* path, CEdit* status) {
     std::size_t length = 0;
     std::uint64_t offset = byTable ? Get32(header + kHeaderOffsetTable + 4 * i) : position;
     if (int rc = ReadEntry(file, offset, prop, source, length)) return rc;
+    // A decoded track is only taken with its record: kind 7 alone is no known source.
+    if (prop.eSource == TS_DECODED && !HasRecord(extensions, kTagTrackDecoded, i + 1)) return 103;
     if (!byTable) {
       position = offset + length;
       // The next entry starts the next block when this one ends its block or only zeros
@@ -331,7 +348,8 @@ int zezOpen(char const* path, CEdit* status) {
   }
   // Records of later versions that ask to be kept go with the layout, moved to their track.
   for (ExtensionRecord& r : extensions) {
-    if (r.tag == kTagTrackEmphasis || (r.flags & kExtensionKeep) == 0) continue;
+    if (r.tag == kTagTrackEmphasis || r.tag == kTagTrackDecoded || (r.flags & kExtensionKeep) == 0)
+      continue;
     if (r.scope != kLayoutScope) {
       if (r.scope > count || trackOfEntry[r.scope] < 0) continue;
       r.scope = static_cast<std::uint8_t>(trackOfEntry[r.scope] + 1);

@@ -59,6 +59,8 @@ QString TrackSourceLabel(int source) {
       return Text(IDS_LABEL_TREE);
     case TS_WAV:
       return Text(IDS_LABEL_WAV);
+    case TS_DECODED:  // decoded to CD audio when recorded (FLAC, Ogg, Opus, MP3, other WAVs)
+      return QStringLiteral("Audio File (decoded)");
     case TS_ISO_M1:
       return Text(IDS_LABEL_MODE1);
     case TS_IMG_M2:

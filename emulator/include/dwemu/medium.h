@@ -128,6 +128,9 @@ struct DWEMU_API MediumInfo {
   const TrackRecord* FindTrack(int number) const;
   // The track whose pre-gap, data or run-out holds lba, or nullptr.
   const TrackRecord* TrackAt(std::int32_t lba) const;
+  // True when lba lies in the lead-out of a closed session that ends with an audio track: drives
+  // deliver it as silence.
+  bool InAudioLeadOut(std::int32_t lba) const;
 };
 
 // Delivers block `index` (0-based from track.dataStart) of a track in the track's block size.

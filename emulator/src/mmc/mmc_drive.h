@@ -14,14 +14,15 @@
 #include "device/buffer_model.h"
 #include "device/drive_state.h"
 #include "device/managed_drive.h"
+#include "device/request.h"
 #include "medium/track_control.h"
 #include "mmc/mmc_cdb.h"
 #include "mmc/mmc_sense.h"
 
 namespace dwemu::detail::mmc {
 
-// The largest transfer one command may move, as the drive's interface advertises it.
-inline constexpr std::size_t kMaxTransfer = 1u << 20;
+// The largest transfer one command may move, as the bridge advertises it.
+inline constexpr std::size_t kMaxTransfer = kMaxTransferLength;
 // Speeds in kB/s: 1x is 176.4 kB/s (75 blocks of 2352 bytes a second).
 inline constexpr std::uint32_t kOneX = 176;
 inline constexpr std::uint32_t kMaxReadSpeed = 52 * 1764 / 10;
@@ -36,26 +37,6 @@ inline constexpr std::uint16_t SpeedOf(std::uint32_t times) {
 std::vector<std::uint8_t> DefaultWritePage();
 
 enum class DataDir : std::uint8_t { None, In, Out };
-
-struct Request {
-  const std::uint8_t* cdb = nullptr;
-  std::size_t cdbLength = 0;
-  std::uint8_t* data = nullptr;
-  std::size_t dataLength = 0;
-};
-
-struct Reply {
-  std::uint8_t status = kStatusGood;
-  std::size_t transferred = 0;
-  Sense sense;
-  static Reply Check(const Sense& s) {
-    Reply r;
-    r.status = kStatusCheckCondition;
-    r.sense = s;
-    return r;
-  }
-  bool Good() const { return status == kStatusGood; }
-};
 
 // One segment of a disc-at-once stream: from `start` on, blocks have this data form until the
 // next segment.

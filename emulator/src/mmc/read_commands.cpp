@@ -107,16 +107,10 @@ bool MmcDrive::BlockContent(std::int32_t lba, std::uint8_t user[2352], TrackMode
     }
     return true;
   }
-  for (const SessionRecord& s : info.sessions) {
-    if (!s.closed || lba < s.leadOutStart ||
-        lba >= s.leadOutStart + static_cast<std::int32_t>(s.leadOutLength))
-      continue;
-    const TrackRecord* last = info.FindTrack(s.lastTrack);
-    if (last && last->IsAudio()) {
-      *mode = TrackMode::Audio;
-      std::memset(user, 0, kRaw);
-      return true;
-    }
+  if (info.InAudioLeadOut(lba)) {
+    *mode = TrackMode::Audio;
+    std::memset(user, 0, kRaw);
+    return true;
   }
   *failure = AtBlock(sense::kLbaOutOfRange, lba);
   return false;

@@ -26,6 +26,7 @@ enum eTrackSource : std::int32_t {
   TS_IMG_M2 = 4,    // image file of 2336-byte blocks
   TS_IMG_M2F1 = 5,  // image file of 2056-byte blocks
   TS_IMG_M2F2 = 6,  // image file of 2332-byte blocks
+  TS_DECODED = 7,   // audio file of any other kind (FLAC, Ogg, Opus, MP3, other WAVs), decoded
 };
 
 // Bytes per block of a track's source.
