@@ -30,6 +30,7 @@ struct DriveAddress {
 struct GlobalOptions {
   std::string virtualDir;             // --virtual DIR
   std::optional<DriveAddress> drive;  // --drive HOST:TARGET:LUN
+  std::string driveDevice;            // --drive /dev/sr0 (a device name or a link to one)
   Answer answer = Answer::Ask;        // --yes / --no
   bool quiet = false;
   bool force = false;   // --force: allow what would otherwise be refused as a loss

@@ -88,6 +88,15 @@ std::uint32_t DriveSession::Scan(const GlobalOptions& global, std::string* messa
 
 std::uint32_t DriveSession::Open(const GlobalOptions& global, std::string* message) {
   std::uint32_t result = Scan(global, message);
+  if (!global.driveDevice.empty() && initialised_) {
+    // A drive named by its device is used even when it only reads.
+    std::uint32_t id = 0;
+    if (ctrlFindDrive(global.driveDevice.c_str(), &id) != 0) {
+      *message = "no drive at " + global.driveDevice;
+      return CDR_NO_DRIVE;
+    }
+    return Select(id, message);
+  }
   if (result != 0) return result;
   const _cdrDriveEntry_t* chosen = &recorders_.front();
   if (global.drive) {
@@ -99,14 +108,18 @@ std::uint32_t DriveSession::Open(const GlobalOptions& global, std::string* messa
       return CDR_NO_DRIVE;
     }
   }
-  result = ctrlSelDrive(chosen->dwDriveId, nullptr);
+  return Select(chosen->dwDriveId, message);
+}
+
+std::uint32_t DriveSession::Select(std::uint32_t driveId, std::string* message) {
+  const std::uint32_t result = ctrlSelDrive(driveId, nullptr);
   if (result != 0) {
     *message = text::kNoRecorder;
     return result;
   }
-  selected_.host = static_cast<std::uint8_t>(chosen->dwDriveId >> 24);
-  selected_.target = static_cast<std::uint8_t>(chosen->dwDriveId >> 16);
-  selected_.lun = static_cast<std::uint8_t>(chosen->dwDriveId >> 8);
+  selected_.host = static_cast<std::uint8_t>(driveId >> 24);
+  selected_.target = static_cast<std::uint8_t>(driveId >> 16);
+  selected_.lun = static_cast<std::uint8_t>(driveId >> 8);
   return 0;
 }
 
@@ -118,10 +131,15 @@ std::shared_ptr<dwemu::Device> DriveSession::EmulatedDevice() const {
 }
 
 std::string SelectLine(const _cdrDriveEntry_t& entry) {
-  char line[128];
-  std::snprintf(line, sizeof line, "%s %s : %s %u, %s %u, %s %u", text::kMaker,
-                ProductWord(entry.strProductId).c_str(), text::kHost,
-                static_cast<unsigned>(entry.dwDriveId >> 24 & 0xFF), text::kTarget,
+  // An MMC drive goes by its own vendor, product and device.
+  std::uint8_t model = CDR_MODEL_UNKNOWN;
+  char name[160] = {};
+  const bool named =
+      ctrlGetDriveName(entry.dwDriveId, &model, name, sizeof name) == 0 && model == CDR_MODEL_MMC;
+  char line[256];
+  std::snprintf(line, sizeof line, "%s%s%s : %s %u, %s %u, %s %u", named ? "" : text::kMaker,
+                named ? "" : " ", named ? name : ProductWord(entry.strProductId).c_str(),
+                text::kHost, static_cast<unsigned>(entry.dwDriveId >> 24 & 0xFF), text::kTarget,
                 static_cast<unsigned>(entry.dwDriveId >> 16 & 0xFF), text::kLun,
                 static_cast<unsigned>(entry.dwDriveId >> 8 & 0xFF));
   return line;

@@ -24,6 +24,7 @@
 #include "commands/cdda_box.h"
 #include "terminal/interrupt.h"
 #include "dwaudio.h"
+#include "dwdrive.h"
 #include "dwrecsvc.h"
 
 namespace dwcli {
@@ -42,11 +43,22 @@ int LetterIndex(const std::string& text) {
   return c >= 'A' && c <= 'Z' ? c - 'A' : -1;
 }
 
+// HOST:TARGET:LUN (a host may be any of the machine's), or a device such as /dev/sr0.
 bool ParseAddress(const std::string& text, Address* address) {
+  if (!text.empty() && text[0] == '/') {
+    std::uint32_t id = 0;
+    const bool opened = ctrlInit() == 0;
+    const bool found = opened && ctrlFindDrive(text.c_str(), &id) == 0;
+    if (opened) ctrlClose();
+    if (!found) return false;
+    *address = {static_cast<int>(id >> 24 & 0xFF), static_cast<int>(id >> 16 & 0xFF),
+                static_cast<int>(id >> 8 & 0xFF)};
+    return true;
+  }
   int a = 0, t = 0, l = 0;
   char end = 0;
   if (std::sscanf(text.c_str(), "%d:%d:%d%c", &a, &t, &l, &end) != 3) return false;
-  if (a < 0 || a > 7 || t < 0 || t > 7 || l < 0 || l > 7) return false;
+  if (a < 0 || a > 255 || t < 0 || t > 7 || l < 0 || l > 7) return false;
   *address = {a, t, l};
   return true;
 }
@@ -62,7 +74,7 @@ bool ParseNumber(const std::string& text, int low, int high, int* value) {
 int Usage(const char* why) {
   std::fprintf(stderr,
                "dwcli cdda: %s\n"
-               "usage: dwcli cdda read --from LETTER|HOST:TARGET:LUN --track N -o OUT.wav\n"
+               "usage: dwcli cdda read --from LETTER|HOST:TARGET:LUN|DEVICE --track N -o OUT.wav\n"
                "       dwcli cdda record --to HOST:TARGET:LUN [--test 0|1|2]\n"
                "                 (--wav FILE | --from LETTER|HOST:TARGET:LUN --track N [--mode "
                "0|1|2] [--temp DIR])\n",
@@ -160,7 +172,7 @@ int RunCdda(int argc, char** argv) {
   if (options.count("--from")) {
     letter = LetterIndex(option("--from"));
     if (letter < 0 && !ParseAddress(option("--from"), &recorder))
-      return Usage("--from is a letter or HOST:TARGET:LUN");
+      return Usage("--from is a letter, HOST:TARGET:LUN or a drive such as /dev/sr0");
     if (track == 0) return Usage("--track is needed with --from");
   }
 

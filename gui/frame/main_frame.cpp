@@ -22,6 +22,7 @@
 #include <dwhost/ui.h>
 #include <dwlayout.h>
 
+#include "app/drive_names.h"
 #include "app/help.h"
 #include "app/modal_host.h"
 #include "app/qt_host.h"
@@ -32,6 +33,7 @@
 #include "frame/engine_state.h"
 #include "dwjobs/layout_status.h"
 #include "frame/zez_doc.h"
+#include "res/drive_strings.h"
 #include "panes/list_view.h"
 #include "panes/tree_view.h"
 #include "res/app_icons.h"
@@ -76,6 +78,7 @@ const std::vector<MenuSpec>& Menus() {
           ID_READ_CDR,
           ID_WRITE_CDR,
           ID_CLOSE_CDR,
+          ID_BLANK_CDRW,
           ID_EJECT,
           ID_CLOSE_TRAY,
           0,
@@ -434,6 +437,7 @@ void CMainFrame::SelectDrive(bool automatic) {
   const bool scanned = ctrlHostInq(0, manager, adapter) == CDR_OK &&
                        ctrlGetCdrID(&count, list.data()) == CDR_OK && count > 0;
   QString product;
+  QString ownName;
   if (scanned) {
     list.resize(std::min<size_t>(count, list.size()));
     int chosen = 0;
@@ -456,9 +460,11 @@ void CMainFrame::SelectDrive(bool automatic) {
     const QString id = QString::fromLatin1(entry.strProductId, kProductIdLength);
     product = id.left(id.indexOf(QLatin1Char(' ')) >= 0 ? id.indexOf(QLatin1Char(' '))
                                                         : kProductIdLength);
+    ownName = OwnDriveName(entry.dwDriveId);
   }
   if (driveSelected_ && scanned) {
-    SetPaneText(0, Text(IDS_DRIVE_SELECTED, product));
+    SetPaneText(0, ownName.isEmpty() ? Text(IDS_DRIVE_SELECTED, product)
+                                     : Text(IDS_OWN_DRIVE_SELECTED, ownName));
   } else if (!driveSelected_) {
     ShowWarning(Text(IDS_CDR_NOT_FOUND_ON_BUS));
     SetPaneText(0, Text(IDS_NO_DRIVE_FOUND));
@@ -502,6 +508,9 @@ bool CMainFrame::OnCommand(int id) {
       return true;
     case ID_CLOSE_CDR:
       Seams().closeCdr(this);
+      return true;
+    case ID_BLANK_CDRW:
+      Seams().blankCdrw(this);
       return true;
     case ID_EJECT:
     case ID_CLOSE_TRAY:
@@ -581,6 +590,9 @@ bool CMainFrame::OnUpdateCommand(int id, CmdUI& ui) {
       return true;
     case ID_CLOSE_CDR:
       ui.enabled = bool(Seams().closeCdr);
+      return true;
+    case ID_BLANK_CDRW:
+      ui.enabled = driveSelected_ && idle && bool(Seams().blankCdrw);
       return true;
     case ID_EJECT:
     case ID_CLOSE_TRAY:

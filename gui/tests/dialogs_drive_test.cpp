@@ -1,6 +1,7 @@
 // The small drive dialogs on the emulated recorder: Select CD-R lines and choice, About CD-R
 // texts, Close CD-R's message, statuses and the close command's argument, Target CD-R Size
 // choices and measurement, the busy cursor, and the Virtual Recorder.
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -13,10 +14,13 @@
 
 #include <dwdrive.h>
 #include <dwemu/media.h>
+#include <dwemu/medium.h>
+#include <dwhost/ui.h>
 #include <dwlayout.h>
 
 #include "app/busy_cursor.h"
 #include "dialogs/about_cdr_dlg.h"
+#include "dialogs/blank_cdrw_dlg.h"
 #include "dialogs/close_cdr_dlg.h"
 #include "dialogs/select_cdr_dlg.h"
 #include "dialogs/target_size_dlg.h"
@@ -69,6 +73,8 @@ class DriveDialogsTest : public QObject {
   void closeCdr_data();
   void closeCdr();
   void closeCdrStatuses();
+  void blankCdrwOnModelOne();
+  void blankCdrwOnTheMmcWriter();
   void targetSizeChoices();
   void targetSizeMeasures_data();
   void targetSizeMeasures();
@@ -198,6 +204,62 @@ void DriveDialogsTest::closeCdrStatuses() {
   QVERIFY2(dialog.Status() == QStringLiteral("No CD-R medium inserted") ||
                dialog.Status() == QStringLiteral("Disc inserted is not writable"),
            qPrintable(dialog.Status()));
+}
+
+void DriveDialogsTest::blankCdrwOnModelOne() {
+  Program p;
+  p.app->MainFrame()->UpdateCommandUI();
+  QVERIFY(p.app->MainFrame()->Action(dwgui::ID_BLANK_CDRW)->isEnabled());
+  QCOMPARE(p.app->MainFrame()->PaneText(0), QStringLiteral("Kestrova KXR7100 Selected"));
+  CBlankCdrwDlg dialog;
+  dialog.OnInitDialog();
+  QCOMPARE(dialog.Status(), QStringLiteral("CD-R Drive is Ready"));
+  p.host->Expect(QStringLiteral("messageBox"), dwtest::ScriptedModalHost::Button(IDYES));
+  dialog.OnStart();
+  QCOMPARE(dialog.Status(), QStringLiteral("This recorder cannot blank discs."));
+}
+
+// On the MMC writer: a written CD-RW blanked wholly after the question, a CD-R refused; the
+// status bar names the drive.
+void DriveDialogsTest::blankCdrwOnTheMmcWriter() {
+  qputenv("DWRIGHT_TEST_RECORDER_KIND", "mmc");
+  Program p;
+  qunsetenv("DWRIGHT_TEST_RECORDER_KIND");
+  QCOMPARE(p.app->MainFrame()->PaneText(0),
+           QStringLiteral("DWRIGHT DW-R4852 CD-RW (0:4:0) Selected"));
+  const QString folder = QDir(p.work.path()).filePath(QStringLiteral("rw"));
+  {
+    std::string error;
+    auto medium = dwemu::Medium::CreateBlank(folder.toStdString(), 333000, dwemu::DiscSize::Mm120,
+                                             &error, true);
+    QVERIFY2(medium, error.c_str());
+    dwemu::TrackRecord track;
+    QVERIFY(medium->BeginTrack(track, false, &error));
+    std::vector<std::uint8_t> data(300 * 2048, 0x5A);
+    QVERIFY(medium->AppendBlocks(data.data(), 300, &error));
+    QVERIFY(medium->CloseTrack(2, &error));
+    QVERIFY(medium->CloseSession(true, 0, &error));
+  }
+  QVERIFY(dwemu::InsertMedium(*dialogtest::Recorder(), folder.toStdString()));
+  CBlankCdrwDlg dialog;
+  dialog.OnInitDialog();
+  dialog.DiscButton()->click();  // the whole disc
+  p.host->Expect(QStringLiteral("messageBox"), dwtest::ScriptedModalHost::Button(IDNO));
+  dialog.OnStart();
+  dwemu::MediumInfo info;
+  QVERIFY(dwemu::InspectMedium(folder.toStdString(), &info));
+  QVERIFY(!info.IsBlank());  // not asked to go on: nothing happened
+  p.host->Expect(QStringLiteral("messageBox"), dwtest::ScriptedModalHost::Button(IDYES));
+  dialog.OnStart();
+  QCOMPARE(dialog.Status(), QStringLiteral("Completed Successfully"));
+  QVERIFY(dwemu::InspectMedium(folder.toStdString(), &info));
+  QVERIFY(info.IsBlank());
+  QVERIFY(!info.finalized);
+
+  dialogtest::InsertBlank(QDir(p.work.path()).filePath(QStringLiteral("cdr")), 333000);
+  p.host->Expect(QStringLiteral("messageBox"), dwtest::ScriptedModalHost::Button(IDYES));
+  dialog.OnStart();
+  QCOMPARE(dialog.Status(), QStringLiteral("The disc in the recorder is not a CD-RW."));
 }
 
 void DriveDialogsTest::targetSizeChoices() {
