@@ -16,7 +16,8 @@ bool Has(const std::string& text, const std::string& part) {
 class MmcWriter : public CliTest {
  protected:
   void Create(const std::string& medium = "cd-r") {
-    auto made = Cli({"virtual", "create", DrivePath(), "--model", "mmc", "--medium", medium});
+    auto made =
+        Cli({"virtual", "create", DrivePath(), "--model", "mmc", "--medium", medium, "--force"});
     ASSERT_EQ(made.exitCode, 0) << Describe(made);
   }
   void DataLayout(const std::string& name, const std::string& sources) {

@@ -31,10 +31,10 @@ class OwnBackend : public ::testing::Test {
 
   void NewDrive(const std::string& medium) {
     ASSERT_EQ(RunCommand({"rm", "-rf", Drive()}).exitCode, 0);
-    ASSERT_EQ(
-        RunCommand({DWCLI_PATH, "virtual", "create", Drive(), "--model", "mmc", "--medium", medium})
-            .exitCode,
-        0);
+    ASSERT_EQ(RunCommand({DWCLI_PATH, "virtual", "create", Drive(), "--model", "mmc", "--medium",
+                          medium, "--force"})
+                  .exitCode,
+              0);
   }
   std::string Drive() const { return temp_.Path("drive"); }
   std::string P(const std::string& rel) const { return temp_.Path(rel); }
@@ -90,8 +90,11 @@ class OwnBackend : public ::testing::Test {
     return starts;
   }
   // The files isoinfo lists in the session that starts at block start.
+  // Upper-cased: with Rock Ridge the names are the sources' own, without it the ISO names.
   std::string Listing(const std::string& start) {
-    return Door({"isoinfo", "-i", "/dev/sr0", "-T", start, "-R", "-l"}).out;
+    std::string listing = Door({"isoinfo", "-i", "/dev/sr0", "-T", start, "-R", "-l"}).out;
+    for (char& c : listing) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return listing;
   }
   static std::string Samples(const std::string& wav) {
     return wav.size() > 44 ? wav.substr(44) : std::string();
