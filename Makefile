@@ -59,8 +59,7 @@ demo: build
 	scripts/demo build/$(PRESET)
 
 bench: build fuzz-build
-	scripts/run-bench build/$(PRESET)
-	bench/fuzz-rates build/fuzz $(FUZZ_RATE_SECONDS)
+	FUZZ_RATE_SECONDS=$(FUZZ_RATE_SECONDS) scripts/run-bench build/$(PRESET)
 
 clean:
 	rm -rf build
