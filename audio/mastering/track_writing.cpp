@@ -38,7 +38,7 @@ _cdrWritePara_t AudioWriteParameters() {
   para.bType = 4;   // audio
   para.dwBlockLength = kAudioBlock;
   para.bCopyProhibited = 0;  // copy permitted
-  para.bPreEmphasis = 1;
+  para.bPreEmphasis = 0;     // a WAV carries no emphasis
   para.bEngine[0] = 1;
   para.bEngine[1] = 1;
   return para;

@@ -5,13 +5,15 @@
 #include "completion.h"
 #include "direction_table.h"
 #include "dwbridge.h"
+#include "dwemu/device.h"
 
 namespace dwbridge {
 namespace {
 
 constexpr char kManagerText[] = "Discwright ASPI";
 constexpr std::uint8_t kAdapterScsiId = 7;
-constexpr std::uint32_t kMaxTransfer = 0x00100000;  // reported in the adapter-unique bytes
+// Reported in the adapter-unique bytes; the emulated devices refuse larger transfers.
+constexpr auto kMaxTransfer = static_cast<std::uint32_t>(dwemu::kMaxTransferLength);
 
 void CopyText(std::uint8_t (&field)[16], const std::string& text) {
   std::memset(field, ' ', sizeof field);

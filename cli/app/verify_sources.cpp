@@ -27,6 +27,9 @@ class VerifyWindow : public dwhost::Window {
       case 0x403:
         Console::Get().Out(text::kFileNotFound + path);
         break;
+      case 0x405:  // the size changed since the file was laid out
+        Console::Get().Out("[File size changed]" + path);
+        break;
       case 0x404:
         if (Console::Get().drawsInPlace() && !Console::Get().quiet())
           Console::Get().SetLiveLine("Verify: " + path);

@@ -70,7 +70,7 @@ int AddTracks(const std::vector<std::string>& paths) {
     _zezTrackProp_t record{};
     record.dwOption1 = 1;
     record.dwOption2 = 1;
-    record.dwEmphasis = 1;
+    record.dwEmphasis = 0;  // a WAV carries no emphasis
     record.bWriteSpeed = 2;
     record.lpszSource = path.data();
     eTrackSource source = TS_TREE;

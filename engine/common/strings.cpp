@@ -79,6 +79,15 @@ constexpr StringEntry kStrings[] = {
     {StringId::WritingIso, "Writing .ISO file ..."},
     {StringId::LoadingDirectory, "Loading directory %1 ..."},
     {StringId::FileNotFound, "File %1 not found"},
+    {StringId::SourceNotRegular, "Fail to read file \"%1\": it is not a regular file"},
+    {StringId::SourceSizeChanged,
+     "Fail to read file \"%1\": its size changed since it was added to the layout"},
+    {StringId::SourceReadGivenUp, "Fail to read file \"%1\": %2"},
+    {StringId::RecordingLeftOpen,
+     "The disc ends with a track of an interrupted recording. Close the session first "
+     "(Close CD-R), then record again."},
+    {StringId::OutputIsASource,
+     "Fail to create file \"%1\": it is the layout's own index file or one of its sources"},
 };
 
 }  // namespace

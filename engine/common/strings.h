@@ -71,6 +71,13 @@ enum class StringId {
   // Loading a tree (layout/dir_reader.cpp) and opening an index file (layout/index_file.cpp).
   LoadingDirectory,  // %1 the directory's name
   FileNotFound,      // %1 the source path
+
+  // Sources that are not regular files, changed or fail (common/source_files.cpp); %1 the path.
+  SourceNotRegular,   // a folder, device, pipe or socket where a file is needed
+  SourceSizeChanged,  // a source no longer has the size it was laid out with
+  SourceReadGivenUp,  // %2 the reason, after the retries
+  RecordingLeftOpen,  // the medium ends with the open track of an interrupted recording
+  OutputIsASource,    // %1 the output: the layout's own index file or one of its sources
 };
 
 // The verbatim text of an id.

@@ -32,9 +32,10 @@ void ForEachDirectory(CVfsDirNode* root, Visit visit) {
 
 eNamingStd CVfsVolume::CurrentNaming() { return zezGetNamingStd(); }
 
-CVfsVolume::Geometry CVfsVolume::ComputeGeometry(bool joliet) const {
+CVfsVolume::Geometry CVfsVolume::ComputeGeometry(bool joliet, bool index) const {
   Geometry g;
   g.joliet = joliet;
+  g.index = index;
   std::uint64_t primary = 0;
   std::uint64_t jol = 0;
   ForEachDirectory(m_root.get(), [&](CVfsDirNode* dir) {
@@ -43,7 +44,7 @@ CVfsVolume::Geometry CVfsVolume::ComputeGeometry(bool joliet) const {
       jol += 10;
       return;
     }
-    primary += isofs::PathRecordLength(isofs::PrimaryIdentifier(dir, joliet).size());
+    primary += isofs::PathRecordLength(isofs::PrimaryIdentifier(dir, joliet, index).size());
     if (joliet) jol += isofs::PathRecordLength(isofs::JolietIdentifier(dir).size());
   });
   g.primarySize = static_cast<std::uint32_t>(primary);
@@ -59,12 +60,12 @@ std::uint32_t CVfsVolume::RootPosition(const Geometry& g, std::int64_t start) co
   return static_cast<std::uint32_t>(pos);
 }
 
-std::uint32_t CVfsVolume::ComputeDirSize(const CVfsDirNode* dir, bool joliet) const {
-  // Records are packed in the order in which they are written: name order.
+std::uint32_t CVfsVolume::CopySize(const CVfsDirNode* dir, bool joliet, isofs::RecordCopy copy) {
+  // Records are packed in the order in which they are written.
   std::uint32_t blocks = 1;
   std::uint32_t used = 68;
-  for (const CVfsNode* child : dir->SortedChildren()) {
-    std::uint32_t length = isofs::NamedRecordLength(child, joliet);
+  for (const CVfsNode* child : isofs::RecordOrder(dir, joliet, copy)) {
+    std::uint32_t length = isofs::RecordLength(child, joliet, copy);
     if (used + length > kBlock) {
       ++blocks;
       used = length;
@@ -75,6 +76,13 @@ std::uint32_t CVfsVolume::ComputeDirSize(const CVfsDirNode* dir, bool joliet) co
   return blocks * kBlock;
 }
 
+std::uint32_t CVfsVolume::ComputeDirSize(const CVfsDirNode* dir, bool joliet, bool index) const {
+  // Both copies of a directory have one length: the longer one's.
+  std::uint32_t size = CopySize(dir, joliet, {false, index});
+  if (joliet && !index) size = std::max(size, CopySize(dir, joliet, {true, false}));
+  return size;
+}
+
 void CVfsVolume::AssignPositions(CVfsDirNode* from, std::uint32_t counter, bool joliet) {
   std::vector<CVfsNode*> stack{from};
   while (!stack.empty()) {
@@ -83,15 +91,17 @@ void CVfsVolume::AssignPositions(CVfsDirNode* from, std::uint32_t counter, bool 
     node->dwExtent = counter;
     if (node->IsDirectory()) {
       auto* dir = static_cast<CVfsDirNode*>(node);
-      dir->dwSize = ComputeDirSize(dir, joliet);
+      dir->dwSize = ComputeDirSize(dir, joliet, false);
       std::uint32_t blocks = BlocksOf(dir->dwSize);
       counter += blocks;
       if (joliet) {
         dir->dwJolietExtent = counter;
         counter += blocks;
       }
-      for (std::size_t i = dir->ChildCount(); i-- > 0;) {
-        CVfsNode* child = dir->Child(i);
+      // Extents follow the order of the primary records, never the order of insertion.
+      const auto order = isofs::RecordOrder(dir, joliet, {false, false});
+      for (std::size_t i = order.size(); i-- > 0;) {
+        CVfsNode* child = const_cast<CVfsNode*>(order[i]);
         if (child->bLocal || child->bModified) stack.push_back(child);
       }
     } else {
@@ -103,7 +113,7 @@ void CVfsVolume::AssignPositions(CVfsDirNode* from, std::uint32_t counter, bool 
 
 std::uint32_t CVfsVolume::SetStart(std::uint32_t start) {
   m_imageStart = start;
-  Geometry g = ComputeGeometry(CurrentNaming() == NS_JOLIET);
+  Geometry g = ComputeGeometry(CurrentNaming() == NS_JOLIET, false);
   m_root->dwExtent = RootPosition(g, start);
   return m_root->dwExtent;
 }
@@ -127,7 +137,7 @@ void CVfsVolume::AssignIndexPositions(const Geometry& g, std::uint32_t rootPos) 
   std::uint64_t directoryBlocks = 0;
   ForEachDirectory(m_root.get(), [&](CVfsDirNode* dir) {
     dir->dwIndexExtent = counter;
-    std::uint32_t blocks = BlocksOf(ComputeDirSize(dir, g.joliet));
+    std::uint32_t blocks = BlocksOf(ComputeDirSize(dir, g.joliet, true));
     directoryBlocks += blocks;
     counter += g.joliet ? 2 * blocks : blocks;
   });
@@ -149,7 +159,7 @@ void CVfsVolume::AssignIndexPositions(const Geometry& g, std::uint32_t rootPos) 
 
 std::uint32_t CVfsVolume::IndexImageBlocks() {
   bool joliet = CurrentNaming() == NS_JOLIET;
-  Geometry g = ComputeGeometry(joliet);
+  Geometry g = ComputeGeometry(joliet, true);
   std::uint64_t dirBlocks = 0;
   std::uint64_t sourceBytes = 0;
   std::deque<CVfsNode*> queue{m_root.get()};
@@ -159,7 +169,7 @@ std::uint32_t CVfsVolume::IndexImageBlocks() {
     sourceBytes += std::min<std::size_t>(node->strSource.size(), 255) + 6;
     if (node->IsDirectory()) {
       auto* dir = static_cast<CVfsDirNode*>(node);
-      dirBlocks += BlocksOf(ComputeDirSize(dir, joliet));
+      dirBlocks += BlocksOf(ComputeDirSize(dir, joliet, true));
       for (const auto& child : dir->Children()) queue.push_back(child.get());
     }
   }

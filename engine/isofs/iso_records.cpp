@@ -1,31 +1,112 @@
-// Identifiers and record lengths of the image builder.
+// Identifiers, record order and record lengths of the image builder.
 #include "isofs/iso_records.h"
+
+#include <algorithm>
 
 #include "isofs/vfs_text.h"
 
 namespace isofs {
+namespace {
+
+// Compares two fields as if the shorter were padded with spaces.
+int ComparePadded(std::string_view a, std::string_view b) {
+  const std::size_t n = std::max(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(i < a.size() ? a[i] : ' ');
+    const auto y = static_cast<unsigned char>(i < b.size() ? b[i] : ' ');
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
+
+struct IdentifierParts {
+  std::string_view name, extension, version;
+};
+
+IdentifierParts Split(std::string_view id) {
+  IdentifierParts parts;
+  const std::size_t semicolon = id.find(';');
+  if (semicolon != std::string_view::npos) {
+    parts.version = id.substr(semicolon + 1);
+    id = id.substr(0, semicolon);
+  }
+  const std::size_t dot = id.find('.');
+  parts.name = id.substr(0, dot);
+  if (dot != std::string_view::npos) parts.extension = id.substr(dot + 1);
+  return parts;
+}
+
+}  // namespace
+
+int ComparePrimaryIdentifiers(std::string_view a, std::string_view b) {
+  const IdentifierParts x = Split(a);
+  const IdentifierParts y = Split(b);
+  if (int c = ComparePadded(x.name, y.name)) return c;
+  if (int c = ComparePadded(x.extension, y.extension)) return c;
+  return -ComparePadded(x.version, y.version);
+}
+
+int CompareJolietIdentifiers(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
 
 std::string JolietIdentifier(const CVfsNode* node) {
   return ToUcs2BigEndian(node->strName, kJolietIdChars);
 }
 
-std::string PrimaryIdentifier(const CVfsNode* node, bool joliet) {
+std::string PrimaryIdentifier(const CVfsNode* node, bool joliet, bool index) {
   std::size_t room = 217;  // 33 + 217 + 4 bytes: the longest record a length byte holds
-  if (joliet) {
+  if (index && joliet) {
     std::size_t chars = std::min(CharCount(node->strName), kJolietIdChars);
     room = std::min(room, 2 * chars + 1);
   }
-  if (node->strIsoName.size() <= room) return node->strIsoName;
-  return node->strIsoName.substr(0, room);
+  std::string id = node->strIsoName.substr(0, std::min(node->strIsoName.size(), room));
+  if (!index && !node->IsDirectory()) {
+    if (id.size() > room - 3) id.resize(room - 3);
+    if (id.find('.') == std::string::npos) id += '.';
+    id += ";1";
+  }
+  return id;
 }
 
-std::uint32_t NamedRecordLength(const CVfsNode* node, bool joliet) {
-  if (joliet) {
+std::string RecordIdentifier(const CVfsNode* node, bool jolietVolume, RecordCopy copy) {
+  return copy.joliet ? JolietIdentifier(node) : PrimaryIdentifier(node, jolietVolume, copy.index);
+}
+
+std::uint32_t RecordLength(const CVfsNode* node, bool jolietVolume, RecordCopy copy) {
+  if (jolietVolume && (copy.joliet || copy.index)) {
     std::size_t chars = std::min(CharCount(node->strName), kJolietIdChars);
     return static_cast<std::uint32_t>(38 + 2 * chars);
   }
-  std::size_t n = PrimaryIdentifier(node, false).size();
+  std::size_t n = PrimaryIdentifier(node, jolietVolume, copy.index).size();
   return static_cast<std::uint32_t>(33 + n + ((n & 1) == 0 ? 1 : 0) + 4);
+}
+
+std::vector<const CVfsNode*> RecordOrder(const CVfsDirNode* dir, bool jolietVolume,
+                                         RecordCopy copy) {
+  const std::vector<CVfsNode*>& byName = dir->SortedChildren();
+  std::vector<const CVfsNode*> order(byName.begin(), byName.end());
+  if (copy.index) return order;
+  std::vector<std::string> keys;
+  keys.reserve(order.size());
+  for (const CVfsNode* node : order) keys.push_back(RecordIdentifier(node, jolietVolume, copy));
+  std::vector<std::size_t> at(order.size());
+  for (std::size_t i = 0; i < at.size(); ++i) at[i] = i;
+  std::stable_sort(at.begin(), at.end(), [&](std::size_t a, std::size_t b) {
+    return copy.joliet ? CompareJolietIdentifiers(keys[a], keys[b]) < 0
+                       : ComparePrimaryIdentifiers(keys[a], keys[b]) < 0;
+  });
+  std::vector<const CVfsNode*> sorted;
+  sorted.reserve(order.size());
+  for (std::size_t i : at) sorted.push_back(order[i]);
+  return sorted;
 }
 
 std::uint32_t RecordedSize(const CVfsNode* node, bool jolietCopy) {

@@ -1,9 +1,11 @@
-// What the image builder writes for each node: identifiers of both hierarchies and the lengths
-// of directory and path table records.
+// What the image builder writes for each node: identifiers of both hierarchies, the order of
+// the records in each copy of a directory and the lengths of directory and path table records.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "isofs/vfs_node.h"
 
@@ -17,13 +19,36 @@ inline std::uint32_t BlocksOf(std::uint64_t bytes) {
   return static_cast<std::uint32_t>((bytes + kBlock - 1) / kBlock);
 }
 
+// Which copy of a directory is written, and for which image. The index image keeps the records
+// of both copies in name order with the lengths of the Joliet records (its reader pairs them
+// record by record); the image on the medium follows the order the standards give each copy.
+struct RecordCopy {
+  bool joliet = false;  // the Joliet copy
+  bool index = false;   // the index image
+};
+
 // Identifier of a node in the Joliet hierarchy: big-endian UCS-2 of its name.
 std::string JolietIdentifier(const CVfsNode* node);
-// Identifier of a node in the primary hierarchy (its ISO name), cut to what its record holds.
-std::string PrimaryIdentifier(const CVfsNode* node, bool joliet);
-// Length of the record of a named entry. In a Joliet volume both hierarchies use the length
-// of the Joliet record, so the two copies of a directory break into blocks alike.
-std::uint32_t NamedRecordLength(const CVfsNode* node, bool joliet);
+// Identifier of a node in the primary hierarchy: its ISO name, cut to what its record holds.
+// On the medium a file's identifier carries the version ";1" (after a "." when the name has
+// none); the index image keeps the bare name.
+std::string PrimaryIdentifier(const CVfsNode* node, bool joliet, bool index = true);
+// Identifier of a record of one copy.
+std::string RecordIdentifier(const CVfsNode* node, bool jolietVolume, RecordCopy copy);
+// Length of the record of a named entry in one copy. In the index image of a Joliet volume
+// both hierarchies use the length of the Joliet record, so the two copies break into blocks
+// alike.
+std::uint32_t RecordLength(const CVfsNode* node, bool jolietVolume, RecordCopy copy);
+// The children of a directory in the order of their records in one copy: the primary copy by
+// identifier (name, then extension, each padded with spaces), the Joliet copy by UCS-2 code
+// units, the index image in name order.
+std::vector<const CVfsNode*> RecordOrder(const CVfsDirNode* dir, bool jolietVolume,
+                                         RecordCopy copy);
+// The order of two primary identifiers (<0, 0, >0); ties of name and extension put the higher
+// version first.
+int ComparePrimaryIdentifiers(std::string_view a, std::string_view b);
+// The order of two Joliet identifiers: UCS-2 code units, a prefix first.
+int CompareJolietIdentifiers(std::string_view a, std::string_view b);
 
 // Data length that a record of the node states in one hierarchy. A directory of an earlier
 // session that is neither local nor modified is not written again: its records keep the

@@ -42,11 +42,12 @@ void PutBoth32(std::uint8_t* p, std::uint32_t v) {
   Put32BE(p + 4, v);
 }
 
-// Recording date and time of a directory record: local calendar time, GMT offset 0.
+// Recording date and time of a directory record: UTC calendar time with offset 0, the same
+// moment for every reader in every time zone.
 void PutRecordTime(std::uint8_t* p, std::int32_t seconds) {
   std::time_t t = seconds;
   std::tm tm{};
-  if (localtime_r(&t, &tm) == nullptr || tm.tm_year < 0 || tm.tm_year > 255) {
+  if (gmtime_r(&t, &tm) == nullptr || tm.tm_year < 0 || tm.tm_year > 255) {
     std::memset(p, 0, 7);
     return;
   }
@@ -101,23 +102,17 @@ std::uint32_t DirExtent(const CVfsNode* node, bool jolietCopy) {
 
 namespace {
 
-// Breadth first from the root, children of each directory sorted by the table's key.
+// Breadth first from the root, children of each directory in the order of the table's
+// identifiers (the index image keeps name order).
 std::vector<std::pair<const CVfsDirNode*, std::uint16_t>> PathOrder(const CVfsDirNode* root,
-                                                                    bool byIsoName) {
+                                                                    bool jolietVolume,
+                                                                    isofs::RecordCopy copy) {
   std::vector<std::pair<const CVfsDirNode*, std::uint16_t>> order{{root, 1}};
-  std::vector<const CVfsDirNode*> dirs;
   for (std::size_t i = 0; i < order.size(); ++i) {
     const CVfsDirNode* dir = order[i].first;
-    dirs.clear();
-    for (const CVfsNode* child : dir->SortedChildren())
-      if (child->IsDirectory()) dirs.push_back(static_cast<const CVfsDirNode*>(child));
-    if (byIsoName) {
-      std::stable_sort(dirs.begin(), dirs.end(), [](const CVfsNode* a, const CVfsNode* b) {
-        return isofs::CompareNames(a->strIsoName, b->strIsoName) < 0;
-      });
-    }
     auto number = static_cast<std::uint16_t>(std::min<std::size_t>(i + 1, 0xFFFF));
-    for (const CVfsDirNode* d : dirs) order.emplace_back(d, number);
+    for (const CVfsNode* child : isofs::RecordOrder(dir, jolietVolume, copy))
+      if (child->IsDirectory()) order.emplace_back(static_cast<const CVfsDirNode*>(child), number);
   }
   return order;
 }
@@ -190,8 +185,8 @@ int CVfsVolume::WriteDescriptors(CIsoSink& sink, const Geometry& g, std::int64_t
 }
 
 int CVfsVolume::WritePathTables(CIsoSink& sink, const Geometry& g) {
-  const auto primaryOrder = PathOrder(m_root.get(), g.joliet);
-  const auto jolietOrder = g.joliet ? PathOrder(m_root.get(), false)
+  const auto primaryOrder = PathOrder(m_root.get(), g.joliet, {false, g.index});
+  const auto jolietOrder = g.joliet ? PathOrder(m_root.get(), true, {true, g.index})
                                     : std::vector<std::pair<const CVfsDirNode*, std::uint16_t>>{};
   const std::uint64_t region = static_cast<std::uint64_t>(g.R) * kBlock;
 
@@ -203,7 +198,7 @@ int CVfsVolume::WritePathTables(CIsoSink& sink, const Geometry& g) {
       if (dir == m_root.get())
         id.assign(1, '\0');
       else
-        id = jolietTable ? isofs::JolietIdentifier(dir) : isofs::PrimaryIdentifier(dir, g.joliet);
+        id = isofs::RecordIdentifier(dir, g.joliet, {jolietTable, g.index});
       std::uint32_t length = isofs::PathRecordLength(id.size());
       std::memset(rec, 0, length);
       rec[0] = static_cast<std::uint8_t>(id.size());
@@ -240,23 +235,26 @@ int CVfsVolume::WriteDirectory(CIsoSink& sink, const CVfsDirNode* dir, bool joli
   // The "." record states the length of the copy it opens. In the index image that is the
   // length of the index copy, which the reader takes from it: a directory of an earlier
   // session states its medium lengths in its parent's records, and those need not be ours.
-  const std::uint32_t ownSize = index ? ComputeDirSize(dir, joliet) : dir->dwSize;
+  const std::uint32_t ownSize = index ? ComputeDirSize(dir, joliet, true) : dir->dwSize;
   BuildRecord(rec, 34, DirExtent(dir, jolietCopy), ownSize, dir->tmTime, dir->bFlags | 0x02,
               std::string(1, '\0'), Tail::None, 0);
   if (int rc = sink.Append(rec, 34, false)) return rc;
   BuildRecord(rec, 34, DirExtent(parent, jolietCopy), isofs::RecordedSize(parent, jolietCopy),
               parent->tmTime, parent->bFlags | 0x02, std::string(1, '\1'), Tail::None, 0);
   if (int rc = sink.Append(rec, 34, false)) return rc;
-  for (const CVfsNode* child : dir->SortedChildren()) {
-    std::string id =
-        jolietCopy ? isofs::JolietIdentifier(child) : isofs::PrimaryIdentifier(child, joliet);
-    std::uint32_t length = isofs::NamedRecordLength(child, joliet);
+  const isofs::RecordCopy copy{jolietCopy, index};
+  for (const CVfsNode* child : isofs::RecordOrder(dir, joliet, copy)) {
+    std::string id = isofs::RecordIdentifier(child, joliet, copy);
+    std::uint32_t length = isofs::RecordLength(child, joliet, copy);
     BuildRecord(rec, length, DirExtent(child, jolietCopy), isofs::RecordedSize(child, jolietCopy),
                 child->tmTime, child->bFlags, id, index ? Tail::SourceOffset : Tail::Padding,
                 child->dwIndexRecOff);
     if (int rc = sink.Append(rec, length, false)) return rc;
   }
-  return sink.CloseBlock();
+  if (int rc = sink.CloseBlock()) return rc;
+  // The shorter copy is padded to the length both copies state.
+  const std::uint32_t written = CopySize(dir, joliet, copy);
+  return AppendZeros(sink, std::max(ownSize, written) - written);
 }
 
 int CVfsVolume::WriteFileData(CIsoSink& sink, const CVfsNode* file) {
@@ -274,7 +272,7 @@ int CVfsVolume::WriteFileData(CIsoSink& sink, const CVfsNode* file) {
 
 int CVfsVolume::Write(std::uint32_t volumeSpace, CIsoSink& sink, bool full) {
   const bool joliet = CurrentNaming() == NS_JOLIET;
-  const Geometry g = ComputeGeometry(joliet);
+  const Geometry g = ComputeGeometry(joliet, !full);
   SetStart(m_imageStart);
   AssignPositions(m_root.get(), m_root->dwExtent, joliet);
 
@@ -291,8 +289,9 @@ int CVfsVolume::Write(std::uint32_t volumeSpace, CIsoSink& sink, bool full) {
         if (int rc = WriteDirectory(sink, dir, joliet, false, false)) return rc;
         if (joliet)
           if (int rc = WriteDirectory(sink, dir, joliet, true, false)) return rc;
-        for (std::size_t i = dir->ChildCount(); i-- > 0;) {
-          const CVfsNode* child = dir->Child(i);
+        const auto order = isofs::RecordOrder(dir, joliet, {false, false});
+        for (std::size_t i = order.size(); i-- > 0;) {
+          const CVfsNode* child = order[i];
           if (child->bLocal || child->bModified) stack.push_back(child);
         }
       } else if (node->bLocal) {

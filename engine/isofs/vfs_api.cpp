@@ -2,10 +2,12 @@
 // the name check and the volume descriptor.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
 #include "dwlayout/vfs.h"
+#include "common/source_files.h"
 #include "isofs/vfs_dialogs.h"
 #include "isofs/vfs_iso_names.h"
 #include "isofs/vfs_names.h"
@@ -53,11 +55,27 @@ int vfsEnableAutoConvertName(int on) {
 
 void ResetAutoConvert() { g_autoConvert = false; }
 
-int vfsCheckName(int track, char const* name, char* converted, int isDirectory, int ask) {
-  CVfsVolume* tree = Tree(track);
-  if (tree == nullptr) return 1;
+namespace {
+
+// The longest converted name handed out: the caller's buffer holds a path-sized name.
+constexpr std::size_t kConvertedMax = 259;
+
+// Copies at most kConvertedMax bytes, never splitting a UTF-8 character.
+void CopyConverted(char* out, const std::string& text) {
+  if (out == nullptr) return;
+  std::size_t n = std::min(text.size(), kConvertedMax);
+  if (n < text.size())
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+}
+
+// The name check for a name that goes into dir; a converted name is made unique among the
+// entries already there, so that conversion never replaces a sibling.
+int CheckNameIn(CVfsDirNode* dir, char const* name, std::string& converted, int isDirectory,
+                int ask) {
   const int naming = CVfsVolume::CurrentNaming();
-  const int level = CVfsVolume::LevelOf(tree->Current());
+  const int level = CVfsVolume::LevelOf(dir);
   isofs::NameCheck check = isofs::CheckName(naming, Str(name), isDirectory != 0, level);
   if (check.flags == isofs::kNameTooDeep) {
     if (ask) {
@@ -67,7 +85,9 @@ int vfsCheckName(int track, char const* name, char* converted, int isDirectory, 
     }
     return 32;
   }
-  if (converted) std::strcpy(converted, check.converted.c_str());
+  if (check.flags != 0)
+    check.converted = isofs::UniqueSuggestion(*dir, check.converted, naming, isDirectory != 0);
+  converted = check.converted;
   if (g_autoConvert || check.flags == 0) return 0;
   if (!ask) return check.flags;
 
@@ -83,17 +103,28 @@ int vfsCheckName(int track, char const* name, char* converted, int isDirectory, 
     isofs::NameCheck again = isofs::CheckName(naming, suggestion, isDirectory != 0, level);
     if (again.flags != 0) {
       shown = suggestion;
-      suggestion = again.converted;
+      suggestion = isofs::UniqueSuggestion(*dir, again.converted, naming, isDirectory != 0);
       flags = again.flags;
       continue;
     }
-    if (converted) std::strcpy(converted, suggestion.c_str());
+    converted = suggestion;
     if (answer == 206) {
       g_autoConvert = true;
       return 206;
     }
     return 0;
   }
+}
+
+}  // namespace
+
+int vfsCheckName(int track, char const* name, char* converted, int isDirectory, int ask) {
+  CVfsVolume* tree = Tree(track);
+  if (tree == nullptr) return 1;
+  std::string result;
+  const int rc = CheckNameIn(tree->Current(), name, result, isDirectory, ask);
+  if (rc != 32) CopyConverted(converted, result);
+  return rc;
 }
 
 int vfsChangeDir(int track, char const* path) {
@@ -154,8 +185,8 @@ int vfsAddFile(int track, char const* path, char const* source, int local, int r
   if (dir == nullptr) return 2;
   if (name == "\\" || IsSelfName(name)) return 3;
 
-  char converted[512] = {};
-  int check = vfsCheckName(track, name.c_str(), converted, 0, ask);
+  std::string converted;
+  int check = CheckNameIn(dir, name.c_str(), converted, 0, ask);
   if (check != 0 && check != 206) return check;
   name = converted;
 
@@ -165,6 +196,8 @@ int vfsAddFile(int track, char const* path, char const* source, int local, int r
   if (sourcePath.size() > kMaxSourcePathLength) return 3;
   struct stat st {};
   if (::stat(sourcePath.c_str(), &st) != 0) return 2;
+  // A pipe, device or socket has no bytes to lay out (and reading one could wait for ever).
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return ZEZ_NOT_REGULAR_FILE;
 
   auto node = std::make_unique<CVfsFileNode>();
   node->strName = name;

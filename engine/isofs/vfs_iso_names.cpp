@@ -57,4 +57,27 @@ std::string MakeUniqueIsoName(CVfsDirNode& dir, const CVfsNode* self, const std:
   return candidate;
 }
 
+std::string UniqueSuggestion(const CVfsDirNode& dir, const std::string& converted, int naming,
+                             bool isDirectory) {
+  const auto taken = [&dir](const std::string& name) {
+    return dir.Find(name) != nullptr || dir.IsoNameTaken(name, nullptr);
+  };
+  if (!taken(converted)) return converted;
+  std::string base = converted;
+  std::string ext;
+  const std::size_t dot = converted.rfind('.');
+  if (dot != std::string::npos && dot > 0 && !isDirectory) {
+    base = converted.substr(0, dot);
+    ext = converted.substr(dot);
+  }
+  for (std::uint32_t n = 2; n < 100000; ++n) {
+    const std::string tail = "_" + std::to_string(n);
+    std::string core = base;
+    if (naming == 0 && core.size() + tail.size() > 8) core.resize(8 - tail.size());
+    const std::string name = core + tail + ext;
+    if (!taken(name)) return name;
+  }
+  return converted;
+}
+
 }  // namespace isofs

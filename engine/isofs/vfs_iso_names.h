@@ -16,4 +16,10 @@ namespace isofs {
 std::string MakeUniqueIsoName(CVfsDirNode& dir, const CVfsNode* self, const std::string& candidate,
                               const std::string& longName, bool isDirectory);
 
+// A converted name that no sibling of dir carries yet (ignoring case, in both the names and
+// the ISO names): the name itself when free, else the first free one with "_n" before the
+// extension (n from 2), the base shortened to keep 8 characters under ISO 9660 naming.
+std::string UniqueSuggestion(const CVfsDirNode& dir, const std::string& converted, int naming,
+                             bool isDirectory);
+
 }  // namespace isofs

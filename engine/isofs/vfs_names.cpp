@@ -14,8 +14,10 @@ bool IsDChar(char32_t c) {
   return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || c == U'_';
 }
 bool IsLower(char32_t c) { return c >= U'a' && c <= U'z'; }
+// Joliet forbids these and every control character.
 bool IsJolietForbidden(char32_t c) {
-  return c == U'\\' || c == U'/' || c == U':' || c == U'*' || c == U'?' || c == U';';
+  return c < 0x20 || c == 0x7F || c == U'\\' || c == U'/' || c == U':' || c == U'*' || c == U'?' ||
+         c == U';';
 }
 
 // Converts characters for ISO 9660 identifiers: lower case to upper (0x08), anything else that
@@ -33,15 +35,13 @@ void ConvertIsoChars(std::u32string& text, std::size_t from, int& flags) {
   }
 }
 
-// Upper-cases and turns each non-ASCII character into one "_"; other characters stay.
+// Upper-cases and turns every character that is no d-character into one "_".
 std::string DeriveChars(std::u32string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char32_t c : text) {
-    if (c >= 0x80)
-      out.push_back('_');
-    else
-      out.push_back(ToUpperAscii(static_cast<char>(c)));
+    const char32_t upper = IsLower(c) ? c - U'a' + U'A' : c;
+    out.push_back(IsDChar(upper) ? static_cast<char>(upper) : '_');
   }
   return out;
 }
@@ -62,7 +62,16 @@ void SplitName(std::u32string_view name, std::u32string& base, std::u32string& e
 NameCheck CheckName(int naming, std::string_view name, bool isDirectory, int level) {
   NameCheck result;
   std::u32string base, ext;
-  SplitName(DecodeUtf8(name), base, ext);
+  // A byte that is not part of well-formed UTF-8 is reported and replaced, never read as
+  // another character set.
+  std::u32string decoded = DecodeUtf8(name);
+  if (naming == 0 || naming == 2) {
+    if (EncodeUtf8(decoded) != name) {
+      decoded = DecodeUtf8Strict(name);
+      result.flags |= kNameInvalidChars;
+    }
+  }
+  SplitName(decoded, base, ext);
   if (naming == 0) {
     if (isDirectory) {
       if (level >= 8) {

@@ -5,7 +5,8 @@
 
 namespace isofs {
 
-std::u32string DecodeUtf8(std::string_view text) {
+namespace {
+std::u32string Decode(std::string_view text, bool strict) {
   std::u32string out;
   out.reserve(text.size());
   std::size_t i = 0;
@@ -46,7 +47,7 @@ std::u32string DecodeUtf8(std::string_view text) {
       if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) ok = false;
     }
     if (!ok) {
-      out.push_back(b0);
+      out.push_back(strict ? U'_' : b0);
       ++i;
       continue;
     }
@@ -55,6 +56,11 @@ std::u32string DecodeUtf8(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace
+
+std::u32string DecodeUtf8(std::string_view text) { return Decode(text, false); }
+std::u32string DecodeUtf8Strict(std::string_view text) { return Decode(text, true); }
 
 std::string EncodeUtf8(std::u32string_view text) {
   std::string out;

@@ -13,6 +13,8 @@ namespace isofs {
 // the Latin-1 character of its value, so names of older file systems still read sensibly.
 std::u32string DecodeUtf8(std::string_view text);
 std::string EncodeUtf8(std::u32string_view text);
+// Decodes UTF-8 with every byte that does not start a well-formed sequence as "_".
+std::u32string DecodeUtf8Strict(std::string_view text);
 
 // Big-endian UCS-2 of the characters, at most maxChars of them; a character outside UCS-2
 // becomes "_".

@@ -132,22 +132,20 @@ int CVfsVolume::LevelOf(const CVfsDirNode* dir) {
 void CVfsVolume::DeriveIsoName(CVfsNode* node, bool fromFrontEnd, const std::string& shortAlias) {
   const bool isDir = node->IsDirectory();
   std::string iso;
-  bool derived = false;
   if (fromFrontEnd) {
     if (node->eCreated == NS_ISO9660 || isofs::IsValid83(node->strName, isDir)) {
       iso = node->strName;
     } else {
       iso = isofs::ConvertToIsoName(shortAlias.empty() ? node->strName : shortAlias, isDir);
-      derived = true;
     }
   } else if (node->eCreated == NS_JOLIET) {
     iso = isofs::ConvertToIsoName(node->strName, isDir);
-    derived = true;
   } else {
     iso = node->strName;
   }
   CVfsDirNode* parent = node->parent;
-  if (derived && parent != nullptr && parent != node)
+  // Every primary identifier is unique among its siblings, derived or taken as it is.
+  if (parent != nullptr && parent != node)
     iso = isofs::MakeUniqueIsoName(*parent, node, iso, node->strName, isDir);
   if (parent != nullptr && parent != node && parent->Find(node->strName) == node)
     parent->SetChildIsoName(node, iso);

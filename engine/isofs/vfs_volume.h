@@ -11,6 +11,7 @@
 
 #include "dwlayout/layout.h"
 #include "dwlayout/vfs.h"
+#include "isofs/iso_records.h"
 #include "isofs/vfs_node.h"
 
 class CIsoSink;
@@ -78,12 +79,15 @@ class CVfsVolume {
     std::uint32_t R = 1;            // blocks of each path table region
     std::uint32_t primarySize = 0;  // bytes of the primary tables
     std::uint32_t jolietSize = 0;   // bytes of the Joliet tables
+    bool index = false;             // the index image
   };
 
-  Geometry ComputeGeometry(bool joliet) const;
+  Geometry ComputeGeometry(bool joliet, bool index) const;
   std::uint32_t RootPosition(const Geometry& g, std::int64_t start) const;
-  // Computes a directory's size from its records in name order.
-  std::uint32_t ComputeDirSize(const CVfsDirNode* dir, bool joliet) const;
+  // Bytes of one copy of a directory, from its records in their order.
+  static std::uint32_t CopySize(const CVfsDirNode* dir, bool joliet, isofs::RecordCopy copy);
+  // A directory's size: the bytes of its longer copy.
+  std::uint32_t ComputeDirSize(const CVfsDirNode* dir, bool joliet, bool index) const;
   void AssignPositions(CVfsDirNode* from, std::uint32_t counter, bool joliet);
 
   int WriteDescriptors(CIsoSink& sink, const Geometry& g, std::int64_t start,

@@ -1,5 +1,6 @@
 // The directory reader shared by the index file and session loading.
 #include "layout/dir_reader.h"
+#include "common/source_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -91,6 +92,8 @@ int ReadRecords(IDirBlockSource& source, std::uint32_t first, std::uint32_t byte
   return 0;
 }
 
+// The moment a recording date names: its calendar time less its offset from UTC (signed, in
+// 15-minute steps; values outside -48..52 are no offset).
 std::int32_t RecordTime(const std::uint8_t* d) {
   std::tm tm{};
   tm.tm_year = d[0];
@@ -100,9 +103,20 @@ std::int32_t RecordTime(const std::uint8_t* d) {
   tm.tm_hour = d[3];
   tm.tm_min = d[4];
   tm.tm_sec = d[5];
-  tm.tm_isdst = -1;
-  std::time_t t = std::mktime(&tm);
-  return t == static_cast<std::time_t>(-1) ? 0 : static_cast<std::int32_t>(t);
+  std::time_t t = timegm(&tm);
+  if (t == static_cast<std::time_t>(-1)) return 0;
+  const auto offset = static_cast<std::int8_t>(d[6]);
+  if (offset >= -48 && offset <= 52) t -= static_cast<std::time_t>(offset) * 15 * 60;
+  return static_cast<std::int32_t>(t);
+}
+
+// A file identifier without its version: one ";1" goes, and with it the "." that stands for
+// an empty extension. Identifiers without a version (discs of earlier versions) stay.
+std::string WithoutVersion(std::string id, bool isDir) {
+  if (isDir || id.size() < 3 || id.compare(id.size() - 2, 2, ";1") != 0) return id;
+  id.resize(id.size() - 2);
+  if (id.size() > 1 && id.back() == '.') id.pop_back();
+  return id;
 }
 
 // Length of the index copy of a directory: its "." record states it (the parent's record of a
@@ -149,7 +163,7 @@ CFileBlockSource::~CFileBlockSource() {
 }
 
 bool CFileBlockSource::Open(const std::string& path) {
-  m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  m_fd = dwengine::OpenRegularFd(path);
   if (m_fd < 0) return false;
   struct stat st {};
   if (::fstat(m_fd, &st) != 0) return false;
@@ -269,10 +283,13 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
       node->bLocal = index;
       node->bModified = false;
       node->eCreated = naming;
-      std::string primaryName = r.id[0] == 0 ? std::string("\\") : TrimSpaces(r.id);
+      std::string primaryName =
+          r.id[0] == 0 ? std::string("\\") : WithoutVersion(TrimSpaces(r.id), isDir);
       if (j != nullptr) {
-        node->strName = SafeName(isofs::FromUcs2BigEndian(
-            reinterpret_cast<const std::uint8_t*>(j->id.data()), j->id.size()));
+        node->strName = SafeName(
+            WithoutVersion(isofs::FromUcs2BigEndian(
+                               reinterpret_cast<const std::uint8_t*>(j->id.data()), j->id.size()),
+                           isDir));
         node->strIsoName = SafeName(primaryName);
         if (isDir) node->dwJolietExtent = j->extent;
       } else {

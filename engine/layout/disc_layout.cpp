@@ -71,6 +71,7 @@ void CDiscLayout::Clear() {
   m_tracks.clear();
   m_sessions.clear();
   m_previousSession = false;
+  m_keptExtensions.clear();
 }
 
 void CDiscLayout::CreateSession(eDiscMode mode) {

@@ -10,6 +10,7 @@
 
 #include "dwlayout/layout.h"
 #include "isofs/vfs_volume.h"
+#include "layout/index_extension.h"
 
 // A layout holds at most this many tracks.
 inline constexpr int kMaxTracks = 99;
@@ -72,6 +73,8 @@ class CDiscLayout {
   // Set when the directory of the medium's last session has been read into the tree track;
   // stays set until the layout is replaced.
   bool m_previousSession = false;
+  // Records of the index file's extension area that a later version asked to keep.
+  std::vector<indexfile::ExtensionRecord> m_keptExtensions;
 
  private:
   CDiscLayout() = default;

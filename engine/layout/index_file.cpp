@@ -19,6 +19,7 @@
 #include "isofs/vfs_volume.h"
 #include "layout/dir_reader.h"
 #include "layout/disc_layout.h"
+#include "layout/index_extension.h"
 #include "recording/block_writer.h"
 
 using dwengine::EngineString;
@@ -55,6 +56,41 @@ bool KnownSource(std::int32_t source) { return source == 0 || (source >= 2 && so
 struct PendingEntry {
   std::vector<std::uint8_t> bytes;
 };
+
+// Blocks the entries take when each is kept within one block.
+std::uint64_t EntryBlocks(const std::vector<PendingEntry>& entries) {
+  std::uint64_t pos = 0;
+  for (const PendingEntry& e : entries) {
+    if (pos % kBlock + e.bytes.size() > kBlock) pos = (pos / kBlock + 1) * kBlock;
+    pos += e.bytes.size();
+  }
+  return (pos + kBlock - 1) / kBlock;
+}
+
+// The records of the extension area: what this version stores beyond the track entries, and
+// the records of later versions that asked to be kept.
+std::vector<ExtensionRecord> ExtensionRecords(CDiscLayout& layout, int tracks) {
+  std::vector<ExtensionRecord> records;
+  for (int i = 0; i < tracks; ++i)
+    if (layout.Track(i)->m_prop.dwEmphasis != 0)
+      records.push_back({kTagTrackEmphasis, static_cast<std::uint8_t>(i + 1), 0, {1}});
+  for (const ExtensionRecord& r : layout.m_keptExtensions)
+    if (r.scope <= tracks) records.push_back(r);
+  return records;
+}
+
+// Reads the extension area named by the header (none in files of earlier versions): 0, 103
+// when it is damaged, 199 when it lies outside the file.
+int ReadExtensionArea(CFileBlockSource& file, const std::uint8_t* header,
+                      std::vector<ExtensionRecord>& records) {
+  const std::uint32_t offset = Get32(header + kHeaderExtensionOffset);
+  const std::uint32_t length = Get32(header + kHeaderExtensionLength);
+  if (offset == 0) return 0;
+  if (offset % kBlock != 0) return 103;
+  std::vector<std::uint8_t> area(length);
+  if (int rc = file.ReadBytes(offset, area.data(), area.size())) return rc;
+  return DecodeExtensionArea(area, records);
+}
 
 }  // namespace
 
@@ -93,7 +129,9 @@ int zezSave(char const* path) {
     entryBytes += e.bytes.size();
     entries.push_back(std::move(e));
   }
-  const std::uint64_t blocks = a + (entryBytes + kBlock - 1) / kBlock;
+  const std::uint64_t areaOffset = (a + EntryBlocks(entries)) * kBlock;
+  const std::vector<std::uint8_t> area = EncodeExtensionArea(ExtensionRecords(layout, tracks));
+  const std::uint64_t blocks = areaOffset / kBlock + (area.size() + kBlock - 1) / kBlock;
 
   // 2. Free space where the file goes.
   std::optional<std::uint64_t> free = dwhost::FreeSpace(DirectoryOf(target));
@@ -143,6 +181,8 @@ int zezSave(char const* path) {
     header[kHeaderOption3] = s.dwOption3 != 0;
     header[kHeaderNaming] = static_cast<std::uint8_t>(s.eNaming);
     header[kHeaderEntryCount] = static_cast<std::uint8_t>(tracks);
+    Put32(header + kHeaderExtensionOffset, static_cast<std::uint32_t>(areaOffset));
+    Put32(header + kHeaderExtensionLength, static_cast<std::uint32_t>(area.size()));
     for (int i = 0; i < tracks; ++i)
       Put32(header + kHeaderOffsetTable + 4 * i, layout.Track(i)->m_indexEntryOffset);
     if (rc == 0) rc = writer.Append(header, kBlock, true);
@@ -157,6 +197,9 @@ int zezSave(char const* path) {
       if (rc != 0) break;
       rc = writer.Append(e.bytes.data(), e.bytes.size(), false);
     }
+    if (rc == 0) rc = writer.CloseBlock(true);
+    // 7. The extension area.
+    if (rc == 0) rc = writer.Append(area.data(), area.size(), true);
     if (rc == 0) rc = writer.CloseBlock(true);
     int end = writer.EndTrack(1);
     if (rc == 0) rc = end;
@@ -226,13 +269,18 @@ int zezOpen(char const* path, CEdit* status) {
   s.dwStartAddr = Get32(header + kHeaderStartAddr);
   s.dwCloseMode = header[kHeaderCloseMode];
   s.dwOption3 = header[kHeaderOption3];
+  // A naming standard the name rules do not know makes the file unreadable, not the engine.
+  if (header[kHeaderNaming] != NS_ISO9660 && header[kHeaderNaming] != NS_JOLIET) return 199;
   s.eNaming = static_cast<eNamingStd>(header[kHeaderNaming]);
+  std::vector<ExtensionRecord> extensions;
+  if (int rc = ReadExtensionArea(file, header, extensions)) return rc;
 
   // 3. Track entries.
   const int count = header[kHeaderEntryCount];
   if (count > kMaxEntries) return 103;
   const bool byTable = header[kHeaderEntryLocation] == 1;
   std::set<std::string> reported;
+  std::vector<int> trackOfEntry(static_cast<std::size_t>(count) + 1, -1);
   std::uint64_t position = kBlock;  // sequential reading starts at block 1
   for (int i = 0; i < count; ++i) {
     _zezTrackProp_t prop{};
@@ -270,7 +318,24 @@ int zezOpen(char const* path, CEdit* status) {
       }
     }
     reported.insert(source);
+    // Earlier versions set emphasis on every track whatever the user chose: only a file with
+    // the extension area says which tracks really have it.
+    prop.dwEmphasis = 0;
+    for (const ExtensionRecord& r : extensions)
+      if (r.tag == kTagTrackEmphasis && r.scope == i + 1 && !r.payload.empty())
+        prop.dwEmphasis = r.payload[0] != 0;
+    const int before = layout.TrackCount();
     layout.AddTrack(prop);
+    if (layout.TrackCount() > before) trackOfEntry[static_cast<std::size_t>(i) + 1] = before;
+  }
+  // Records of later versions that ask to be kept go with the layout, moved to their track.
+  for (ExtensionRecord& r : extensions) {
+    if (r.tag == kTagTrackEmphasis || (r.flags & kExtensionKeep) == 0) continue;
+    if (r.scope != kLayoutScope) {
+      if (r.scope > count || trackOfEntry[r.scope] < 0) continue;
+      r.scope = static_cast<std::uint8_t>(trackOfEntry[r.scope] + 1);
+    }
+    layout.m_keptExtensions.push_back(std::move(r));
   }
 
   // 4. The tree of the first tree track from the index image at block 1.

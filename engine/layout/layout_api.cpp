@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dwlayout/layout.h"
+#include "common/source_files.h"
 #include "layout/disc_layout.h"
 
 namespace {
@@ -37,9 +38,21 @@ int zezGetSessionProp(int /*session*/, _zezSessionProp_t* prop) {
   return ZEZ_OK;
 }
 
+namespace {
+// The naming standards a tree is built by; any other value would reach the name rules unchecked.
+bool KnownNaming(int naming) { return naming == NS_ISO9660 || naming == NS_JOLIET; }
+}  // namespace
+
 int zezSetSessionProp(int /*session*/, _zezSessionProp_t* prop) {
   CLayoutSession* session = Layout().Session();
-  if (session != nullptr && prop != nullptr) session->m_prop = *prop;
+  if (session == nullptr || prop == nullptr) return ZEZ_OK;
+  if (!KnownNaming(prop->eNaming)) {
+    const eNamingStd kept = session->m_prop.eNaming;
+    session->m_prop = *prop;
+    session->m_prop.eNaming = kept;
+    return ZEZ_BAD_NAME;
+  }
+  session->m_prop = *prop;
   return ZEZ_OK;
 }
 
@@ -54,6 +67,7 @@ eNamingStd zezGetNamingStd() {
 }
 
 void zezSetNamingStd(eNamingStd naming) {
+  if (!KnownNaming(naming)) return;
   if (CLayoutSession* session = Layout().Session()) session->m_prop.eNaming = naming;
 }
 
@@ -62,6 +76,9 @@ int zezAddTrack(_zezTrackProp_t* prop) {
   if (prop->eSource != TS_TREE && prop->lpszSource != nullptr &&
       std::strlen(prop->lpszSource) > kMaxSourcePathLength)
     return ZEZ_BAD_NAME;
+  if (prop->eSource != TS_TREE && prop->lpszSource != nullptr &&
+      dwengine::IsSpecialFile(prop->lpszSource))
+    return ZEZ_NOT_REGULAR_FILE;
   return Layout().AddTrack(*prop);
 }
 
@@ -88,6 +105,9 @@ int zezSetTrackProp(int index, _zezTrackProp_t* prop) {
   if (prop->eSource != TS_TREE && prop->lpszSource != nullptr &&
       std::strlen(prop->lpszSource) > kMaxSourcePathLength)
     return ZEZ_BAD_NAME;
+  if (prop->eSource != TS_TREE && prop->lpszSource != nullptr &&
+      dwengine::IsSpecialFile(prop->lpszSource))
+    return ZEZ_NOT_REGULAR_FILE;
   track->m_prop = *prop;
   track->m_prop.lpszSource = nullptr;
   track->m_source = prop->lpszSource != nullptr ? prop->lpszSource : "";

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/file_reads.h"
+#include "common/source_files.h"
 #include "dwhost/fs.h"
 #include "dwlayout/layout.h"
 #include "layout/disc_layout.h"
@@ -48,7 +49,7 @@ std::string UpperExtension(const std::string& path) {
 // True when every examined block of the image has the Form 2 bit set in both submode copies
 // (wantForm2) or clear in both (!wantForm2). A file that cannot be read fails.
 bool SubheadersAre(const char* path, std::uint64_t size, std::size_t blockSize, bool wantForm2) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  const int fd = dwengine::OpenRegularFd(path);
   if (fd < 0) return false;
   const std::uint64_t blocks = std::min<std::uint64_t>(size / blockSize, kExaminedBlocks);
   std::string chunk(kBlocksPerRead * blockSize, '\0');
@@ -107,6 +108,7 @@ std::uint32_t zezChkM2Format(char* path) {
 }
 
 int zezGetTrackType(char* path, eTrackSource* source, unsigned char* mode, eBlockSize* blockSize) {
+  if (path != nullptr && dwengine::IsSpecialFile(path)) return ZEZ_NOT_REGULAR_FILE;
   const std::optional<std::uint64_t> size = FileSize(path);
   if (!size) return ZEZ_NOT_FOUND;
   const std::string ext = UpperExtension(path);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "common/source_files.h"
 #include "dwhost/window_c.h"
 #include "dwlayout/recording.h"
 #include "dwlayout/results.h"
@@ -13,6 +14,14 @@
 #include "layout/disc_layout.h"
 
 namespace {
+
+// True when path is a regular file of size bytes (opened without waiting on it).
+bool SizeIs(const std::string& path, std::uint64_t size) {
+  const dwengine::OpenedSource source = dwengine::OpenRegularSource(path);
+  if (source.fd < 0) return false;
+  ::close(source.fd);
+  return source.size == size;
+}
 
 // Walks the local and modified nodes of a tree in pre-order, children in list order (the order
 // in which the image is written), testing each local file.
@@ -44,6 +53,10 @@ class SourceWalk {
       // reported as not accessible.
       message = errno == ENOENT || errno == ENOTDIR ? ZEZ_VERIFY_NOT_FOUND : ZEZ_VERIFY_NO_ACCESS;
       ++m_failed;
+    } else if ((file.bFlags & 0x02) == 0 && !SizeIs(file.strSource, file.dwSize)) {
+      // The recording would stop at this file: a size changed since it was laid out.
+      message = ZEZ_VERIFY_SIZE_CHANGED;
+      ++m_failed;
     }
     SendMessage(m_window, message, reinterpret_cast<WPARAM>(file.strName.c_str()),
                 reinterpret_cast<LPARAM>(file.strSource.c_str()));
@@ -54,7 +67,7 @@ class SourceWalk {
 };
 
 bool CanOpen(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = dwengine::OpenRegularFd(path);
   if (fd < 0) return false;
   ::close(fd);
   return true;

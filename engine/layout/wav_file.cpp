@@ -1,5 +1,6 @@
 // Walks the chunks of a RIFF WAVE file to find its format and its sound data.
 #include "layout/wav_file.h"
+#include "common/source_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -85,7 +86,7 @@ std::optional<WavInfo> ReadWavInfoFromHandle(int fd) {
 }
 
 std::optional<WavInfo> ReadWavInfo(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenRegularFd(path);
   if (fd < 0) return std::nullopt;
   std::optional<WavInfo> info = ReadWavInfoFromHandle(fd);
   ::close(fd);

@@ -11,10 +11,12 @@
 #include <optional>
 
 #include "common/file_reads.h"
+#include "common/source_files.h"
 #include "dwhost/controls.h"
 #include "dwhost/fs.h"
 #include "dwhost/ui.h"
 #include "dwlayout/layout.h"
+#include "dwlayout/recording.h"
 #include "layout/wav_file.h"
 
 CBlockWriter::CBlockWriter(CProgressCtrl* progress, CEdit* status)
@@ -195,29 +197,60 @@ bool CBlockWriter::AskRetry(dwengine::StringId text, const std::string& path) {
   return answer == IDYES;
 }
 
-int CBlockWriter::OpenSource(const std::string& path) {
-  for (;;) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) return fd;
+int CBlockWriter::OpenSource(const std::string& path, int& failure, std::uint64_t* size) {
+  for (int retries = 0;; ++retries) {
+    const dwengine::OpenedSource source = dwengine::OpenRegularSource(path);
+    if (source.fd >= 0) {
+      if (size != nullptr) *size = source.size;
+      return source.fd;
+    }
+    if (source.notRegular) {
+      failure = ZEZ_NOT_REGULAR_FILE;
+      dwengine::ReportSourceFailure(failure, path);
+      return -1;
+    }
+    failure = ZEZ_SOURCE_NOT_OPENED;
+    if (retries == dwengine::kSourceRetries) {
+      dwengine::ReportSourceFailure(failure, path, source.error);
+      return -1;
+    }
     const bool onCdrom = dwhost::GetDriveType(path) == dwhost::DriveType::CdRom;
     const dwengine::StringId text =
         onCdrom ? dwengine::StringId::SourceReadRetryCdrom : dwengine::StringId::SourceReadRetry;
     if (!AskRetry(text, path)) return -1;
+    _DelaySec(dwengine::kSourceRetryPauseSeconds);
   }
 }
 
 int CBlockWriter::AppendFile(const std::string& path, int kind) {
-  const int fd = OpenSource(path);
-  if (fd < 0) return ZEZ_SOURCE_NOT_OPENED;
+  int failure = 0;
+  const int fd = OpenSource(path, failure);
+  if (fd < 0) return failure;
   const int result = AppendSource(fd, kind, &path);
   ::close(fd);
   return result;
 }
 
 int CBlockWriter::AppendFileExactly(const std::string& path, std::uint64_t length) {
-  if (length == 0) return 0;
-  const int fd = OpenSource(path);
-  if (fd < 0) return ZEZ_SOURCE_NOT_OPENED;
+  if (length == 0) {
+    // An empty file stays empty only while its source does.
+    const dwengine::OpenedSource source = dwengine::OpenRegularSource(path);
+    if (source.fd >= 0) ::close(source.fd);
+    if (source.fd < 0 || source.size == 0) return 0;
+    dwengine::ReportSourceFailure(ZEZ_SOURCE_SIZE_CHANGED, path);
+    return ZEZ_SOURCE_SIZE_CHANGED;
+  }
+  int failure = 0;
+  std::uint64_t size = 0;
+  const int fd = OpenSource(path, failure, &size);
+  if (fd < 0) return failure;
+  // The layout placed every later extent after this file's laid-out size: a file that grew or
+  // shrank since would be recorded cut or padded, so the recording stops instead.
+  if (size != length) {
+    ::close(fd);
+    dwengine::ReportSourceFailure(ZEZ_SOURCE_SIZE_CHANGED, path);
+    return ZEZ_SOURCE_SIZE_CHANGED;
+  }
   const int result = AppendSource(fd, 0, &path, length);
   ::close(fd);
   return result;
@@ -253,9 +286,17 @@ int CBlockWriter::AppendSource(int fd, int kind, const std::string* promptPath,
     // A source that cannot seek (a pipe) is read from where it stands.
     constexpr auto kUnseekable = dwengine::OnUnseekable::ReadInPlace;
     long got = dwengine::ReadUpTo(fd, pos, m_fill, want, kUnseekable);
-    while (got < 0) {
-      if (promptPath == nullptr || !AskRetry(dwengine::StringId::SourceReadRetry, *promptPath))
+    for (int retries = 0; got < 0; ++retries) {
+      const int error = errno;
+      if (promptPath == nullptr) return ZEZ_SOURCE_READ_FAILED;
+      // A lasting read error is given up on after the retries, naming the source.
+      if (retries == dwengine::kSourceRetries) {
+        dwengine::ReportSourceFailure(ZEZ_SOURCE_READ_FAILED, *promptPath, error);
         return ZEZ_SOURCE_READ_FAILED;
+      }
+      if (!AskRetry(dwengine::StringId::SourceReadRetry, *promptPath))
+        return ZEZ_SOURCE_READ_FAILED;
+      _DelaySec(dwengine::kSourceRetryPauseSeconds);
       got = dwengine::ReadUpTo(fd, pos, m_fill, want, kUnseekable);
     }
     const std::size_t n = static_cast<std::size_t>(got);
@@ -271,15 +312,10 @@ int CBlockWriter::AppendSource(int fd, int kind, const std::string* promptPath,
     }
     if (n < want) break;  // the end of the file
   }
-  // A file that ended before its laid-out length is completed with zeros.
-  if (exactLength) {
-    static const std::uint8_t zeros[2048] = {};
-    while (*remaining > 0) {
-      const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(*remaining, sizeof zeros));
-      result = Append(zeros, n, true);
-      if (result != 0) return result;
-      *remaining -= n;
-    }
+  // A file that ended before its laid-out length (it shrank while being read) is refused.
+  if (exactLength && *remaining > 0) {
+    if (promptPath != nullptr) dwengine::ReportSourceFailure(ZEZ_SOURCE_SIZE_CHANGED, *promptPath);
+    return ZEZ_SOURCE_SIZE_CHANGED;
   }
   if (m_bytesInBlock > 0) result = CloseBlock(false);
   return result;

@@ -108,7 +108,9 @@ class DWLAYOUT_API CBlockWriter {
   int AppendSource(int fd, int kind, const std::string* promptPath,
                    std::optional<std::uint64_t> exactLength = std::nullopt);
   // Opens a source, asking to retry; -1 when the user declines.
-  int OpenSource(const std::string& path);
+  // Opens a regular source, asking to try again at most kSourceRetries times. On failure
+  // returns -1 with the result in failure (a box named the file where nobody declined).
+  int OpenSource(const std::string& path, int& failure, std::uint64_t* size = nullptr);
   bool AskRetry(dwengine::StringId text, const std::string& path);
 
   // Recorder destination (recorder_destination.cpp).

@@ -28,11 +28,18 @@ DaoModeCodes DaoCodesOf(std::uint8_t mode) {
     case 3:
       return {2332, 0x08, 0x41, 0x20, 0x08};
     case 4:
-      return {2352, 0x00, 0x11, 0x00, 0x00};
+      return {2352, 0x00, 0x01, 0x00, 0x00};
     case 1:
     default:
       return {2048, 0x02, 0x41, 0x00, 0x02};
   }
+}
+
+std::uint8_t CueControl(const CueTrack& track) {
+  std::uint8_t control = DaoCodesOf(track.mode).controlAddress & 0x4F;  // data bit, address kind
+  if (track.copyPermitted) control |= 0x20;
+  if (track.mode == 4 && track.emphasis) control |= 0x10;
+  return control;
 }
 
 std::uint8_t Bcd(std::uint32_t value) {
@@ -46,19 +53,19 @@ std::vector<std::uint8_t> BuildCueSheet(const std::vector<CueTrack>& tracks, int
   if (tracks.empty()) return sheet;
   sheet.reserve((tracks.size() + 3) * kEntryBytes);
   const DaoModeCodes first = DaoCodesOf(tracks.front().mode);
-  AppendEntry(sheet, first.controlAddress, 0x00, 0, first.leadInForm, 0);
-  AppendEntry(sheet, first.controlAddress, 0x01, 0, first.dataForm, 0);
+  const std::uint8_t firstControl = CueControl(tracks.front());
+  AppendEntry(sheet, firstControl, 0x00, 0, first.leadInForm, 0);
+  AppendEntry(sheet, firstControl, 0x01, 0, first.dataForm, 0);
   std::uint32_t position = 0;
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     const DaoModeCodes codes = DaoCodesOf(tracks[i].mode);
-    AppendEntry(sheet, codes.controlAddress, Bcd(static_cast<std::uint32_t>(firstTrack) + i), 1,
+    AppendEntry(sheet, CueControl(tracks[i]), Bcd(static_cast<std::uint32_t>(firstTrack) + i), 1,
                 codes.dataForm, position + kFirstTrackOffset);
     std::uint32_t length = tracks[i].length;
     if (quickTest && length > kQuickTestTrackBlocks) length = kQuickTestTrackBlocks;
     position += length;
   }
-  const std::uint8_t leadOutControl = tracks.back().mode == 4 ? 0x11 : 0x41;
-  AppendEntry(sheet, leadOutControl, kLeadOutTrack, 1, 0, position + kFirstTrackOffset);
+  AppendEntry(sheet, CueControl(tracks.back()), kLeadOutTrack, 1, 0, position + kFirstTrackOffset);
   return sheet;
 }
 

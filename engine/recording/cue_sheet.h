@@ -9,9 +9,15 @@ namespace dwengine {
 
 // What the cue sheet needs of one track.
 struct CueTrack {
-  std::uint8_t mode = 1;     // track mode 0 to 4
-  std::uint32_t length = 0;  // blocks
+  std::uint8_t mode = 1;       // track mode 0 to 4
+  std::uint32_t length = 0;    // blocks
+  bool emphasis = false;       // audio recorded with pre-emphasis
+  bool copyPermitted = false;  // the digital copy permitted bit
 };
+
+// The control nibble (high) and address kind 1 (low) of a track's cue sheet entries: data or
+// audio by mode, with the copy permitted and (audio only) pre-emphasis bits the track asks for.
+std::uint8_t CueControl(const CueTrack& track);
 
 // Per-mode values of the cue sheet and the drive's disc-at-once commands.
 struct DaoModeCodes {

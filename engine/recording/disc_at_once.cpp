@@ -120,8 +120,11 @@ int DiscAtOnceRun::Run() {
   }
 
   std::vector<CueTrack> cueTracks;
-  for (int i = 0; i < count; ++i)
-    cueTracks.push_back({m_layout.Track(i)->m_prop.bMode, m_layout.Track(i)->m_prop.dwLength});
+  for (int i = 0; i < count; ++i) {
+    const _zezTrackProp_t& prop = m_layout.Track(i)->m_prop;
+    cueTracks.push_back(
+        {prop.bMode, prop.dwLength, prop.dwEmphasis != 0, m_request.copyPermitted == 1});
+  }
   const std::vector<std::uint8_t> cue =
       BuildCueSheet(cueTracks, firstTrack, m_request.testMode == ZEZ_TEST_QUICK);
   const DaoModeCodes firstCodes = DaoCodesOf(cueTracks.empty() ? 1 : cueTracks.front().mode);

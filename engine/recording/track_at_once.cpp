@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "common/strings.h"
+#include "common/source_files.h"
 #include "dwdrive.h"
 #include "dwhost/ui.h"
 #include "isofs/iso_block_writer_sink.h"
@@ -30,7 +31,7 @@ constexpr std::uint8_t kEngineBytes[5][2] = {{2, 0}, {1, 1}, {1, 1}, {2, 0}, {0,
 // first + 300: the image was built for another start address. A file that cannot be opened, or
 // is too short to hold a descriptor, passes.
 bool ImageFitsAddress(const std::string& path, std::uint32_t first) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = dwengine::OpenRegularFd(path);
   if (fd < 0) return true;
   std::uint8_t descriptor[2048];
   const ssize_t got = ::pread(fd, descriptor, sizeof descriptor, kPrimaryDescriptorOffset);
@@ -224,7 +225,11 @@ int TrackAtOnceRun::SendData(CLayoutTrack& track) {
     if (m_request.tempImageWritten == 1) return m_writer->AppendFile(TempImagePath(), TS_ISO_M1);
     if (track.m_tree == nullptr) return ZEZ_NO_SUCH_ITEM;
     CBlockWriterSink sink(*m_writer);
-    return track.m_tree->Write(m_request.endBlock, sink, true);
+    // The volume ends where the image ends (the same figure as the image file's), not at the
+    // end block of the recording.
+    CVfsVolume& tree = *track.m_tree;
+    const std::uint32_t volumeSpace = tree.ImageStart() + tree.Length();
+    return tree.Write(volumeSpace, sink, true);
   }
   return m_writer->AppendFile(track.m_source, track.m_prop.eSource);
 }

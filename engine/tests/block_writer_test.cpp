@@ -12,6 +12,7 @@
 #include "dwhost/controls.h"
 #include "dwhost/ui.h"
 #include "dwlayout.h"
+#include "dwtesting/manual_clock.h"
 #include "dwtesting/scripted_ui_host.h"
 #include "dwtesting/temp_dir.h"
 #include "recording/block_reader.h"
@@ -218,19 +219,49 @@ TEST_F(BlockWriterTest, RetrySucceedsOnceTheFileIsBack) {
 TEST_F(BlockWriterTest, ReadFailureAsks) {
   dwtesting::ScopedUiHost ui;
   Open();
-  // A folder opens but cannot be read.
-  const std::string folder = dir.MakeDir("folder.iso");
+  // A lasting read error (the process's own memory file reads EIO at offset 0).
   ui->Answer(IDYES);
   ui->Answer(IDNO);
-  EXPECT_EQ(writer.AppendFile(folder, TS_ISO_M1), 110);
+  EXPECT_EQ(writer.AppendFile("/proc/self/mem", TS_ISO_M1), 110);
   EXPECT_EQ(ui->boxes().size(), 2u);
 
   // From a handle nothing is asked.
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  const int fd = ::open("/proc/self/mem", O_RDONLY);
   ASSERT_GE(fd, 0);
   EXPECT_EQ(writer.AppendFromHandle(fd, TS_ISO_M1), 110);
   ::close(fd);
   EXPECT_EQ(ui->boxes().size(), 2u);
+}
+
+// Sources that are no regular files are refused at once and never waited on; a lasting read
+// error answered Yes again and again is given up on after the retries, naming the source.
+TEST_F(BlockWriterTest, SourcesThatCannotBeReadAreGivenUp) {
+  const std::string fifo = dir.Path("pipe.iso");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    int result;
+    std::size_t questions;
+    std::string text;
+  };
+  const Case cases[] = {
+      {dir.MakeDir("folder.iso"), 27, 0, "it is not a regular file"},
+      {fifo, 27, 0, "it is not a regular file"},
+      {"/dev/null", 27, 0, "it is not a regular file"},
+      {"/proc/self/mem", 110, 3, "Input/output error"},
+  };
+  dwtesting::ManualClock clock;
+  dwtesting::ScopedClock useClock(clock);
+  for (const Case& c : cases) {
+    dwtesting::ScopedUiHost ui;
+    for (int i = 0; i < 10; ++i) ui->Answer(IDYES);
+    Open();
+    EXPECT_EQ(writer.AppendFile(c.path, TS_ISO_M1), c.result) << c.path;
+    ASSERT_EQ(ui->boxes().size(), c.questions + 1) << c.path;
+    EXPECT_EQ(ui->boxes().back().text, "Fail to read file \"" + c.path + "\": " + c.text);
+    writer.EndTrack(0);
+  }
+  EXPECT_EQ(clock.SleptMs(), 3000u);  // one pause before each try again
 }
 
 TEST_F(BlockWriterTest, WithoutHostAMissingFileIsDeclined) {

@@ -106,7 +106,10 @@ TEST_P(IndexFile, TreeLayoutHeaderAndEntry) {
   EXPECT_EQ(bytes[1023], 1);
   const std::uint32_t offset = Le32(bytes, 1024);
   EXPECT_EQ(offset % 2048, 0u);
-  EXPECT_EQ(offset, bytes.size() - 2048);  // a = every block before the entry block
+  // a = every block before the entry block; the extension area's block follows it.
+  EXPECT_EQ(offset, bytes.size() - 2 * 2048);
+  EXPECT_EQ(Le32(bytes, 66), offset + 2048);
+  EXPECT_EQ(bytes.substr(offset + 2048, 4), "DWXA");
   EXPECT_EQ(bytes[offset + 1], TM_MODE1);
   EXPECT_EQ(Le32(bytes, offset + 2), 2048u);
   EXPECT_EQ(bytes[offset + 10], TS_TREE);

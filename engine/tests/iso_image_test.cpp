@@ -26,7 +26,12 @@ key = sys.argv[2] + '_path'
 for path, dirs, files in iso.walk(**{key: '/'}):
     base = path.rstrip('/')
     for d in dirs: print(base + '/' + d + '/')
-    for f in files: print(base + '/' + f)
+    for f in files:
+        # Primary file identifiers carry their version: NAME.EXT;1, NAME.;1.
+        if key == 'iso_path':
+            assert f.endswith(';1'), f
+            f = f[:-2].rstrip('.')
+        print(base + '/' + f)
 iso.close()
 )";
 
@@ -206,8 +211,8 @@ TEST_P(IsoImage, PrimaryNamesAndSizes) {
     EXPECT_NE(primary.find("Directory listing of /A/B/C/D/E/F/G/"), std::string::npos);
     return;
   }
-  for (const char* name : {"REPORT~1.DOC", "REPORT~2.DOC", "ABC.TEX", "ABC~2.TEX", "GR__E.TXT",
-                           "________.TXT", "VERY L~1", "LEVEL 1"})
+  for (const char* name : {"REPORT~1.DOC;1", "REPORT~2.DOC;1", "ABC.TEX;1", "ABC~2.TEX;1",
+                           "GR__E.TXT;1", "________.TXT;1", "VERY_L~1", "LEVEL_1"})
     EXPECT_NE(primary.find(name), std::string::npos) << name << "\n" << primary;
   std::string joliet = RunUtf8({"isoinfo", "-J", "-l", "-i", image});
   EXPECT_NE(joliet.find("Report 1996.doc"), std::string::npos) << joliet;
@@ -250,29 +255,24 @@ TEST_P(IsoImage, EditedVolumeFieldsAreWritten) {
 // Sources that changed after they were added: the image holds exactly the size the layout
 // counted (a grown file cut, a shrunk one padded with zeros), so the files after them keep
 // their extents and data.
-TEST(IsoImageSources, ChangedSourcesKeepTheLaidOutSizes) {
-  dwtesting::TempDir dir;
-  isofstest::NewTreeLayout(NS_ISO9660);
-  const std::string grown = dir.WriteFile("grown", std::string(3000, 'g'));
-  const std::string shrunk = dir.WriteFile("shrunk", std::string(5000, 's'));
-  const std::string last = dir.WriteFile("last", std::string(700, 'l'));
-  ASSERT_EQ(vfsAddFile(0, "\\A.DAT", grown.c_str(), 1, 0, 0), 0);
-  ASSERT_EQ(vfsAddFile(0, "\\B.DAT", shrunk.c_str(), 1, 0, 0), 0);
-  ASSERT_EQ(vfsAddFile(0, "\\C.DAT", last.c_str(), 1, 0, 0), 0);
-  dir.WriteFile("grown", std::string(9000, 'G'));
-  dir.WriteFile("shrunk", std::string(100, 'S'));
-  const std::string path = dir.Path("changed.iso");
-  ASSERT_EQ(isofstest::WriteImage(path), 0);
-  const std::string image = dwtesting::ReadFile(path);
-  const auto at = [&](const char* tree, std::size_t size) {
-    _vfsfinddata_t data{};
-    EXPECT_EQ(vfsGet(0, tree, &data, 0, 0), 0) << tree;
-    const std::size_t from = std::size_t{data.dwExtent} * 2048;
-    return from + size <= image.size() ? image.substr(from, size) : std::string();
-  };
-  EXPECT_EQ(at("\\A.DAT", 4096), std::string(3000, 'G') + std::string(1096, '\0'));
-  EXPECT_EQ(at("\\B.DAT", 6144), std::string(100, 'S') + std::string(6044, '\0'));
-  EXPECT_EQ(at("\\C.DAT", 2048), std::string(700, 'l') + std::string(1348, '\0'));
+// A source whose size changed since it was laid out would be recorded cut or padded: writing
+// stops with an error that names it.
+TEST(IsoImageSources, ChangedSourcesStopTheWriting) {
+  for (const std::size_t now : {std::size_t{9000}, std::size_t{100}, std::size_t{0}}) {
+    dwtesting::TempDir dir;
+    isofstest::NewTreeLayout(NS_ISO9660);
+    const std::string changed = dir.WriteFile("changed", std::string(3000, 'c'));
+    const std::string last = dir.WriteFile("last", std::string(700, 'l'));
+    ASSERT_EQ(vfsAddFile(0, "\\A.DAT", changed.c_str(), 1, 0, 0), 0);
+    ASSERT_EQ(vfsAddFile(0, "\\C.DAT", last.c_str(), 1, 0, 0), 0);
+    dir.WriteFile("changed", std::string(now, 'C'));
+    dwtesting::ScopedUiHost ui;
+    ui->Answer(IDYES);
+    EXPECT_EQ(vfsWriteIso(0, dir.Path("changed.iso").c_str(), nullptr, nullptr), 28) << now;
+    ASSERT_FALSE(ui->boxes().empty());
+    EXPECT_EQ(ui->boxes().back().text, "Fail to read file \"" + changed +
+                                           "\": its size changed since it was added to the layout");
+  }
 }
 
 // Nodes made under ISO 9660 naming, then the volume switched to Joliet: the Joliet hierarchy
@@ -316,7 +316,7 @@ TEST(IsoImageLayout, PrimaryPathTablePaddedToTheJolietSize) {
   for (std::size_t location :
        {std::size_t{Le32(bytes, pvd + 140)}, std::size_t{Be32(bytes, pvd + 148)}}) {
     const std::string table = bytes.substr(location * 2048, jolietSize);
-    EXPECT_NE(table.substr(0, primarySize).find("VERY L~1"), std::string::npos);
+    EXPECT_NE(table.substr(0, primarySize).find("VERY_L~1"), std::string::npos);
     EXPECT_EQ(table.substr(primarySize), std::string(jolietSize - primarySize, '\0'));
   }
 }

@@ -11,6 +11,7 @@
 
 #include "dwhost/ui.h"
 #include "dwlayout.h"
+#include "dwtesting/iso_order.h"
 #include "dwtesting/run_command.h"
 #include "dwtesting/scripted_ui_host.h"
 #include "dwtesting/temp_dir.h"
@@ -23,11 +24,20 @@ inline void NewTreeLayout(eNamingStd naming) {
   ResetAutoConvert();
 }
 
-// Writes the image of track 0, answering the blank-medium question with Yes.
+// Records and path tables of an image in the order the standards give them.
+inline void ExpectInOrder(const std::string& path, std::uint32_t start = 0) {
+  for (const std::string& problem : dwtesting::IsoOrderProblems(path, start))
+    ADD_FAILURE() << path << ": " << problem;
+}
+
+// Writes the image of track 0, answering the blank-medium question with Yes; every image
+// written passes the order judge.
 inline int WriteImage(const std::string& path) {
   dwtesting::ScopedUiHost ui;
   ui->Answer(IDYES);
-  return vfsWriteIso(0, path.c_str(), nullptr, nullptr);
+  const int rc = vfsWriteIso(0, path.c_str(), nullptr, nullptr);
+  if (rc == 0) ExpectInOrder(path);
+  return rc;
 }
 
 inline std::string Run(const std::vector<std::string>& argv) {

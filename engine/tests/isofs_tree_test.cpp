@@ -175,8 +175,8 @@ TEST_F(Tree, UniqueDerivedIsoNames) {
   std::string image = dir.Path("u.iso");
   ASSERT_EQ(isofstest::WriteImage(image), 0);
   std::string listing = isofstest::Run({"isoinfo", "-l", "-i", image});
-  for (const char* iso : {"REPORT~1.DOC", "REPORT~2.DOC", "REPORT~3.DOC", "ABC.TEX", "ABC~2.TEX",
-                          "LONG F~1", "LONG F~9", "LONG ~10", "LONG ~12"})
+  for (const char* iso : {"REPORT~1.DOC;1", "REPORT~2.DOC;1", "REPORT~3.DOC;1", "ABC.TEX;1",
+                          "ABC~2.TEX;1", "LONG_F~1", "LONG_F~9", "LONG_~10", "LONG_~12"})
     EXPECT_NE(listing.find(std::string(iso) + " "), std::string::npos) << iso << "\n" << listing;
 }
 

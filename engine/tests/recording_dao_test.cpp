@@ -2,7 +2,9 @@
 // as the recorder sees them (SCSI trace), the medium afterwards, test modes and failures.
 #include <algorithm>
 
+#include "dwemu/image_io.h"
 #include "dwhost/platform.h"
+#include "dwtesting/run_command.h"
 #include "recording_support.h"
 
 namespace rectest {
@@ -47,14 +49,15 @@ TEST_F(DiscAtOnce, ModeOneImageAndWavTrackByteExact) {
   ASSERT_EQ(cue.size(), 1u);
   EXPECT_EQ(cue[0].cdb[2], 0x00);                       // disc format
   EXPECT_EQ((cue[0].cdb[7] << 8) | cue[0].cdb[8], 40);  // cue sheet length
+  // Copy permitted (the request's flag), no pre-emphasis (the track's).
   const std::vector<std::uint8_t> expected = {
-      0x41, 0x00, 0x00, 0x02,
+      0x61, 0x00, 0x00, 0x02,
       0x00, 0x00, 0x00, 0x00,  // lead-in
-      0x41, 0x01, 0x00, 0x02,
+      0x61, 0x01, 0x00, 0x02,
       0x00, 0x00, 0x00, 0x00,  // pre-gap of track 1
-      0x41, 0x01, 0x01, 0x02,
+      0x61, 0x01, 0x01, 0x02,
       0x00, 0x00, 0x02, 0x00,  // track 1 at 00:02:00
-      0x11, 0x02, 0x01, 0x00,
+      0x21, 0x02, 0x01, 0x00,
       0x00, 0x02, 0x15, 0x25,  // track 2 at 00:02:15:25 (trace shows 32 bytes)
   };
   EXPECT_EQ(cue[0].out, expected);
@@ -220,6 +223,62 @@ TEST_F(DiscAtOnce, SourceThatCannotBeOpenedIsAskedAboutBeforeTheCueSheet) {
   EXPECT_TRUE(TraceOf(0xE6).empty());
   EXPECT_FALSE(Status().removalPrevented);
 }
+
+// The control bits of an audio track follow the track's emphasis and the request's copy flag
+// in both recording ways; cdrdao reads them back from the recorded disc's description.
+struct AudioFlags {
+  bool dao;
+  bool emphasis;
+  bool copyPermitted;
+};
+
+class Flags : public RecordingTest, public ::testing::WithParamInterface<AudioFlags> {};
+
+TEST_P(Flags, AudioTrackControlBits) {
+  const AudioFlags f = GetParam();
+  ASSERT_EQ(zezNew(DM_AUDIO, 0), 0);
+  const std::string wav = Wav("a.wav", 300);
+  _zezTrackProp_t t = FileTrack(wav, TS_WAV, TM_CDDA, BS_2352);
+  t.dwEmphasis = f.emphasis ? 1 : 0;
+  ASSERT_EQ(zezAddTrack(&t), 0);
+  SetCloseMode(1);
+  details_ = 0;
+  ASSERT_EQ(
+      zezBurnIt(nullptr, &details_, EndBlock(), 2, ZEZ_TEST_OFF, f.dao ? 1 : 0, 0, ZEZ_WRITE_ONLY,
+                f.copyPermitted ? 1 : 0, &progress_, &status_, &source_, &mode_),
+      0);
+  if (f.dao) {
+    const std::vector<TraceLine> cue = TraceOf(0xE6);
+    ASSERT_EQ(cue.size(), 1u);
+    const std::uint8_t control = 0x01 | (f.copyPermitted ? 0x20 : 0) | (f.emphasis ? 0x10 : 0);
+    for (std::size_t entry = 0; entry < 3; ++entry) EXPECT_EQ(cue[0].out[8 * entry], control);
+  }
+  Reload();
+  std::unique_ptr<dwemu::Medium> medium = dwemu::Medium::Open(mediumDir_);
+  ASSERT_NE(medium, nullptr);
+  dwemu::RawImagePaths paths{dir_.Path("disc.bin"), {}, dir_.Path("disc.toc")};
+  std::string error;
+  ASSERT_TRUE(dwemu::ExportRawImage(*medium, paths, &error)) << error;
+  const dwtesting::CommandResult shown =
+      dwtesting::RunCommand({"cdrdao", "show-toc", dir_.Path("disc.toc")});
+  const std::string toc = shown.out + shown.err;
+  EXPECT_NE(toc.find(f.copyPermitted ? "COPY PERMITTED" : "COPY NOT PERMITTED"), std::string::npos)
+      << toc;
+  EXPECT_NE(toc.find(f.emphasis ? " PRE-EMPHASIS" : "NO PRE-EMPHASIS"), std::string::npos) << toc;
+  EXPECT_EQ(toc.find("NO PRE-EMPHASIS") != std::string::npos, !f.emphasis) << toc;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, Flags,
+                         ::testing::Values(AudioFlags{true, false, false},
+                                           AudioFlags{true, false, true},
+                                           AudioFlags{true, true, false},
+                                           AudioFlags{false, false, true},
+                                           AudioFlags{false, true, false}),
+                         [](const auto& info) {
+                           return std::string(info.param.dao ? "Dao" : "Tao") +
+                                  (info.param.emphasis ? "Emphasis" : "Plain") +
+                                  (info.param.copyPermitted ? "Copy" : "NoCopy");
+                         });
 
 }  // namespace
 }  // namespace rectest

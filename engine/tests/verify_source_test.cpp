@@ -92,6 +92,29 @@ TEST_F(VerifySource, TreeFilesAreReportedOneByOne) {
   EXPECT_EQ(zezInBkground(), 0);
 }
 
+// A file whose size changed since it was laid out, and one that became a pipe, are problems:
+// the recording would stop at them.
+TEST_F(VerifySource, ChangedFilesAreProblems) {
+  ASSERT_EQ(zezNew(DM_CDROM, 1), 0);
+  const std::string same = dir_.WriteFile("same.txt", "same");
+  const std::string grown = dir_.WriteFile("grown.txt", "small");
+  const std::string piped = dir_.WriteFile("piped.txt", "file");
+  for (const std::string* p : {&same, &grown, &piped}) {
+    const std::string name = "\\" + p->substr(p->rfind('/') + 1);
+    ASSERT_EQ(vfsAddFile(0, name.c_str(), p->c_str(), 1, 0, 0), 0);
+  }
+  dir_.WriteFile("grown.txt", "much larger now");
+  ::unlink(piped.c_str());
+  ASSERT_EQ(::mkfifo(piped.c_str(), 0600), 0);
+  EXPECT_EQ(zezVerifySource(handle_, nullptr), 2);
+  std::map<std::string, Note> byName;
+  for (const Note& n : window_.notes) byName[n.first] = n;
+  EXPECT_EQ(byName["same.txt"].message, 0x404u);
+  EXPECT_EQ(byName["grown.txt"].message, 0x405u);
+  EXPECT_EQ(byName["grown.txt"].path, grown);
+  EXPECT_EQ(byName["piped.txt"].message, 0x405u);
+}
+
 struct StopCase {
   const char* name;
   bool quit;

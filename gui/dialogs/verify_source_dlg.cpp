@@ -70,6 +70,9 @@ std::intptr_t CVerifySourceDlg::OnNotify(unsigned msg, const char* text) {
     case ZEZ_VERIFY_NOT_FOUND:
       list_->addItem(Text(IDS_VS_NOT_FOUND) + value);
       break;
+    case ZEZ_VERIFY_SIZE_CHANGED:
+      list_->addItem(QStringLiteral("[File size changed]") + value);
+      break;
     case ZEZ_VERIFY_READABLE:
       fileText_ = value.left(kPathLimit);
       file_->setText(fileText_);

@@ -113,7 +113,7 @@ void CTreeView::AddTrackFile(const QString& path) {
   _zezTrackProp_t record{};
   record.dwOption1 = 1;
   record.dwOption2 = 1;
-  record.dwEmphasis = 1;
+  record.dwEmphasis = 0;  // a WAV carries no emphasis
   record.bWriteSpeed = 2;
   record.lpszSource = source.data();
   eTrackSource kind = TS_TREE;

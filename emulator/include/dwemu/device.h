@@ -26,6 +26,9 @@ struct ScsiCommand {
   Direction direction = Direction::None;
 };
 
+// The most bytes one transfer moves: what the host adapter advertises; a device refuses more.
+inline constexpr std::size_t kMaxTransferLength = 0x00100000;
+
 inline constexpr std::uint8_t kStatusGood = 0x00;
 inline constexpr std::uint8_t kStatusCheckCondition = 0x02;
 inline constexpr std::uint8_t kStatusBusy = 0x08;

@@ -41,43 +41,46 @@ std::vector<std::uint8_t> FixedSense(const Sense& s) {
 }
 
 // One row per operation code: the shortest CDB accepted, whether the plain reader offers it,
-// whether it needs a ready disc, and its handler.
+// whether it needs a ready disc, its handler and the direction of its data.
 const EmulatedDrive::CommandEntry* EmulatedDrive::FindCommand(std::uint8_t opcode) {
   using D = EmulatedDrive;
+  constexpr Direction kIn = Direction::FromTarget;
+  constexpr Direction kOut = Direction::ToTarget;
+  constexpr Direction kNone = Direction::None;
   static const CommandEntry kCommands[] = {
-      {0x00, 6, true, false, &D::TestUnitReady},
-      {0x01, 6, false, true, &D::RezeroUnit},
-      {0x03, 6, true, false, &D::RequestSense},
-      {0x08, 6, true, true, &D::Read6},
-      {0x12, 6, true, false, &D::Inquiry},
-      {0x15, 6, true, false, &D::ModeSelect},
-      {0x16, 6, true, false, &D::ReserveRelease},
-      {0x17, 6, true, false, &D::ReserveRelease},
-      {0x1A, 6, true, false, &D::ModeSense},
-      {0x1B, 6, true, false, &D::StartStopUnit},
-      {0x1E, 6, true, false, &D::PreventAllow},
-      {0x25, 10, true, true, &D::ReadCapacity},
-      {0x28, 10, true, true, &D::Read10},
-      {0x2A, 10, false, true, &D::Write10},
-      {0x2B, 10, true, true, &D::Seek},
-      {0x2F, 10, true, true, &D::Verify},
-      {0x35, 10, false, true, &D::SynchronizeCache},
-      {0x3B, 10, false, false, &D::WriteBuffer},
-      {0x3C, 10, false, false, &D::ReadBuffer},
-      {0x42, 10, true, true, &D::ReadSubChannel},
-      {0x43, 10, true, true, &D::ReadToc},
-      {0x47, 10, true, true, &D::PlayMsf},
-      {0x4B, 10, true, true, &D::PauseResume},
-      {0x5F, 10, false, true, &D::Recover},
-      {0xA5, 12, true, true, &D::PlayAudio12},
-      {0xA9, 12, false, true, &D::PlayTrackRelative},
-      {0xD4, 12, false, true, &D::ReadCdda},
-      {0xE2, 10, false, true, &D::SetUpTrack},
-      {0xE3, 10, false, true, &D::CloseTrackSession},
-      {0xE6, 10, false, true, &D::SendCueSheet},
-      {0xE7, 10, false, true, &D::ReserveTrack},
-      {0xE9, 10, false, true, &D::VendorInformation},
-      {0xEA, 10, false, false, &D::FreeBuffer},
+      {0x00, 6, true, false, &D::TestUnitReady, kNone},
+      {0x01, 6, false, true, &D::RezeroUnit, kNone},
+      {0x03, 6, true, false, &D::RequestSense, kIn},
+      {0x08, 6, true, true, &D::Read6, kIn},
+      {0x12, 6, true, false, &D::Inquiry, kIn},
+      {0x15, 6, true, false, &D::ModeSelect, kOut},
+      {0x16, 6, true, false, &D::ReserveRelease, kNone},
+      {0x17, 6, true, false, &D::ReserveRelease, kNone},
+      {0x1A, 6, true, false, &D::ModeSense, kIn},
+      {0x1B, 6, true, false, &D::StartStopUnit, kNone},
+      {0x1E, 6, true, false, &D::PreventAllow, kNone},
+      {0x25, 10, true, true, &D::ReadCapacity, kIn},
+      {0x28, 10, true, true, &D::Read10, kIn},
+      {0x2A, 10, false, true, &D::Write10, kOut},
+      {0x2B, 10, true, true, &D::Seek, kNone},
+      {0x2F, 10, true, true, &D::Verify, kNone},
+      {0x35, 10, false, true, &D::SynchronizeCache, kNone},
+      {0x3B, 10, false, false, &D::WriteBuffer, kOut},
+      {0x3C, 10, false, false, &D::ReadBuffer, kIn},
+      {0x42, 10, true, true, &D::ReadSubChannel, kIn},
+      {0x43, 10, true, true, &D::ReadToc, kIn},
+      {0x47, 10, true, true, &D::PlayMsf, kNone},
+      {0x4B, 10, true, true, &D::PauseResume, kNone},
+      {0x5F, 10, false, true, &D::Recover, kNone},
+      {0xA5, 12, true, true, &D::PlayAudio12, kNone},
+      {0xA9, 12, false, true, &D::PlayTrackRelative, kNone},
+      {0xD4, 12, false, true, &D::ReadCdda, kIn},
+      {0xE2, 10, false, true, &D::SetUpTrack, kNone},
+      {0xE3, 10, false, true, &D::CloseTrackSession, kNone},
+      {0xE6, 10, false, true, &D::SendCueSheet, kOut},
+      {0xE7, 10, false, true, &D::ReserveTrack, kNone},
+      {0xE9, 10, false, true, &D::VendorInformation, kIn},
+      {0xEA, 10, false, false, &D::FreeBuffer, kIn},
   };
   for (const CommandEntry& entry : kCommands) {
     if (entry.opcode == opcode) return &entry;
@@ -287,6 +290,12 @@ ScsiResult EmulatedDrive::Execute(const ScsiCommand& command) {
     return answer(Reply::Check(sense::kInvalidOpcode));
   }
   if (request.cdbLength < entry->minLength) return answer(Reply::Check(sense::kInvalidOpcode));
+  // As on a real bus: data that flows against the command's direction, or more than the
+  // adapter moves in one transfer, is refused before the command runs.
+  const bool moves = command.direction != Direction::None && request.dataLength > 0;
+  if (moves && entry->data != Direction::None && command.direction != entry->data)
+    return answer(Reply::Check(sense::kInvalidField));
+  if (request.dataLength > kMaxTransferLength) return answer(Reply::Check(sense::kInvalidField));
   // Logical units other than 0 do not exist (the LUN bits of byte 1 in SCSI-2 CDBs).
   if ((request.cdb[1] >> 5) != 0 && opcode != 0x12 && opcode != 0x03) {
     return answer(Reply::Check(sense::kInvalidLun));

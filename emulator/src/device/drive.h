@@ -131,6 +131,7 @@ class EmulatedDrive final : public Device {
     bool reader;     // also offered by the plain CD-ROM reader
     bool needsDisc;  // fails without a ready medium
     Handler handler;
+    Direction data;  // the direction of the command's data (None: it moves no data)
   };
   static const CommandEntry* FindCommand(std::uint8_t opcode);
   bool AddFaultLocked(const Fault& fault, std::string* error);

@@ -274,7 +274,7 @@ Reply EmulatedDrive::WriteBuffer(const Request& request) {
   if (static_cast<std::uint64_t>(offset) + length > bufferBytes_.size())
     return Reply::Check(sense::kInvalidField);
   if (request.dataLength < length) return Reply::Check(sense::kParameterListLength);
-  std::memcpy(bufferBytes_.data() + offset, request.data, length);
+  if (length > 0) std::memcpy(bufferBytes_.data() + offset, request.data, length);
   Reply reply;
   reply.transferred = length;
   return reply;

@@ -98,7 +98,9 @@ Reply EmulatedDrive::WriteTrackAtOnce(const Request& request, std::uint32_t coun
   const TrackRecord* open = medium_->OpenTrack();
   if (open->reserved && open->length + count > open->reserved)
     return Reply::Check(sense::kAddressOutOfRange);
-  return StoreBlocks(request.data, count, blockSize);
+  Reply reply = StoreBlocks(request.data, count, blockSize);
+  if (reply.status == kStatusGood) reply.transferred = static_cast<std::size_t>(count) * blockSize;
+  return reply;
 }
 
 Reply EmulatedDrive::StoreBlocks(const std::uint8_t* data, std::uint32_t count,

@@ -152,6 +152,9 @@ enum : unsigned {
   ZEZ_VERIFY_NO_ACCESS = 0x402,  // wParam entry name, lParam source path: exists, not readable
   ZEZ_VERIFY_NOT_FOUND = 0x403,  // wParam entry name, lParam source path: does not exist
   ZEZ_VERIFY_READABLE = 0x404,   // wParam entry name, lParam source path: readable
+  // wParam entry name, lParam source path: readable, but no longer of the size it was laid out
+  // with, or no regular file
+  ZEZ_VERIFY_SIZE_CHANGED = 0x405,
 };
 
 // Checks that every source of the layout can be read, notifying window (may be null) of each.

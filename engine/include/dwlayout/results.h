@@ -31,6 +31,9 @@ enum : int {
   ZEZ_IMAGE_NOT_MODE2 = 22,  // CD-ROM/XA layout: image is none of the Mode 2 kinds
   ZEZ_SECOND_IMAGE = 24,     // a second image track in a CD-ROM layout
   ZEZ_IMAGE_NOT_MODE1_M2F1 = 25,  // mixed-mode layout: first track neither Mode 1 nor Mode 2 Form 1
+  ZEZ_NOT_REGULAR_FILE = 27,      // a source is a folder, device, pipe or socket, not a file
+  ZEZ_SOURCE_SIZE_CHANGED = 28,   // a source's size changed since it was laid out
+  ZEZ_OUTPUT_IS_SOURCE = 29,      // the output is the layout's index file or one of its sources
   ZEZ_TOO_DEEP = 32,              // directory nesting deeper than 8 levels
   ZEZ_NOT_ISO_VOLUME = 103,       // not an ISO 9660 volume, or index file damaged
   ZEZ_SOURCE_READ_FAILED = 110,   // a source could not be read (user declined retry, or read error)
@@ -46,6 +49,7 @@ enum : int {
   ZEZ_REC_WRITE_PARA_FAILED =
       107,  // the write parameters (or the disc-at-once cue sheet) were refused
   ZEZ_REC_NOT_APPENDABLE = 109,     // the medium takes no further track or session
+  ZEZ_REC_TRACK_LEFT_OPEN = 111,    // an interrupted recording left the medium's last track open
   ZEZ_REC_QUICK_TEST_PASSED = 120,  // block writer: the quick test ended and the computer kept up
 
   // Answers of the engine's own dialogs.
