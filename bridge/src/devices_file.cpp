@@ -126,8 +126,10 @@ class Parser {
         spec.kind = dwemu::DeviceKind::Recorder;
       } else if (v == "cdrom") {
         spec.kind = dwemu::DeviceKind::CdromReader;
+      } else if (v == "mmc") {
+        spec.kind = dwemu::DeviceKind::MmcWriter;
       } else {
-        Fail(line_, "kind is recorder or cdrom");
+        Fail(line_, "kind is recorder, mmc or cdrom");
       }
     } else if (key == "medium") {
       if (value.empty()) Fail(line_, "medium names a folder");

@@ -60,17 +60,27 @@ int RunCreate(Context&, const ParsedArgs& args) {
   } else if (args.Has("--blocks")) {
     capacity = static_cast<std::uint32_t>(args.Number("--blocks", 333000, 1000, 450000));
   }
+  const std::string model = args.Has("--model") ? args.Value("--model") : "1";
+  if (model != "1" && model != "mmc") throw UsageError("--model takes 1 or mmc");
+  const std::string mediumType = args.Has("--medium") ? args.Value("--medium") : "cd-r";
+  if (mediumType != "cd-r" && mediumType != "cd-rw")
+    throw UsageError("--medium takes cd-r or cd-rw");
+  if (mediumType == "cd-rw" && model != "mmc") throw UsageError("--medium cd-rw needs --model mmc");
   std::error_code ec;
   fs::create_directories(dir, ec);
   std::string error;
   // The first opening of a drive folder sets up its state; then a fresh blank disc goes in.
-  dwemu::DriveStatus status;
-  if (!dwemu::GetDriveStatus(dir, &status, &error)) return Failure(dir + ": " + error);
+  const auto driveModel = model == "mmc" ? dwemu::DriveModel::Mmc : dwemu::DriveModel::Model1;
+  if (fs::exists(dir + "/drive.txt") && dwemu::DriveFolderModel(dir) != driveModel)
+    return Failure(dir + ": the drive folder was made for another model");
+  if (!dwemu::CreateDriveFolder(dir, driveModel, &error)) return Failure(dir + ": " + error);
   const std::string disc = dir + "/disc";
-  if (!dwemu::CreateBlankMedium(disc, capacity, &error)) return Failure(disc + ": " + error);
+  if (!dwemu::CreateBlankMedium(disc, capacity, mediumType == "cd-rw", &error))
+    return Failure(disc + ": " + error);
   if (!dwemu::InsertMediumInto(dir, disc, &error)) return Failure(dir + ": " + error);
-  Console::Get().Out(dir + ": emulated recorder with a blank disc of " + std::to_string(capacity) +
-                     " blocks");
+  Console::Get().Out(dir + ": emulated " + std::string(model == "mmc" ? "MMC writer" : "recorder") +
+                     " with a blank " + (mediumType == "cd-rw" ? "CD-RW" : "disc") + " of " +
+                     std::to_string(capacity) + " blocks");
   return kExitOk;
 }
 
@@ -212,10 +222,12 @@ std::vector<CommandInfo> VirtualCommands() {
       "Acts on the recorder of --virtual DIR, or on the configured emulated recorder.";
   return {
       {"virtual create",
-       "DIR [--minutes 63|74|80 | --blocks N]",
+       "DIR [--model 1|mmc] [--medium cd-r|cd-rw] [--minutes 63|74|80 | --blocks N]",
        "make an emulated recorder in DIR holding a fresh blank CD-R",
        {{"--minutes", "N", "disc size: 63, 74 (default) or 80 minutes"},
-        {"--blocks", "N", "disc size in blocks"}},
+        {"--blocks", "N", "disc size in blocks"},
+        {"--model", "NAME", "command set: 1 (model 1, default) or mmc (an MMC CD-R/RW writer)"},
+        {"--medium", "KIND", "cd-r (default) or cd-rw (MMC writer only)"}},
        RunCreate,
        "Use the drive with --virtual DIR."},
       {"virtual insert",

@@ -39,7 +39,9 @@ struct ScsiResult {
   std::vector<std::uint8_t> sense;  // fixed-format sense data when CHECK CONDITION, else empty
 };
 
-enum class DeviceKind { Recorder, CdromReader };
+// Recorder is model 1 unless its drive folder was made for the MMC writer; MmcWriter asks for the
+// MMC writer (a fresh folder then remembers it).
+enum class DeviceKind { Recorder, CdromReader, MmcWriter };
 
 // How fast the emulated drive moves data relative to the real one.
 enum class SpeedModel { Instant, Real, Factor };

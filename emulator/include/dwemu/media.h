@@ -38,6 +38,19 @@ DWEMU_API bool CreateBlankMedium(const std::string& dir, BlankDisc disc,
 DWEMU_API bool CreateBlankMedium(const std::string& dir, std::uint32_t capacityBlocks,
                                  std::string* error = nullptr);
 
+// A blank CD-R, or with rewritable a blank CD-RW, of capacityBlocks.
+DWEMU_API bool CreateBlankMedium(const std::string& dir, std::uint32_t capacityBlocks,
+                                 bool rewritable, std::string* error = nullptr);
+
+// The command set of an emulated recorder. A drive folder remembers the model it was made for
+// ("model=mmc" in drive.txt; folders without it are model 1), so a later opening as a plain
+// recorder gets the same model.
+enum class DriveModel { Model1, Mmc };
+// Sets up a drive folder of that model (a fresh one gets a blank 74-minute CD-R).
+DWEMU_API bool CreateDriveFolder(const std::string& driveDir, DriveModel model,
+                                 std::string* error = nullptr);
+DWEMU_API DriveModel DriveFolderModel(const std::string& driveDir);
+
 // Presses an audio CD of one session: track i has lengths[i] blocks; track 1 starts at block 0
 // after the 150-block pre-gap, the others follow without gaps. samples(track, index, out) gives
 // the 2352 bytes of block `index` of a track (index 0 = the track's first block); without it

@@ -57,21 +57,22 @@ struct DWEMU_API TrackRecord {
   int number = 0;   // 1..99
   int session = 0;  // 1-based session that holds the track
   TrackMode mode = TrackMode::Mode1;
-  std::uint32_t blockSize = 2048;  // bytes a block in the data file (UserBlockSize(mode))
-  std::int32_t pregapStart = 0;    // first block of the pre-gap (index 0)
-  std::int32_t start = 0;          // first block of the track proper (index 1)
-  std::int32_t dataStart = 0;      // first block held in the data file: start, or pregapStart
-                                   // when the pre-gap was recorded with content (disc-at-once,
-                                   // pressed media); blocks before it read as zeros
-  std::uint32_t length = 0;        // blocks from start on (written so far while open)
-  std::uint32_t runOut = 0;        // blocks after the data that hold no user data (2 for TAO)
-  std::uint32_t reserved = 0;      // blocks reserved for the track (0: not reserved)
-  bool closed = false;             // false while the track is being written
-  bool copyPermitted = false;      // control bit 1
-  bool preEmphasis = false;        // control bit 0 (audio only)
-  bool fourChannel = false;        // control bit 3 (audio only)
-  bool incremental = false;        // data recorded incrementally (control bit 0 of data)
-  std::string isrc;                // 12 characters or empty
+  std::uint32_t blockSize = 2048;     // bytes a block in the data file (UserBlockSize(mode))
+  std::int32_t pregapStart = 0;       // first block of the pre-gap (index 0)
+  std::int32_t start = 0;             // first block of the track proper (index 1)
+  std::int32_t dataStart = 0;         // first block held in the data file: start, or pregapStart
+                                      // when the pre-gap was recorded with content (disc-at-once,
+                                      // pressed media); blocks before it read as zeros
+  std::uint32_t length = 0;           // blocks from start on (written so far while open)
+  std::uint32_t runOut = 0;           // blocks after the data that hold no user data (2 for TAO)
+  std::uint32_t reserved = 0;         // blocks reserved for the track (0: not reserved)
+  bool closed = false;                // false while the track is being written
+  bool copyPermitted = false;         // control bit 1
+  bool preEmphasis = false;           // control bit 0 (audio only)
+  bool fourChannel = false;           // control bit 3 (audio only)
+  bool incremental = false;           // data recorded incrementally (control bit 0 of data)
+  std::string isrc;                   // 12 characters or empty
+  std::vector<std::int32_t> indexes;  // starts of index 2, 3, ... (disc-at-once), in order
 
   // Control nibble of the Q sub-channel for this track.
   std::uint8_t Control() const;
@@ -115,6 +116,7 @@ struct DWEMU_API MediumInfo {
   std::vector<TrackRecord> tracks;  // in track number order
   std::vector<PmaRecord> pma;       // tracks noted in the PMA
   bool finalized = false;           // closed disc: no further session
+  bool rewritable = false;          // a CD-RW: it can be blanked
   std::string catalog;              // media catalog number (13 digits) or empty
   std::string label;                // free text for inspection tools
 
@@ -147,7 +149,7 @@ class DWEMU_API Medium {
   // replaced).
   static std::unique_ptr<Medium> CreateBlank(const std::string& dir, std::uint32_t capacityBlocks,
                                              DiscSize size = DiscSize::Mm120,
-                                             std::string* error = nullptr);
+                                             std::string* error = nullptr, bool rewritable = false);
   // Presses a medium: info gives sessions and tracks (all closed); source delivers every block of
   // every track from dataStart to start + length. kind is normally Pressed; a Recordable info
   // makes a written CD-R with the same content.
@@ -189,6 +191,18 @@ class DWEMU_API Medium {
   bool Finalize(std::string* error = nullptr);
   // Sets the catalog number or free label and saves the metadata.
   bool SetCatalog(const std::string& catalog, std::string* error = nullptr);
+  // Sets the index points from 2 on of the open track and saves the metadata.
+  bool SetIndexes(const std::vector<std::int32_t>& indexes, std::string* error = nullptr);
+
+  // ---- CD-RW ----
+  // Erases a CD-RW: everything (whole is true, or the disc holds one session), or only its last
+  // session. A simulated medium erases nothing.
+  bool Blank(bool whole, std::string* error = nullptr);
+
+  // ---- CD-TEXT of the lead-in ----
+  // The 18-byte packs recorded in the lead-in ("cdtext.bin"), empty when there are none.
+  std::vector<std::uint8_t> LeadInText() const;
+  bool SetLeadInText(const std::vector<std::uint8_t>& packs, std::string* error = nullptr);
 
   // ---- test recording ----
   // While simulating, every recording step changes only the state in memory (Info() shows it)

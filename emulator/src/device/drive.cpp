@@ -9,6 +9,7 @@
 
 #include "dwemu/file_layer.h"
 #include "dwhost/clock.h"
+#include "mmc/mmc_drive_open.h"
 
 namespace dwemu {
 
@@ -442,10 +443,11 @@ bool EmulatedDrive::CurrentInfo(MediumInfo* info) {
 }  // namespace detail
 
 // One live device per drive folder and process: a second open of the same folder gets the same
-// device, so the lock that keeps other processes out never shuts out this one.
+// device, so the lock that keeps other processes out never shuts out this one. A recorder folder
+// made for the MMC writer opens as one.
 std::shared_ptr<Device> OpenDevice(const DeviceSpec& spec) {
   static std::mutex registryMutex;
-  static std::map<std::string, std::weak_ptr<detail::EmulatedDrive>> registry;
+  static std::map<std::string, std::weak_ptr<Device>> registry;
   if (spec.mediumDir.empty()) throw std::runtime_error("an emulated drive needs a folder");
   Files().MakeDirectories(spec.mediumDir);
   const std::string key = Files().Canonical(spec.mediumDir);
@@ -454,7 +456,12 @@ std::shared_ptr<Device> OpenDevice(const DeviceSpec& spec) {
   if (it != registry.end()) {
     if (auto existing = it->second.lock()) return existing;
   }
-  auto drive = std::make_shared<detail::EmulatedDrive>(spec, key);
+  std::shared_ptr<Device> drive;
+  if (spec.kind == DeviceKind::MmcWriter ||
+      (spec.kind == DeviceKind::Recorder && detail::DriveFolder(spec.mediumDir).Model() == "mmc"))
+    drive = detail::OpenMmcDrive(spec, key);
+  else
+    drive = std::make_shared<detail::EmulatedDrive>(spec, key);
   registry[key] = drive;
   return drive;
 }

@@ -12,6 +12,7 @@
 
 #include "device/buffer_model.h"
 #include "device/drive_state.h"
+#include "device/managed_drive.h"
 #include "device/sense_codes.h"
 #include "dwemu/device.h"
 #include "dwemu/faults.h"
@@ -100,7 +101,7 @@ enum AudioStatusCode : std::uint8_t {
   kAudioNone = 0x15,
 };
 
-class EmulatedDrive final : public Device {
+class EmulatedDrive final : public ManagedDrive {
  public:
   explicit EmulatedDrive(const DeviceSpec& spec, std::string canonicalDir);
   ~EmulatedDrive() override;
@@ -110,17 +111,17 @@ class EmulatedDrive final : public Device {
   std::uint8_t PeripheralType() const override { return spec_.deviceType; }
 
   // ---- management (dwemu/media.h) ----
-  bool InsertMedium(const std::string& dir, std::string* error);
-  bool RemoveMedium(std::string* error);
-  bool OpenTray(bool force, std::string* error);
-  bool CloseTray(std::string* error);
-  bool AddFault(const Fault& fault, std::string* error);
-  void ClearFaults();
-  bool InUse();
-  bool TrayOpen();
-  bool RemovalPrevented();
-  std::string MediumFolder();
-  bool CurrentInfo(MediumInfo* info);
+  bool InsertMedium(const std::string& dir, std::string* error) override;
+  bool RemoveMedium(std::string* error) override;
+  bool OpenTray(bool force, std::string* error) override;
+  bool CloseTray(std::string* error) override;
+  bool AddFault(const Fault& fault, std::string* error) override;
+  void ClearFaults() override;
+  bool InUse() override;
+  bool TrayOpen() override;
+  bool RemovalPrevented() override;
+  std::string MediumFolder() override;
+  bool CurrentInfo(MediumInfo* info) override;
   const std::string& CanonicalDir() const { return canonicalDir_; }
 
  private:

@@ -43,6 +43,8 @@ bool DriveFolder::Load(DriveStateRecord* state) const {
       result.trayOpen = value == "open";
     else if (key == "prevent")
       result.preventRemoval = value == "1";
+    else if (key == "model")
+      result.model = value;
   }
   *state = result;
   return true;
@@ -53,7 +55,13 @@ bool DriveFolder::Save(const DriveStateRecord& state, std::string* error) const 
   out << "medium=" << state.medium << "\n"
       << "tray=" << (state.trayOpen ? "open" : "closed") << "\n"
       << "prevent=" << (state.preventRemoval ? 1 : 0) << "\n";
+  if (!state.model.empty()) out << "model=" << state.model << "\n";
   return ReplaceFileAtomically(dir_ + "/" + kStateFile, out.str(), error);
+}
+
+std::string DriveFolder::Model() const {
+  DriveStateRecord state;
+  return Load(&state) ? state.model : std::string();
 }
 
 std::string DriveFolder::ResolveMedium(const std::string& medium) const {

@@ -15,6 +15,7 @@ struct DriveStateRecord {
                        // absolute; empty: none
   bool trayOpen = false;
   bool preventRemoval = false;
+  std::string model;  // "mmc" for the MMC writer; empty: model 1 (folders made before models)
 };
 
 class DriveFolder {
@@ -31,6 +32,8 @@ class DriveFolder {
   void Unlock();
 
   bool HasState() const;
+  // The model a drive folder was made for ("mmc" or empty), read from its state file.
+  std::string Model() const;
   bool Load(DriveStateRecord* state) const;
   bool Save(const DriveStateRecord& state, std::string* error) const;
 

@@ -68,6 +68,9 @@ std::string MakeCueSheet(const MediumInfo& info, const ProgramArea& area,
     if (span.first < t.start)
       cue << "    INDEX 00 " << BlocksAsMsf(span.first - area.first) << "\n";
     cue << "    INDEX 01 " << BlocksAsMsf(t.start - area.first) << "\n";
+    for (std::size_t i = 0; i < t.indexes.size(); ++i)
+      cue << "    INDEX " << (i + 2 < 10 ? "0" : "") << i + 2 << ' '
+          << BlocksAsMsf(t.indexes[i] - area.first) << "\n";
   }
   return cue.str();
 }
@@ -101,6 +104,7 @@ std::string MakeTocFile(const MediumInfo& info, const ProgramArea& area,
     else
       toc << "DATAFILE \"" << binName << "\" #" << offset << " " << length << "\n";
     if (span.first < t.start) toc << "START " << BlocksAsMsf(t.start - span.first) << "\n";
+    for (std::int32_t index : t.indexes) toc << "INDEX " << BlocksAsMsf(index - t.start) << "\n";
   }
   return toc.str();
 }

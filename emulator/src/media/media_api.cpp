@@ -5,7 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "device/drive.h"
+#include "device/drive_state.h"
+#include "device/managed_drive.h"
 
 namespace dwemu {
 namespace {
@@ -15,8 +16,8 @@ bool Fail(std::string* error, const std::string& why) {
   return false;
 }
 
-detail::EmulatedDrive* AsDrive(Device& device) {
-  return dynamic_cast<detail::EmulatedDrive*>(&device);
+detail::ManagedDrive* AsDrive(Device& device) {
+  return dynamic_cast<detail::ManagedDrive*>(&device);
 }
 
 const char* ModeName(TrackMode mode) {
@@ -77,6 +78,28 @@ bool CreateBlankMedium(const std::string& dir, std::uint32_t capacityBlocks, std
   return Medium::CreateBlank(dir, capacityBlocks, DiscSize::Mm120, error) != nullptr;
 }
 
+bool CreateBlankMedium(const std::string& dir, std::uint32_t capacityBlocks, bool rewritable,
+                       std::string* error) {
+  return Medium::CreateBlank(dir, capacityBlocks, DiscSize::Mm120, error, rewritable) != nullptr;
+}
+
+bool CreateDriveFolder(const std::string& driveDir, DriveModel model, std::string* error) {
+  try {
+    DeviceSpec spec;
+    spec.mediumDir = driveDir;
+    spec.kind = model == DriveModel::Mmc ? DeviceKind::MmcWriter : DeviceKind::Recorder;
+    auto device = OpenDevice(spec);
+    if (AsDrive(*device)->InUse()) return Fail(error, "the drive is in use by another process");
+    return true;
+  } catch (const std::exception& e) {
+    return Fail(error, e.what());
+  }
+}
+
+DriveModel DriveFolderModel(const std::string& driveDir) {
+  return detail::DriveFolder(driveDir).Model() == "mmc" ? DriveModel::Mmc : DriveModel::Model1;
+}
+
 bool CreatePressedAudioMedium(const std::string& dir, const std::vector<std::uint32_t>& lengths,
                               const AudioSource& samples, std::string* error) {
   if (lengths.empty() || lengths.size() > 99)
@@ -130,9 +153,11 @@ bool InspectMedium(const std::string& dir, MediumInfo* info, std::uint64_t* writ
 
 std::string DescribeMedium(const MediumInfo& info, std::uint64_t writtenBlocks) {
   std::ostringstream out;
-  out << (info.kind == MediumKind::Pressed ? "pressed CD" : "CD-R") << ", "
-      << (info.size == DiscSize::Mm80 ? "80 mm" : "120 mm") << ", capacity " << info.capacityBlocks
-      << " blocks";
+  out << (info.kind == MediumKind::Pressed ? "pressed CD"
+          : info.rewritable                ? "CD-RW"
+                                           : "CD-R")
+      << ", " << (info.size == DiscSize::Mm80 ? "80 mm" : "120 mm") << ", capacity "
+      << info.capacityBlocks << " blocks";
   if (info.kind == MediumKind::Recordable)
     out << (info.finalized ? ", closed" : info.IsBlank() ? ", blank" : ", appendable");
   out << "\n";
@@ -162,7 +187,7 @@ std::string DescribeMedium(const MediumInfo& info, std::uint64_t writtenBlocks) 
 
 DriveStatus GetDriveStatus(Device& device) {
   DriveStatus status;
-  detail::EmulatedDrive* drive = AsDrive(device);
+  detail::ManagedDrive* drive = AsDrive(device);
   if (!drive) return status;
   status.emulated = true;
   status.inUse = drive->InUse();
@@ -174,31 +199,31 @@ DriveStatus GetDriveStatus(Device& device) {
 }
 
 bool InsertMedium(Device& device, const std::string& mediumDir, std::string* error) {
-  detail::EmulatedDrive* drive = AsDrive(device);
+  detail::ManagedDrive* drive = AsDrive(device);
   if (!drive) return Fail(error, "not an emulated drive");
   return drive->InsertMedium(mediumDir, error);
 }
 
 bool RemoveMedium(Device& device, std::string* error) {
-  detail::EmulatedDrive* drive = AsDrive(device);
+  detail::ManagedDrive* drive = AsDrive(device);
   if (!drive) return Fail(error, "not an emulated drive");
   return drive->RemoveMedium(error);
 }
 
 bool EjectMedium(Device& device, bool force, std::string* error) {
-  detail::EmulatedDrive* drive = AsDrive(device);
+  detail::ManagedDrive* drive = AsDrive(device);
   if (!drive) return Fail(error, "not an emulated drive");
   return drive->OpenTray(force, error);
 }
 
 bool LoadMedium(Device& device, std::string* error) {
-  detail::EmulatedDrive* drive = AsDrive(device);
+  detail::ManagedDrive* drive = AsDrive(device);
   if (!drive) return Fail(error, "not an emulated drive");
   return drive->CloseTray(error);
 }
 
 bool InjectFault(Device& device, const std::string& text, std::string* error) {
-  detail::EmulatedDrive* drive = AsDrive(device);
+  detail::ManagedDrive* drive = AsDrive(device);
   if (!drive) return Fail(error, "not an emulated drive");
   Fault fault;
   if (!ParseFault(text, &fault, error)) return false;
@@ -206,13 +231,13 @@ bool InjectFault(Device& device, const std::string& text, std::string* error) {
 }
 
 void ClearFaults(Device& device) {
-  if (detail::EmulatedDrive* drive = AsDrive(device)) drive->ClearFaults();
+  if (detail::ManagedDrive* drive = AsDrive(device)) drive->ClearFaults();
 }
 
 bool ScheduleMediumSwap(Device& device, const std::string& mediumDir,
                         std::uint32_t afterTestUnitReady, std::uint32_t afterMs,
                         std::string* error) {
-  detail::EmulatedDrive* drive = AsDrive(device);
+  detail::ManagedDrive* drive = AsDrive(device);
   if (!drive) return Fail(error, "not an emulated drive");
   Fault fault;
   fault.kind = FaultKind::SwapMedium;
@@ -223,7 +248,7 @@ bool ScheduleMediumSwap(Device& device, const std::string& mediumDir,
 }
 
 bool SetReadJitter(Device& device, const std::vector<int>& pattern, std::string* error) {
-  detail::EmulatedDrive* drive = AsDrive(device);
+  detail::ManagedDrive* drive = AsDrive(device);
   if (!drive) return Fail(error, "not an emulated drive");
   Fault fault;
   fault.kind = FaultKind::Jitter;

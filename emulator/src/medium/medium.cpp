@@ -28,7 +28,10 @@ std::uint32_t LengthFromFile(const TrackRecord& track, std::uint64_t fileBlocks)
   return fileBlocks > beforeStart ? static_cast<std::uint32_t>(fileBlocks - beforeStart) : 0;
 }
 
+constexpr const char* kLeadInTextFile = "cdtext.bin";
+
 void RemoveTrackFiles(const std::string& dir) {
+  Files().Remove(dir + "/" + kLeadInTextFile);
   for (const std::string& name : Files().List(dir)) {
     if (name.size() == 11 && name.rfind("track", 0) == 0 && name.substr(7) == ".dat") {
       Files().Remove(dir + "/" + name);
@@ -100,7 +103,7 @@ bool Medium::Save(std::string* error) const {
 }
 
 std::unique_ptr<Medium> Medium::CreateBlank(const std::string& dir, std::uint32_t capacityBlocks,
-                                            DiscSize size, std::string* error) {
+                                            DiscSize size, std::string* error, bool rewritable) {
   if (capacityBlocks < 300 || capacityBlocks > 1000000) {
     Fail(error, "capacity out of range");
     return nullptr;
@@ -114,6 +117,7 @@ std::unique_ptr<Medium> Medium::CreateBlank(const std::string& dir, std::uint32_
   medium->info_.kind = MediumKind::Recordable;
   medium->info_.size = size;
   medium->info_.capacityBlocks = capacityBlocks;
+  medium->info_.rewritable = rewritable;
   if (!medium->Save(error)) return nullptr;
   return medium;
 }
@@ -340,6 +344,61 @@ bool Medium::Finalize(std::string* error) {
 bool Medium::SetCatalog(const std::string& catalog, std::string* error) {
   info_.catalog = catalog;
   return Save(error);
+}
+
+bool Medium::SetIndexes(const std::vector<std::int32_t>& indexes, std::string* error) {
+  if (!HasOpenTrack()) return Fail(error, "no open track");
+  info_.tracks.back().indexes = indexes;
+  return Save(error);
+}
+
+bool Medium::Blank(bool whole, std::string* error) {
+  if (info_.kind != MediumKind::Recordable || !info_.rewritable)
+    return Fail(error, "not a rewritable medium");
+  if (simulating_) return true;
+  CloseFiles();
+  if (whole || info_.sessions.size() <= 1) {
+    RemoveTrackFiles(dir_);
+    const MediumInfo blank = info_;
+    info_ = MediumInfo();
+    info_.size = blank.size;
+    info_.capacityBlocks = blank.capacityBlocks;
+    info_.rewritable = true;
+    info_.label = blank.label;
+    fileBlocks_.clear();
+    return Save(error);
+  }
+  // The last session goes; the one before it is open for another session again.
+  const int last = info_.sessions.back().number;
+  while (!info_.tracks.empty() && info_.tracks.back().session == last) {
+    Files().Remove(TrackFile(info_.tracks.back().number));
+    info_.pma.erase(
+        std::remove_if(info_.pma.begin(), info_.pma.end(),
+                       [&](const PmaRecord& p) { return p.track == info_.tracks.back().number; }),
+        info_.pma.end());
+    info_.tracks.pop_back();
+    fileBlocks_.pop_back();
+  }
+  info_.sessions.pop_back();
+  info_.finalized = false;
+  return Save(error);
+}
+
+std::vector<std::uint8_t> Medium::LeadInText() const {
+  std::string text;
+  if (!detail::ReadWholeFile(dir_ + "/" + kLeadInTextFile, &text)) return {};
+  text.resize(text.size() / 18 * 18);
+  return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+bool Medium::SetLeadInText(const std::vector<std::uint8_t>& packs, std::string* error) {
+  if (simulating_) return true;
+  const std::string path = dir_ + "/" + kLeadInTextFile;
+  if (packs.empty()) {
+    Files().Remove(path);
+    return true;
+  }
+  return detail::ReplaceFileAtomically(path, std::string(packs.begin(), packs.end()), error);
 }
 
 void Medium::BeginSimulation() {

@@ -90,6 +90,30 @@ std::string Text(const Fields& fields, const char* key) {
 constexpr long long kMinLba = -500000;
 constexpr long long kMaxLba = 1000000;
 
+// Index points from 2 on: ascending block addresses after the track's start.
+bool ParseIndexes(const std::string& text, const TrackRecord& track,
+                  std::vector<std::int32_t>* out) {
+  out->clear();
+  if (text.empty()) return true;
+  std::istringstream items(text);
+  std::string item;
+  std::int32_t previous = track.start;
+  while (std::getline(items, item, ',')) {
+    long long value = 0;
+    try {
+      std::size_t used = 0;
+      value = std::stoll(item, &used, 10);
+      if (used != item.size()) return false;
+    } catch (...) {
+      return false;
+    }
+    if (value <= previous || value > kMaxLba || out->size() >= 98) return false;
+    previous = static_cast<std::int32_t>(value);
+    out->push_back(previous);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string FormatMediumFile(const MediumInfo& info) {
@@ -98,7 +122,9 @@ std::string FormatMediumFile(const MediumInfo& info) {
   out << "disc kind=" << (info.kind == MediumKind::Pressed ? "pressed" : "recordable")
       << " size=" << (info.size == DiscSize::Mm80 ? 80 : 120) << " capacity=" << info.capacityBlocks
       << " finalized=" << (info.finalized ? 1 : 0) << " catalog=" << Escape(info.catalog)
-      << " label=" << Escape(info.label) << "\n";
+      << " label=" << Escape(info.label);
+  if (info.rewritable) out << " rewritable=1";  // written only when set: older readers skip it
+  out << "\n";
   for (const SessionRecord& s : info.sessions) {
     out << "session number=" << s.number << " first=" << s.firstTrack << " last=" << s.lastTrack
         << " leadin=" << s.leadInStart << " closed=" << (s.closed ? 1 : 0)
@@ -112,7 +138,12 @@ std::string FormatMediumFile(const MediumInfo& info) {
         << " length=" << t.length << " runout=" << t.runOut << " reserved=" << t.reserved
         << " closed=" << (t.closed ? 1 : 0) << " copy=" << (t.copyPermitted ? 1 : 0)
         << " emphasis=" << (t.preEmphasis ? 1 : 0) << " four=" << (t.fourChannel ? 1 : 0)
-        << " incremental=" << (t.incremental ? 1 : 0) << " isrc=" << Escape(t.isrc) << "\n";
+        << " incremental=" << (t.incremental ? 1 : 0) << " isrc=" << Escape(t.isrc);
+    if (!t.indexes.empty()) {
+      out << " indexes=";
+      for (std::size_t i = 0; i < t.indexes.size(); ++i) out << (i ? "," : "") << t.indexes[i];
+    }
+    out << "\n";
   }
   for (const PmaRecord& p : info.pma) {
     out << "pma track=" << p.track << " control=" << static_cast<int>(p.control)
@@ -156,6 +187,8 @@ bool ParseMediumFile(const std::string& text, MediumInfo* info, std::string* err
         return fail(where + ": bad disc line");
       result.catalog = Text(f, "catalog");
       result.label = Text(f, "label");
+      if (f.count("rewritable") && !TakeBool(f, "rewritable", &result.rewritable))
+        return fail(where + ": bad disc line");
       sawDisc = true;
     } else if (keyword == "session") {
       SessionRecord s;
@@ -187,6 +220,8 @@ bool ParseMediumFile(const std::string& text, MediumInfo* info, std::string* err
       if (t.pregapStart > t.dataStart || t.dataStart > t.start)
         return fail(where + ": track positions out of order");
       t.isrc = Text(f, "isrc");
+      if (!ParseIndexes(Text(f, "indexes"), t, &t.indexes))
+        return fail(where + ": bad index points");
       if (!result.tracks.empty() && result.tracks.back().number >= t.number)
         return fail(where + ": tracks out of order");
       result.tracks.push_back(t);
