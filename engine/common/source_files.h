@@ -13,10 +13,10 @@ inline constexpr int kSourceRetries = 3;
 inline constexpr unsigned char kSourceRetryPauseSeconds = 1;
 
 struct OpenedSource {
-  int fd = -1;             // open for reading; -1 when not opened
+  int fd = -1;              // open for reading; -1 when not opened
   bool notRegular = false;  // the path names a folder, device, pipe or socket
-  int error = 0;           // errno of a failed open
-  std::uint64_t size = 0;  // of the regular file
+  int error = 0;            // errno of a failed open
+  std::uint64_t size = 0;   // of the regular file
 };
 
 // Opens path for reading with O_NONBLOCK and checks it with fstat; anything but a regular file
