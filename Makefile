@@ -26,6 +26,17 @@ check: build
 	$(MAKE) --no-print-directory format-check
 	$(MAKE) --no-print-directory test PRESET=$(PRESET)
 	$(MAKE) --no-print-directory fuzz-smoke
+	$(MAKE) --no-print-directory package-check PRESET=$(PRESET)
+
+# The Debian packages discwright and discwright-dev (CPack), made from the build tree that ran
+# the tests: build/$(PRESET)/packages/.
+.PHONY: package package-check
+package: build
+	cmake --build --preset $(PRESET) --target package
+
+# The packages judged: lintian, unpacked and used from a staging root, desktop files, man pages.
+package-check: package
+	packaging/tests/package-check build/$(PRESET)
 
 # Every C and C++ file of the tree in the house layout (.clang-format, clang-format 14).
 format-check: deps

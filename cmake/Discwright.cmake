@@ -7,14 +7,16 @@ function(dw_add_room room)
 endfunction()
 
 # dw_shared_library(NAME SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
-# A shared library with hidden visibility; <NAME>_BUILDING is defined while it is compiled so
-# its export macro can switch between export and import.
+# A shared library (SONAME lib<NAME>.so.0) with hidden visibility; <NAME>_BUILDING is defined
+# while it is compiled so its export macro can switch between export and import.
 function(dw_shared_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
   string(TOUPPER ${name} upper)
   target_compile_definitions(${name} PRIVATE ${upper}_BUILDING=1)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  # Installed beside other programs' libraries: a SONAME that changes with an incompatible ABI.
+  set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION 0)
 endfunction()
 
 # dw_test(NAME SOURCES ... LIBS ... [ENV VAR=VALUE ...] [LABELS ...])

@@ -1,45 +1,30 @@
-// Feeds arbitrary command blocks and parameter data to the emulated MMC writer. Input: one
-// selector byte (bit 0: a pressed audio CD instead of a blank disc; bit 1: a CD-RW), then
-// commands, each as a length byte (bits 3-0: CDB length 6 to 16; bit 7: data to the device;
-// bit 6: a buffer the wrong way round), the CDB, a 16-bit big-endian data length and, for data to
-// the device, that many bytes. Media live in a memory-backed folder (/dev/shm) when there is one,
-// so each run stays cheap.
-#include <unistd.h>
-
+// Feeds arbitrary command blocks and parameter data to the emulated MMC writer on a medium kept
+// in memory. Input: one selector byte (bit 0: a pressed audio CD instead of a blank disc; bit 1:
+// a CD-RW), then commands, each as a length byte (bits 3-0: CDB length 6 to 16; bit 7: data to
+// the device; bit 6: the buffer sent the other way), the CDB, a 16-bit big-endian data length
+// and, for data to the device, that many bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dwemu/device.h"
 #include "dwemu/media.h"
-
-namespace {
-
-std::string Folder() {
-  static const std::string dir = [] {
-    std::string pattern =
-        access("/dev/shm", W_OK) == 0 ? "/dev/shm/fuzz_mmc_cdb.XXXXXX" : "/tmp/fuzz_mmc_cdb.XXXXXX";
-    const char* made = mkdtemp(pattern.data());
-    return std::string(made ? made : "/tmp/fuzz_mmc_cdb");
-  }();
-  return dir;
-}
-
-}  // namespace
+#include "memory_media.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   if (size < 1) return 0;
-  const std::string base = Folder();
+  fuzz_support::MemoryMedia media;
   const bool pressed = bytes[0] & 1;
   const bool rewritable = bytes[0] & 2;
-  const std::string drive = base + "/writer";
-  const std::string medium = base + "/medium";
+  const std::string drive = "/fuzz/writer";
+  const std::string disc = drive + "/disc";
   if (pressed) {
-    if (!dwemu::CreatePressedAudioMedium(medium, {10, 12, 8})) return 0;
-  } else if (!dwemu::CreateBlankMedium(medium, 12000u, rewritable)) {
+    if (!dwemu::CreatePressedAudioMedium(disc, {10, 12, 8})) return 0;
+  } else if (!dwemu::CreateBlankMedium(disc, 12000u, rewritable)) {
     return 0;
   }
   dwemu::DeviceSpec spec;
@@ -47,11 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   spec.kind = dwemu::DeviceKind::MmcWriter;
   spec.bufferBlocks = 64;
   auto device = dwemu::OpenDevice(spec);
-  dwemu::ClearFaults(*device);
-  if (!dwemu::InsertMedium(*device, medium)) return 0;
+  if (!dwemu::InsertMedium(*device, disc)) return 0;
 
   std::size_t at = 1;
-  std::vector<std::uint8_t> buffer;
   for (int commands = 0; commands < 64 && at < size; ++commands) {
     const std::uint8_t head = bytes[at++];
     const std::size_t cdbLength = 6 + (head & 0x0F) % 11;
@@ -63,18 +46,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::size_t dataLength =
         (std::size_t{bytes[at]} << 8 | bytes[at + 1]) * (toTarget ? 1 : 4);
     at += 2;
-    buffer.assign(dataLength, 0);
+    // An exactly sized heap block, so the address sanitizer sees any transfer past it.
+    std::unique_ptr<std::uint8_t[]> buffer(dataLength ? new std::uint8_t[dataLength] : nullptr);
     if (toTarget) {
       const std::size_t n = std::min(dataLength, size - at);
-      std::copy(bytes + at, bytes + at + n, buffer.begin());
+      std::copy(bytes + at, bytes + at + n, buffer.get());
+      std::fill(buffer.get() + n, buffer.get() + dataLength, 0);
       at += n;
     }
     dwemu::ScsiCommand command;
     command.cdb = cdb.data();
     command.cdbLength = cdb.size();
-    command.data = buffer.empty() ? nullptr : buffer.data();
-    command.dataLength = buffer.size();
-    command.direction = buffer.empty()           ? dwemu::Direction::None
+    command.data = buffer.get();
+    command.dataLength = dataLength;
+    command.direction = dataLength == 0          ? dwemu::Direction::None
                         : (toTarget != reversed) ? dwemu::Direction::ToTarget
                                                  : dwemu::Direction::FromTarget;
     const dwemu::ScsiResult result = device->Execute(command);

@@ -23,9 +23,6 @@ namespace common = dwaudio_common;
 
 constexpr std::uint8_t kAudioDataMode = 4;
 constexpr int kMaxFailedReads = 6;
-// A retried read moves on by one block each time, but never beyond the overlap, so that the
-// matching can still join it to the blocks already held.
-constexpr std::uint32_t kMaxRetryShift = kOverlapBlocks - 1;
 
 std::uint32_t Be32(const std::uint8_t* in) {
   return (std::uint32_t{in[0]} << 24) | (std::uint32_t{in[1]} << 16) | (std::uint32_t{in[2]} << 8) |
@@ -44,10 +41,13 @@ void PutLe16(std::uint8_t* out, std::uint16_t v) {
 struct RunBuffers {
   std::unique_ptr<std::uint8_t[]> merge;
   std::unique_ptr<std::uint8_t[]> read;
+  std::unique_ptr<std::uint8_t[]> tail;
   bool Allocate() {
     merge.reset(new (std::nothrow) std::uint8_t[kRunBytes]());
-    read.reset(new (std::nothrow) std::uint8_t[kRunBytes]());
-    return merge && read;
+    // A tail read takes up to one block more than a run: the block before it.
+    read.reset(new (std::nothrow) std::uint8_t[kRunBytes + kAudioBlock]());
+    tail.reset(new (std::nothrow) std::uint8_t[kRunBytes]());
+    return merge && read && tail;
   }
 };
 
@@ -116,17 +116,48 @@ void MakeWavHeader(std::uint8_t* h, std::uint32_t dataBytes) {
   PutLe32(h + 40, dataBytes);
 }
 
-void MatchOverlap(std::uint8_t* merge, const std::uint8_t* read) {
-  std::size_t keep = 2 * kAudioBlock;  // not found: the first two overlap blocks
-  for (std::size_t p = kStrideBytes; p + kMatchBytes <= kRunBytes; ++p) {
-    if (std::memcmp(merge + p, read, kMatchBytes) == 0) {
-      keep = p - kStrideBytes;
-      break;
-    }
+long FindRun(const std::uint8_t* merge, const std::uint8_t* read, std::size_t expected) {
+  const long last = static_cast<long>(kRunBytes - kMatchBytes);
+  const auto at = [&](long p) {
+    return p >= 0 && p <= last && std::memcmp(merge + p, read, kMatchBytes) == 0;
+  };
+  const auto centre = static_cast<long>(expected);
+  for (long d = 0; d <= static_cast<long>(kAudioBlock); ++d) {
+    if (at(centre + d)) return centre + d;
+    if (d != 0 && at(centre - d)) return centre - d;
   }
+  return -1;
+}
+
+void PlaceRun(std::uint8_t* merge, const std::uint8_t* read, std::size_t found) {
+  const std::size_t keep = found - kStrideBytes;  // bytes held before the read's first
   std::memmove(merge, merge + kStrideBytes, keep);
   std::memcpy(merge + keep, read, kRunBytes - keep);
 }
+
+namespace {
+
+// Runs start one block into the overlap, so that a read early or late by up to a block still
+// begins inside the bytes already held. A retried read moves on by one block more each time,
+// at most this far.
+constexpr std::uint32_t kRunLead = 1;
+constexpr std::uint32_t kMaxShift = kOverlapBlocks - 2;
+
+// The tail of a track (fewer blocks left than a run takes) is read from one block before it,
+// through the track's last block, and placed against the bytes held. Returns the bytes of the
+// tail in out, or false when the read cannot be placed (or started early, so that its end is
+// missing).
+bool PlaceTail(const std::uint8_t* merge, const std::uint8_t* read, std::uint32_t remaining,
+               std::uint8_t* out) {
+  const std::size_t expected = kStrideBytes - kAudioBlock;
+  const long found = FindRun(merge, read, expected);
+  if (found < static_cast<long>(expected)) return false;
+  const std::size_t from = kStrideBytes - static_cast<std::size_t>(found);
+  std::memcpy(out, read + from, std::size_t{remaining} * kAudioBlock);
+  return true;
+}
+
+}  // namespace
 
 int ReadTrackFromCdr(const std::string& path, const _cdrTrackInfo_t& track, bool wavFile) {
   State& s = Lib();
@@ -168,24 +199,40 @@ int ReadTrackFromCdr(const std::string& path, const _cdrTrackInfo_t& track, bool
   int failures = 0;
   while (next <= end) {
     const std::uint32_t remaining = end - next + 1;
-    if (remaining < kRunBlocks) {
-      if (cdrReadCDDA(next, remaining, buffers.merge.get()) != CDR_OK) return CDDA_SOURCE_DISC;
-      if (!out.Write(buffers.merge.get(), remaining * kAudioBlock)) return CDDA_DISK_SPACE;
-      next += remaining;
-      done += remaining;
-    } else if (cdrReadCDDA(next + std::min<std::uint32_t>(
-                                      shift, remaining - static_cast<std::uint32_t>(kRunBlocks)),
-                           kRunBlocks, buffers.read.get()) != CDR_OK) {
-      if (++failures >= kMaxFailedReads) return CDDA_SOURCE_DISC;
-      shift = std::min(shift + 1, kMaxRetryShift);
-      continue;
+    if (CheckAbort(0) == CDDA_ABORT) return CDDA_ABORT;
+    bool placed = false;
+    if (remaining < kRunBlocks + kRunLead) {
+      // The tail: from one block before it through the track's last block.
+      if (cdrReadCDDA(next - 1, remaining + 1, buffers.read.get()) == CDR_OK &&
+          PlaceTail(buffers.merge.get(), buffers.read.get(), remaining, buffers.tail.get())) {
+        if (!out.Write(buffers.tail.get(), std::size_t{remaining} * kAudioBlock))
+          return CDDA_DISK_SPACE;
+        next += remaining;
+        done += remaining;
+        placed = true;
+      }
     } else {
-      if (CheckAbort(0) == CDDA_ABORT) return CDDA_ABORT;
-      MatchOverlap(buffers.merge.get(), buffers.read.get());
-      if (!out.Write(buffers.merge.get(), kStrideBytes)) return CDDA_DISK_SPACE;
-      next += kStrideBlocks;
-      done += kStrideBlocks;
-      shift = 0;
+      const std::uint32_t lead =
+          kRunLead + std::min<std::uint32_t>(shift, remaining - kRunBlocks - kRunLead);
+      if (cdrReadCDDA(next + lead, kRunBlocks, buffers.read.get()) == CDR_OK) {
+        const long found = FindRun(buffers.merge.get(), buffers.read.get(),
+                                   kStrideBytes + std::size_t{lead} * kAudioBlock);
+        if (found >= static_cast<long>(kStrideBytes)) {
+          PlaceRun(buffers.merge.get(), buffers.read.get(), static_cast<std::size_t>(found));
+          if (!out.Write(buffers.merge.get(), kStrideBytes)) return CDDA_DISK_SPACE;
+          next += kStrideBlocks;
+          done += kStrideBlocks;
+          shift = 0;
+          placed = true;
+        }
+      }
+    }
+    // A read that failed or agrees nowhere with the bytes held is tried again, a block on; a
+    // run that cannot be placed fails the reading instead of leaving wrong samples.
+    if (!placed) {
+      if (++failures >= kMaxFailedReads) return CDDA_SOURCE_DISC;
+      shift = std::min(shift + 1, kMaxShift);
+      continue;
     }
     ReportProgress(done, length);
   }
@@ -220,26 +267,39 @@ int ReadTrackFromCdrom(const std::string& path, std::uint32_t letterAddress, std
   s.abortFlag.store(0);
 
   std::uint32_t next = start + kStrideBlocks;
+  int failures = 0;
   while (next <= end) {
     if (CheckAbort(0) == CDDA_ABORT) return CDDA_ABORT;
     const std::uint32_t remaining = end - next + 1;
-    // This reader's runs start one block into the overlap (a 24-block stride); a full run is
-    // read only while its last block stays inside the track.
-    if (remaining >= kRunBlocks + 1) {
-      if (!common::ReadAudioBlocks(address, next + 1, kRunBlocks, buffers.read.get()).Good()) {
+    // Runs start one block into the overlap (a 24-block stride); a full run is read only
+    // while its last block stays inside the track, the tail from one block before it.
+    if (remaining >= kRunBlocks + kRunLead) {
+      if (!common::ReadAudioBlocks(address, next + kRunLead, kRunBlocks, buffers.read.get())
+               .Good()) {
         return CDDA_SOURCE_DISC;
       }
-      MatchOverlap(buffers.merge.get(), buffers.read.get());
+      const long found =
+          FindRun(buffers.merge.get(), buffers.read.get(), kStrideBytes + kRunLead * kAudioBlock);
+      if (found < static_cast<long>(kStrideBytes)) {
+        if (++failures >= kMaxFailedReads) return CDDA_SOURCE_DISC;
+        continue;
+      }
+      PlaceRun(buffers.merge.get(), buffers.read.get(), static_cast<std::size_t>(found));
       if (!out.Write(buffers.merge.get(), kStrideBytes)) return CDDA_DISK_SPACE;
       done += kStrideBlocks;
       next += kStrideBlocks;
     } else {
-      if (!common::ReadAudioBlocks(address, next, static_cast<std::uint16_t>(remaining),
-                                   buffers.merge.get())
+      if (!common::ReadAudioBlocks(address, next - 1, static_cast<std::uint16_t>(remaining + 1),
+                                   buffers.read.get())
                .Good()) {
         return CDDA_SOURCE_DISC;
       }
-      if (!out.Write(buffers.merge.get(), remaining * kAudioBlock)) return CDDA_DISK_SPACE;
+      if (!PlaceTail(buffers.merge.get(), buffers.read.get(), remaining, buffers.tail.get())) {
+        if (++failures >= kMaxFailedReads) return CDDA_SOURCE_DISC;
+        continue;
+      }
+      if (!out.Write(buffers.tail.get(), std::size_t{remaining} * kAudioBlock))
+        return CDDA_DISK_SPACE;
       done += remaining;
       next += remaining;
     }

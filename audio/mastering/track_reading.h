@@ -22,8 +22,13 @@ int ReadTrackFromCdr(const std::string& path, const _cdrTrackInfo_t& track, bool
 // length in blocks; the temporary file goes on the first fixed disk with room.
 int ReadTrackFromCdrom(const std::string& path, std::uint32_t letterAddress, std::uint32_t start,
                        std::uint32_t length, bool wavFile);
-// Aligns a new run (read) to the end of the merge buffer; both hold kRunBytes.
-void MatchOverlap(std::uint8_t* merge, const std::uint8_t* read);
+// Where a read that should start `expected` bytes into the merge buffer (of kRunBytes) really
+// starts: the offset whose bytes agree with the read's first kMatchBytes, tried nearest first up
+// to one block either way; -1 when it agrees nowhere (the run cannot be placed).
+long FindRun(const std::uint8_t* merge, const std::uint8_t* read, std::size_t expected);
+// Places a full run (read, kRunBytes) that starts `found` bytes into the merge buffer behind the
+// merge buffer's first stride: the merge buffer then starts at its old stride point.
+void PlaceRun(std::uint8_t* merge, const std::uint8_t* read, std::size_t found);
 
 // The checks of a CD-ROM drive source: a CD-ROM letter, the track's start address in its table
 // of contents, one test read there. 0 or 228, 252.

@@ -4,6 +4,7 @@
 // the recovery after a buffer under-run.
 #include "track_writing.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "job_support.h"
 #include "mastering_state.h"
 #include "progress_box.h"
+#include "wav_source.h"
 
 namespace dwaudio {
 namespace {
@@ -81,20 +83,24 @@ struct Chunks {
   }
 };
 
-// Reads up to one chunk, zero-filling the rest of its last block; the bytes read.
-std::size_t ReadChunk(std::FILE* file, std::uint8_t* buffer) {
-  const std::size_t got = std::fread(buffer, 1, kChunkBytes, file);
+// Reads up to one chunk of the sound left, zero-filling the rest of its last block; the bytes
+// read.
+std::size_t ReadChunk(std::FILE* file, std::uint8_t* buffer, std::uint64_t& left) {
+  const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkBytes, left));
+  const std::size_t got = std::fread(buffer, 1, want, file);
+  left -= got;
   const std::size_t padded = BlocksIn(got) * kAudioBlock;
   if (padded > got) std::memset(buffer + got, 0, padded - got);
   return got;
 }
 
 // The writing itself, from the opened file on, as track number `track` from `address`.
-int WriteChunks(std::FILE* file, std::uint64_t length, bool quickTest, std::uint32_t track,
-                std::uint32_t address, Chunks& chunks) {
-  std::size_t got = ReadChunk(file, chunks.buffer[0].get());
+// The file stands at the first sample; `sound` bytes of samples are recorded.
+int WriteChunks(std::FILE* file, std::uint64_t sound, std::uint64_t length, bool quickTest,
+                std::uint32_t track, std::uint32_t address, Chunks& chunks) {
+  std::uint64_t left = sound;
+  std::size_t got = ReadChunk(file, chunks.buffer[0].get(), left);
   std::uint32_t blocks = static_cast<std::uint32_t>(BlocksIn(got));
-  BlankWavHeader(chunks.buffer[0].get());
   if (std::uint32_t r = cdrWriteTrack(4, 1, track, blocks, chunks.buffer[0].get()))
     return WriteFailure(r);
   address += blocks;
@@ -116,7 +122,7 @@ int WriteChunks(std::FILE* file, std::uint64_t length, bool quickTest, std::uint
     }
     std::uint8_t* buffer = chunks.buffer[which].get();
     which ^= 1;
-    got = ReadChunk(file, buffer);
+    got = ReadChunk(file, buffer, left);
     blocks = static_cast<std::uint32_t>(BlocksIn(got));
     const std::uint32_t result = cdrWrite(0, blocks, address, buffer);
     if (quickTest) {
@@ -183,7 +189,14 @@ int WriteAudioTrack(const std::string& path, std::uint32_t identity) {
 
   auto facts = dwhost::FindFile(path);
   if (!facts || facts->isDirectory) return CDDA_NO_WAV;
-  const std::uint64_t length = (facts->size + kAudioBlock - 1) / kAudioBlock;
+  // Only the samples of the data chunk are sound: the header and any other chunk are not.
+  // A file without a RIFF header (a track read from a disc) is sound from its first byte.
+  WavFacts wav;
+  if (ReadWavFacts(path, &wav) != 0) {
+    wav.dataOffset = 0;
+    wav.dataBytes = facts->size;
+  }
+  const std::uint64_t length = (wav.dataBytes + kAudioBlock - 1) / kAudioBlock;
   if (length < kMinimumTrackBlocks) return CDDA_TOO_SHORT;
 
   _cdrTrackInfo_t info;
@@ -198,8 +211,13 @@ int WriteAudioTrack(const std::string& path, std::uint32_t identity) {
   FillBoxWhite();
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return CDDA_NO_WAV;
+  if (std::fseek(file, static_cast<long>(wav.dataOffset), SEEK_SET) != 0) {
+    std::fclose(file);
+    return CDDA_NO_WAV;
+  }
 
-  const int result = WriteChunks(file, length, s.job.testMode == 2, track, Be32(next), chunks);
+  const int result =
+      WriteChunks(file, wav.dataBytes, length, s.job.testMode == 2, track, Be32(next), chunks);
   std::fclose(file);
   if (result == CDDA_RECORDING) {
     s.lastSenseKey = 0;

@@ -141,7 +141,8 @@ int ReadCdrom(int letter) {
   disc.tracks = static_cast<std::uint8_t>(toc.last - toc.first + 1);
   for (int t = toc.first; t <= toc.last; ++t) {
     const std::uint32_t start = toc.Start(t);
-    const std::uint32_t end = t < toc.last ? toc.Start(t + 1) : lastLba;
+    // The last track runs through the last block (READ CAPACITY names it, it is not past it).
+    const std::uint32_t end = t < toc.last ? toc.Start(t + 1) : lastLba + 1;
     SetTrack(disc, t, (toc.Control(t) & kDataControlBit) == 0, start,
              end > start ? end - start : 0);
   }

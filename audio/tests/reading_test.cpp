@@ -94,6 +94,36 @@ TEST_F(Reading, FromTheReaderWithJitterBothWays) {
   }
 }
 
+// Reads that start early or late, by a sample, a quarter block or a whole block, on every read
+// the tail included: both readers place every run, the WAV equals the disc sample for sample.
+// (The second value of each pattern lets a tail read that came early be read again.)
+class Jitter : public Reading, public ::testing::WithParamInterface<std::vector<int>> {};
+
+TEST_P(Jitter, EveryRunIsPlacedOnBothReaders) {
+  ASSERT_TRUE(dwemu::SetReadJitter(*Device(4), GetParam()));
+  ASSERT_TRUE(dwemu::SetReadJitter(*Device(3), GetParam()));
+  const std::string fromRecorder = dir_.Path("rec.wav"), fromReader = dir_.Path("cd.wav");
+  ASSERT_EQ(FromRecorder(fromRecorder), 0);
+  ExpectTrackTwo(fromRecorder);
+  ASSERT_EQ(FromReader(fromReader), 0);
+  ExpectTrackTwo(fromReader);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, Jitter,
+                         ::testing::Values(std::vector<int>{-4, 0}, std::vector<int>{-588, 4},
+                                           std::vector<int>{-2352, 0},
+                                           std::vector<int>{2352, -2352, 0},
+                                           std::vector<int>{588, -4, 100}));
+
+// A run that agrees nowhere with the bytes held (reads always two blocks late) is not written
+// as it came: the reading fails with 251 after its retries.
+TEST_F(Reading, RunsThatCannotBePlacedFailTheReading) {
+  ASSERT_TRUE(dwemu::SetReadJitter(*Device(4), {2 * 2352 + 1000}));
+  ASSERT_TRUE(dwemu::SetReadJitter(*Device(3), {2 * 2352 + 1000}));
+  EXPECT_EQ(FromRecorder(dir_.Path("rec.wav")), 251);
+  EXPECT_EQ(FromReader(dir_.Path("cd.wav")), 251);
+}
+
 // Track lengths whose last runs meet the track's end exactly: 73 blocks leave exactly 27 after
 // one full run, 100 blocks take runs at +23, +46, +69 and an 8-block tail at +92. Both readers
 // give every block once, and the CD-ROM reader reads nothing past the last track.

@@ -31,10 +31,9 @@ class Recording : public AudioBus {
                          static_cast<unsigned short>(mode));
   }
   Bytes Recorded(int number = 1) { return RecordedTrack(DiscDir(kDest), number); }
-  // The recorded audio starts with the source file's bytes, its header recorded as zeros.
+  // The recorded audio is the samples of the source's data chunk, and nothing of its header.
   void ExpectRecordedFile(const Bytes& file, int number = 1) {
-    Bytes expected = file;
-    std::fill(expected.begin(), expected.begin() + 44, 0);
+    Bytes expected(file.begin() + 44, file.end());
     expected.resize((expected.size() + kBlock - 1) / kBlock * kBlock, 0);
     const Bytes recorded = Recorded(number);
     ASSERT_EQ(recorded.size(), expected.size());
@@ -43,7 +42,7 @@ class Recording : public AudioBus {
   char text_[64] = {};
 };
 
-TEST_F(Recording, LocalCdWavIsRecordedWithItsHeaderAsZeros) {
+TEST_F(Recording, LocalCdWavIsRecordedSampleForSample) {
   const Bytes wav = WavFile(44100, 2, 16, TrackAudio(9, 400));
   const std::string path = WriteBytes("music/song.wav", wav);
   ASSERT_EQ(Master(0, CDDA_SOURCE_WAV, path), 0);
@@ -57,9 +56,9 @@ TEST_F(Recording, LocalCdWavIsRecordedWithItsHeaderAsZeros) {
     EXPECT_EQ(dwtesting::RunCommand({"soxi", "-r", back}).out, "44100\n");
     EXPECT_EQ(dwtesting::RunCommand({"soxi", "-b", back}).out, "16\n");
   }
-  // The WAV header of the read-back file, then the recording: the zeroed header and the samples.
+  // The WAV header of the read-back file, then the recording: the samples, exactly.
   const std::string readBack = dwtesting::ReadFile(back);
-  EXPECT_TRUE(readBack.substr(88, wav.size() - 44) == AsString(wav).substr(44)) << "samples differ";
+  EXPECT_TRUE(readBack.substr(44, wav.size() - 44) == AsString(wav).substr(44)) << "samples differ";
 }
 
 struct RateCase {
@@ -97,9 +96,8 @@ TEST_P(Resampling, TheRecordedTrackResamplesBackToTheSource) {
   ASSERT_EQ(Master(1 - 1, CDDA_SOURCE_WAV, path), 0);
   EXPECT_FALSE(dwhost::FindFile(disk_ + "/TEMPWAV._$_"));  // the temporary file is gone
   const Bytes recorded = Recorded();
-  ASSERT_GE(recorded.size(), 44 + std::size_t{frames} * c.factor * 4);
-  const Bytes audio(recorded.begin() + 44,
-                    recorded.begin() + 44 + std::size_t{frames} * c.factor * 4);
+  ASSERT_GE(recorded.size(), std::size_t{frames} * c.factor * 4);
+  const Bytes audio(recorded.begin(), recorded.begin() + std::size_t{frames} * c.factor * 4);
   // Every factor-th frame is a source frame, on both channels.
   for (std::uint32_t i = 0; i < frames; i += 97) {
     for (int ch = 0; ch < 2; ++ch) {

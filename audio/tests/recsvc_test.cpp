@@ -224,14 +224,14 @@ TEST_F(RecSvc, InspectsRecordersAndReaderDiscs) {
   EXPECT_GE(info.bLength[1] * 4500 + info.bLength[2] * 75 + info.bLength[3],
             500);  // its gap follows
   ASSERT_EQ(rbDiscGetTrk(3, &info), 0);
-  // The last track ends at the last block READ CAPACITY reports.
-  EXPECT_EQ(info.bLength[1] * 4500 + info.bLength[2] * 75 + info.bLength[3], 699);
+  // The last track ends with the last block READ CAPACITY reports: all its 700 blocks.
+  EXPECT_EQ(info.bLength[1] * 4500 + info.bLength[2] * 75 + info.bLength[3], 700);
   // Without READ CAPACITY the lead-out of the table of contents ends the last track.
   Fault(3, "fail:25:1+:2/4/0");
   ASSERT_EQ(rbDiscChkCD(4), 0);
   ASSERT_EQ(rbDiscGetTrk(3, &info), 0);
   EXPECT_EQ(info.bLength[0], 0);
-  EXPECT_EQ(info.bLength[1] * 4500 + info.bLength[2] * 75 + info.bLength[3], 699);
+  EXPECT_EQ(info.bLength[1] * 4500 + info.bLength[2] * 75 + info.bLength[3], 700);
   EXPECT_EQ(rbDiscChkCD(2), RB_CDROM_ERROR);  // C: is no CD-ROM drive
   EXPECT_EQ(rbDiscGetFirstTrk(&track, &info), RB_OTHER);
 }

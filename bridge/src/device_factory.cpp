@@ -4,12 +4,6 @@
 #include <mutex>
 #include <stdexcept>
 
-// Weak until the emulator library defines it, so the bridge builds and runs its tests with
-// their own devices while the emulator grows; without it no emulated device is offered.
-namespace dwemu {
-__attribute__((weak)) std::shared_ptr<Device> OpenDevice(const DeviceSpec& spec);
-}
-
 namespace dwbridge {
 namespace {
 
@@ -28,9 +22,6 @@ std::shared_ptr<dwemu::Device> MakeDevice(const dwemu::DeviceSpec& spec) {
   {
     std::lock_guard lock(g_mutex);
     factory = g_factory;
-  }
-  if (!factory && &dwemu::OpenDevice == nullptr) {
-    throw std::runtime_error("this build has no emulated devices");
   }
   auto device = factory ? factory(spec) : dwemu::OpenDevice(spec);
   if (!device) throw std::runtime_error("no device was made");

@@ -107,6 +107,7 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<Opt
     }
     if (arg == "--") {
       literal = true;
+      parsed.operandsBeforeLiteral = parsed.operands.size();
       continue;
     }
     std::string inlineValue;

@@ -49,6 +49,8 @@ struct OptionSpec {
 class ParsedArgs {
  public:
   std::vector<std::string> operands;
+  // How many operands stood before a "--" (all of them when there was none).
+  std::size_t operandsBeforeLiteral = static_cast<std::size_t>(-1);
   std::map<std::string, std::vector<std::string>> options;
 
   bool Has(const std::string& name) const { return options.count(name) != 0; }

@@ -8,6 +8,9 @@
 
 #include "app/command.h"
 #include "app/texts.h"
+#include "dwjobs/layout_status.h"
+#include "dwjobs/position.h"
+#include "dwjobs/recording_plan.h"
 #include "dwhost/profile.h"
 #include "terminal/console.h"
 
@@ -80,78 +83,23 @@ std::string AbsolutePath(const std::string& path) {
 
 std::string FormatPosition(std::uint32_t position, bool withMegabytes, bool withUnits,
                            bool absolute) {
-  const int form = dwhost::AppProfile().GetInt("View", "CDPosition", 1048);
-  char text[64] = "";
-  if (form == 1048) {
-    std::snprintf(text, sizeof text, "%ld", static_cast<long>(position));
-    std::string out = text;
-    if (withUnits) out += std::string(" ") + text::kBlocks;
-    return out;
-  }
-  if (form != 1049) return {};
-  const std::uint32_t v = position + (absolute ? 0 : 150);
-  const unsigned minutes = v / 4500, seconds = v % 4500 / 75, frames = v % 75;
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", minutes, seconds, frames);
-  std::string out = text;
-  if (withUnits) {
-    out += std::string(" ") + text::kMsf;
-    if (withMegabytes) {
-      std::snprintf(
-          text, sizeof text, " / %03d",
-          static_cast<int>((static_cast<std::uint64_t>(minutes * 60 + seconds) * 75 * 2048) /
-                           1048576));
-      out += std::string(text) + " " + text::kMb;
-    }
-  }
-  return out;
+  return dwjobs::FormatPosition(dwjobs::SavedPositionForm(), static_cast<std::int32_t>(position),
+                                withMegabytes, withUnits, absolute);
 }
 
-std::string DiscKindText() {
-  _zezSessionProp_t session{};
-  if (zezGetSessionProp(0, &session) != 0) return "Unknown";
-  _zezTrackProp_t first{};
-  const bool hasTrack =
-      session.bLastTrack > session.bFirstTrack && zezGetTrackProp(0, &first, 0) == 0;
-  switch (session.eMode) {
-    case DM_AUDIO:
-      return "Audio CD";
-    case DM_CDROM:
-      if (hasTrack && first.eSource == TS_TREE)
-        return session.eNaming == NS_JOLIET ? "CD-ROM [Mode 1] Joliet" : "CD-ROM [Mode 1] ISO9660";
-      return "CD-ROM [Mode 1]";
-    case DM_MIXED:
-      return "Mixed-Mode CD";
-    case DM_XA:
-      if (!hasTrack || first.eSource == TS_IMG_M2) return "CD-ROM/XA [Mode 2]";
-      if (first.eSource == TS_IMG_M2F1) return "CD-ROM/XA [Mode 2 Form 1]";
-      return "CD-ROM/XA [Mode 2 Form 2]";
-    default:
-      return "Unknown";
-  }
-}
+std::string DiscKindText() { return dwjobs::ComputeStatus(dwjobs::ReadLayoutFacts(), 0).pane1; }
 
 std::string SpaceText(bool* full) {
-  std::uint32_t capacity = 0, used = 0;
-  zezGetSpace(&capacity, &used);
-  const std::uint32_t freeBlocks = used > capacity ? 0 : capacity - used;
-  const std::uint32_t shownUsed = used < capacity ? used : capacity;
-  _zezSessionProp_t session{};
-  zezGetSessionProp(0, &session);
-  auto cut = [](std::string s) { return s.size() > 23 ? s.substr(0, 23) : s; };
-  char text[160];
-  std::snprintf(text, sizeof text, "%d %s, %s %s, %s %s", session.bLastTrack, text::kTracks,
-                cut(FormatPosition(shownUsed, false, true, true)).c_str(), text::kUsed,
-                cut(FormatPosition(freeBlocks, true, true, true)).c_str(), text::kFree);
-  if (full) *full = freeBlocks == 0;
-  return text;
+  const dwjobs::StatusTexts texts =
+      dwjobs::ComputeStatus(dwjobs::ReadLayoutFacts(), dwjobs::SavedPositionForm());
+  if (full) *full = texts.spaceExhausted;
+  return texts.pane2;
 }
 
 std::string ModeLabel(unsigned mode) { return mode <= 4 ? text::kModeNames[mode] : "Unknown"; }
 
 std::string ModeAndBlockSize(unsigned mode, std::uint32_t blockSize) {
-  char text[64];
-  std::snprintf(text, sizeof text, "  (%u %s)", blockSize, text::kBytes);
-  return ModeLabel(mode) + text;
+  return dwjobs::ModeAndBlockSizeText(static_cast<int>(mode), blockSize);
 }
 
 std::string EngineResultMeaning(int code) {
@@ -180,8 +128,18 @@ std::string EngineResultMeaning(int code) {
       return text::kSpaceNotEnough;
     case 32:
       return "Directory cannot be more than 8 level.";
+    case 27:
+      return "a source is not a regular file";
+    case 28:
+      return "a source's size changed since it was added to the layout";
+    case 29:
+      return "the output is the layout's own index file or one of its sources";
     case 103:
       return "not an ISO 9660 volume, or index file damaged";
+    case 110:
+      return "a source file could not be read";
+    case 111:
+      return "the disc ends with a track of an interrupted recording; run: dwcli close";
     case 199:
       return text::kGeneralError;
     case 201:

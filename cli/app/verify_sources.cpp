@@ -5,6 +5,7 @@
 
 #include "app/texts.h"
 #include "dwhost/window.h"
+#include "dwjobs/verify_notes.h"
 #include "dwlayout.h"
 #include "terminal/console.h"
 #include "terminal/interrupt.h"
@@ -15,28 +16,12 @@ namespace {
 class VerifyWindow : public dwhost::Window {
  public:
   std::intptr_t OnMessage(UINT msg, WPARAM, LPARAM lparam) override {
-    const char* source = reinterpret_cast<const char*>(lparam);
-    const std::string path = source ? source : "";
-    switch (msg) {
-      case 0x401:
-        Console::Get().Out(path);
-        break;
-      case 0x402:
-        Console::Get().Out(text::kCantAccess + path);
-        break;
-      case 0x403:
-        Console::Get().Out(text::kFileNotFound + path);
-        break;
-      case 0x405:  // the size changed since the file was laid out
-        Console::Get().Out("[File size changed]" + path);
-        break;
-      case 0x404:
-        if (Console::Get().drawsInPlace() && !Console::Get().quiet())
-          Console::Get().SetLiveLine("Verify: " + path);
-        break;
-      default:
-        break;
-    }
+    const dwjobs::VerifyNote note =
+        dwjobs::ReadVerifyNote(msg, reinterpret_cast<const char*>(lparam));
+    if (note.kind == dwjobs::VerifyNote::kProblem) Console::Get().Out(note.text);
+    if (note.kind == dwjobs::VerifyNote::kChecking && Console::Get().drawsInPlace() &&
+        !Console::Get().quiet())
+      Console::Get().SetLiveLine("Verify: " + note.text);
     return 0;
   }
 

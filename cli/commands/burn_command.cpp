@@ -15,6 +15,7 @@
 #include "commands/commands.h"
 #include "dwdrive.h"
 #include "dwhost/ui.h"
+#include "dwjobs/recording_plan.h"
 #include "dwlayout.h"
 #include "terminal/console.h"
 #include "terminal/interrupt.h"
@@ -23,210 +24,86 @@
 namespace dwcli {
 namespace {
 
-struct BurnPlan {
-  int writeOption = ZEZ_WRITE_ONLY;
-  std::uint32_t closeOption = 1;
-  bool discAtOnce = false;
-  bool copyPermitted = false;
-  bool tempImage = false;
-  int speed = 2;
-  int tree = -1;  // the tree track when track 0 is one
+// The terminal's view of the passes: a bar per pass and the engine's three text boxes as
+// status lines.
+class TerminalRecordingView : public dwjobs::RecordingView {
+ public:
+  bool DriveReady() override {
+    std::string ready;
+    if (CheckDrive(&ready) == 0) return true;
+    notReady_ = ready.empty() ? text::kDriveNotReady : ready;
+    return false;
+  }
+  CProgressCtrl* Progress() override {
+    return Console::Get().quiet() || !progress_ ? nullptr : &*progress_;
+  }
+  CEdit* StatusBox() override { return &status_; }
+  CEdit* SourceBox() override { return &source_; }
+  CEdit* ModeBox() override { return &mode_; }
+  void PassStarts(unsigned char testMode) override {
+    // A test that passed is followed by the writing: its text is shown on its own line.
+    if (!lastText_.empty()) Console::Get().Line(lastText_);
+    progress_.emplace(testMode == ZEZ_TEST_OFF ? "writing" : "testing");
+    progress_->SetWorkBytes(static_cast<std::uint64_t>(zezGetTotalBlk()) * 2048);
+    refused_.emplace(InterruptMode::Refused);
+  }
+  void PassEnded(int, const std::string& text) override {
+    refused_.reset();
+    if (progress_) progress_->Finish();
+    progress_.reset();
+    lastText_ = text.empty() ? notReady_ : text;
+  }
+  const std::string& LastText() const { return lastText_; }
+
+ private:
+  std::optional<TerminalProgress> progress_;
+  std::optional<ScopedInterruptMode> refused_;
+  TerminalStatus status_, source_{"Source: "}, mode_{"Mode / Block Size: "};
+  std::string lastText_, notReady_;
 };
-
-std::string ResultText(int result, const BurnPlan& plan) {
-  switch (result) {
-    case 0:
-      if (plan.writeOption == ZEZ_WRITE_FULL_TEST) return text::kFullTestCompleted;
-      if (plan.writeOption == ZEZ_WRITE_QUICK_TEST) return text::kQuickTestCompleted;
-      return text::kCompleted;
-    case 10:
-      return text::kDiskSpaceNotEnough;
-    case 20:
-      return text::kFailOpen;
-    case 21:
-    case 105:
-      return plan.speed == 1 ? text::kTooSlow1x : text::kTooSlow2x;
-    case 26:
-      return text::kDaoNeedsBlank;
-    case 106:
-      return text::kCloseFailed;
-    case 107:
-      return text::kWriteParaFailed;
-    case 109:
-      return text::kNotWritable;
-    case 199:
-      return text::kGeneralError;
-    case 201:
-      return text::kCancelled;
-    default:
-      return text::kApplicationError;
-  }
-}
-
-// One call of the engine's recording with test mode t, as the dialog's "recording once".
-int RecordOnce(const BurnPlan& plan, unsigned char testMode, bool tempWritten,
-               std::string* statusText) {
-  std::string ready;
-  if (CheckDrive(&ready) != 0) {
-    *statusText = ready.empty() ? text::kDriveNotReady : ready;
-    return 255;
-  }
-  const std::uint32_t total = zezGetTotalBlk();
-  std::uint32_t capacity = 0, second = 0;
-  cdrGetCapacity(&capacity, &second);
-  std::uint8_t address[4] = {};
-  cdrGetFirstWritableAddr(0, 0, 1, address);
-  const std::uint32_t first = vcdrConvertAddress(address);
-  if (static_cast<std::uint64_t>(total) + 150 > static_cast<std::uint64_t>(capacity) - first ||
-      first > capacity) {
-    dwhost::MessageBox(text::kSpaceNotEnough, text::kAppName,
-                       MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL | MB_SETFOREGROUND);
-    *statusText = text::kSpaceNotEnough;
-    return 255;
-  }
-  const std::uint32_t endBlock = first + total + 150;
-  _zezSessionProp_t session{};
-  zezGetSessionProp(0, &session);
-  session.dwCloseMode = plan.closeOption;
-  zezSetSessionProp(0, &session);
-  cdrSetWrSp(static_cast<std::uint32_t>(plan.speed));
-
-  TerminalProgress progress(testMode == 0 ? "writing" : "testing");
-  progress.SetWorkBytes(static_cast<std::uint64_t>(total) * 2048);
-  TerminalStatus status, source("Source: "), mode("Mode / Block Size: ");
-  std::uint32_t error = 0;
-  int result;
-  {
-    ScopedInterruptMode refused(InterruptMode::Refused);
-    result = zezBurnIt(nullptr, &error, endBlock, plan.speed, testMode, plan.discAtOnce ? 1 : 0,
-                       tempWritten ? 1 : 0, plan.writeOption, plan.copyPermitted ? 1 : 0,
-                       Console::Get().quiet() ? nullptr : &progress, &status, &source, &mode);
-  }
-  progress.Finish();
-  *statusText = ResultText(result, plan);
-  if (error != 0 && result != 0 && result != 20 && result != 21 && result != 26 && result != 105 &&
-      result != 109 && result != 201)
-    *statusText += Substitute(text::kCodeDetail, std::to_string(error >> 8 & 0xFF),
-                              std::to_string(error & 0xFF));
-  return result;
-}
-
-// The temporary image of the data track; false when it was not written (recording then builds
-// the image on the fly, as the dialog goes on).
-bool WriteTemporaryImage(int tree, const std::string& path) {
-  ImageProgress progress("image", path);
-  TerminalStatus status;
-  const int result = vfsWriteIso(tree, path.c_str(), &progress, &status);
-  if (result == 0) progress.Keep();
-  progress.Finish();
-  if (result == 0) return true;
-  std::string message;
-  switch (result) {
-    case 1:
-      message = text::kInvalidParameter;
-      break;
-    case 9:
-      message = Substitute(text::kFailOpenFile, path);
-      break;
-    case 10:
-      message =
-          Substitute(text::kWorkingDirNoSpace, std::filesystem::path(path).parent_path().string());
-      break;
-    case 110:
-      message = Substitute(text::kFailCreateFile, path);
-      break;
-    default:
-      break;
-  }
-  if (!message.empty())
-    dwhost::MessageBox(message, text::kWriteIsoCaption, MB_OK | MB_ICONEXCLAMATION);
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
-  return false;
-}
 
 int RunBurn(Context& context, const ParsedArgs& args) {
   NeedOperands(args, 1, 1, "FILE.cdx");
   if (int failed = OpenLayoutFile(args.operands[0])) return failed;
   if (zezGetTotalEntry() == 0) return Failure("the layout is empty");
 
-  BurnPlan plan;
-  // Filling the information, as the dialog does when it opens.
-  _zezSessionProp_t session{};
-  zezGetSessionProp(0, &session);
-  char path[256] = "";
-  _zezTrackProp_t track0{};
-  track0.lpszSource = path;
-  zezGetTrackProp(0, &track0, sizeof path);
-  plan.closeOption = session.dwCloseMode;
-  bool leaveOpenAllowed = true, daoAllowed = true, daoDefault = false;
-  std::string discType;
-  switch (session.eMode) {
-    case DM_AUDIO:
-      discType = "CD-Audio Disc";
-      if (plan.closeOption == 1) plan.closeOption = 0;
-      daoDefault = true;
-      break;
-    case DM_CDROM:
-      discType = "CD-ROM Disc";
-      leaveOpenAllowed = false;
-      if (plan.closeOption == 0) plan.closeOption = 1;
-      daoAllowed = false;
-      break;
-    case DM_MIXED:
-      discType = "Mixed-Mode Disc";
-      daoDefault = true;
-      break;
-    case DM_XA:
-      discType = "CD-ROM/XA Disc";
-      daoDefault = true;
-      break;
-    case DM_EXTRA:
-      discType = "CD-Extra";
-      break;
-    default:
-      break;
-  }
-  const bool treeFirst = track0.eSource == TS_TREE;
-  if (treeFirst) {
-    daoAllowed = false;
-    daoDefault = false;
-    plan.tree = 0;
-  }
+  const dwjobs::RecordingLayout layout = dwjobs::ReadRecordingLayout();
+  const bool treeFirst = layout.treeFirst;
   Console& out = Console::Get();
-  out.Line("Disc Type: " + discType);
-  out.Line(std::string("Source: ") + (treeFirst ? "Index Filing System" : path));
-  out.Line("Mode / Block Size: " +
-           ModeAndBlockSize(track0.bMode, static_cast<std::uint32_t>(track0.eBlkSize)));
+  out.Line("Disc Type: " + layout.discType);
+  out.Line("Source: " + layout.source);
+  out.Line("Mode / Block Size: " + layout.modeBlockSize);
 
   // The options of the dialog.
-  plan.speed = track0.bWriteSpeed == 1 ? 1 : 2;
+  dwjobs::RecordingChoices plan = dwjobs::DefaultChoices(layout, ZEZ_WRITE_ONLY);
   if (args.Has("--speed")) plan.speed = static_cast<int>(args.Number("--speed", 2, 1, 2));
   if (args.Has("--dao") && args.Has("--tao"))
     throw UsageError("--dao and --tao exclude each other");
-  plan.discAtOnce = daoAllowed && daoDefault;
   if (args.Has("--dao")) {
-    if (!daoAllowed)
+    if (!layout.daoAllowed)
       throw UsageError(
           "disc-at-once is not available for this layout (CD-ROM or a data tree first)");
     plan.discAtOnce = true;
+    plan.closeOption = dwjobs::kCloseDisc;
   }
-  if (args.Has("--tao")) plan.discAtOnce = false;
-  if (plan.discAtOnce) plan.closeOption = 2;
+  if (args.Has("--tao") && plan.discAtOnce) {
+    plan.discAtOnce = false;
+    plan.closeOption = layout.closeOption;
+  }
   if (args.Has("--close")) {
     const std::string close = args.Value("--close");
     std::uint32_t wanted;
     if (close == "open")
-      wanted = 0;
+      wanted = dwjobs::kLeaveOpen;
     else if (close == "session")
-      wanted = 1;
+      wanted = dwjobs::kCloseSession;
     else if (close == "disc")
-      wanted = 2;
+      wanted = dwjobs::kCloseDisc;
     else
       throw UsageError("--close takes open, session or disc");
-    if (wanted == 0 && !leaveOpenAllowed)
+    if (wanted == dwjobs::kLeaveOpen && !layout.leaveOpenAllowed)
       throw UsageError("a CD-ROM layout cannot leave the session open");
-    if (plan.discAtOnce && wanted != 2)
+    if (plan.discAtOnce && wanted != dwjobs::kCloseDisc)
       throw UsageError("disc-at-once closes the session and the disc");
     plan.closeOption = wanted;
   }
@@ -257,11 +134,8 @@ int RunBurn(Context& context, const ParsedArgs& args) {
   if (!ready.empty()) out.Line(ready);
 
   // Start: the medium must be a writable CD-R.
-  vcdrTestUnitReady();
-  _cdrMedium_t medium{};
-  if (cdrGetMedium(&medium) != 0) return Failure(text::kGeneralError, 199);
-  if (medium.bNotCdr) return Failure(text::kNoCdInserted, 102);
-  if (medium.bAppendable == 0) return Failure(text::kNotWritable, 109);
+  std::string refusal;
+  if (int refused = dwjobs::CheckMediumForRecording(&refusal)) return Failure(refusal, refused);
 
   // A working directory too long for the buffer gives no path: then the image is built on the
   // fly, as the dialog does, instead of trying to open an empty file name.
@@ -269,37 +143,20 @@ int RunBurn(Context& context, const ParsedArgs& args) {
   const bool haveTempPath =
       zezGetTempImagePath(tempPath, sizeof tempPath) > 0 && tempPath[0] != '\0';
   bool tempWritten = false;
-  if (plan.tempImage && plan.tree >= 0 && haveTempPath)
-    tempWritten = WriteTemporaryImage(plan.tree, tempPath);
+  if (plan.tempImage && treeFirst && haveTempPath) {
+    ImageProgress progress("image", tempPath);
+    TerminalStatus status;
+    tempWritten = dwjobs::WriteTemporaryImage(0, tempPath, &progress, &status);
+    if (tempWritten) progress.Keep();
+    progress.Finish();
+  }
   // The finished temporary image is removed at the end, and by a Ctrl-C outside the recordings.
   std::optional<FileRemovedOnInterrupt> tempGuard;
   if (tempWritten) tempGuard.emplace(tempPath);
 
-  std::string statusText;
-  int result;
-  switch (plan.writeOption) {
-    case ZEZ_WRITE_QUICK_TEST:
-      result = RecordOnce(plan, ZEZ_TEST_QUICK, tempWritten, &statusText);
-      break;
-    case ZEZ_WRITE_FULL_TEST:
-      result = RecordOnce(plan, ZEZ_TEST_FULL, tempWritten, &statusText);
-      break;
-    case ZEZ_WRITE_ONLY:
-      result = RecordOnce(plan, ZEZ_TEST_OFF, tempWritten, &statusText);
-      break;
-    default: {
-      const unsigned char testMode =
-          plan.writeOption == ZEZ_WRITE_AFTER_FULL_TEST ? ZEZ_TEST_FULL : ZEZ_TEST_QUICK;
-      result = RecordOnce(plan, testMode, tempWritten, &statusText);
-      if (result == 0) {
-        out.Line(statusText);
-        std::string again;
-        if (CheckDrive(&again) == 0)
-          result = RecordOnce(plan, ZEZ_TEST_OFF, tempWritten, &statusText);
-      }
-      break;
-    }
-  }
+  TerminalRecordingView view;
+  const int result = dwjobs::RecordPasses(plan, tempWritten, view);
+  const std::string statusText = view.LastText();
   if (tempWritten) {
     std::error_code ec;
     std::filesystem::remove(tempPath, ec);

@@ -15,5 +15,6 @@ std::vector<CommandInfo> DiscCommands();     // drives, info, close, play, stop
 std::vector<CommandInfo> CopyCommands();     // copy, load-session
 std::vector<CommandInfo> BurnCommands();     // burn
 std::vector<CommandInfo> VirtualCommands();  // virtual create/insert/load/eject/status/export/press
+CommandInfo VirtualRunCommand();             // virtual run
 
 }  // namespace dwcli

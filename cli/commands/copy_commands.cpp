@@ -9,6 +9,7 @@
 #include "app/layout_file.h"
 #include "app/texts.h"
 #include "commands/commands.h"
+#include "dwjobs/disc_jobs.h"
 #include "dwlayout.h"
 #include "terminal/console.h"
 #include "terminal/interrupt.h"
@@ -16,32 +17,6 @@
 
 namespace dwcli {
 namespace {
-
-std::string ErrorDetail(std::uint32_t error) {
-  return Substitute(text::kCodeDetail, std::to_string(error >> 8 & 0xFF),
-                    std::to_string(error & 0xFF));
-}
-
-const char* CopyResultText(int result) {
-  switch (result) {
-    case 9:
-      return text::kFileCannotBeOpened;
-    case 10:
-      return text::kDiskSpaceNotEnough;
-    case 16:
-      return text::kNoMemory;
-    case 108:
-      return text::kFailSetReadPara;
-    case 110:
-      return text::kFailReadCd;
-    case 199:
-      return text::kGeneralError;
-    case 201:
-      return text::kCancelled;
-    default:
-      return text::kCompleted;
-  }
-}
 
 int RunCopy(Context& context, const ParsedArgs& args) {
   NeedOperands(args, 1, 1, "TRACK");
@@ -61,23 +36,12 @@ int RunCopy(Context& context, const ParsedArgs& args) {
   TerminalProgress progress("copying");
   {
     ScopedInterruptMode cancellable(InterruptMode::CancelsWork);
-    if (track->IsAudio()) {
-      progress.SetWorkBytes(static_cast<std::uint64_t>(track->length) * 2352);
-      result = vcdrCopyCDDA(&error, track->start, track->length, output.c_str(),
-                            HasExtension(output, "wav") ? 1 : 0, &progress);
-    } else {
-      // An ".iso" file gets the track's own format; any other extension the raw 2352-byte form.
-      static const std::uint32_t kBlockSizes[] = {2336, 2048, 2056, 2332};
-      const bool image = HasExtension(output, "iso");
-      const std::uint32_t blockSize = image ? kBlockSizes[track->mode < 4 ? track->mode : 1] : 2352;
-      progress.SetWorkBytes(static_cast<std::uint64_t>(track->length) * blockSize);
-      result = vcdrCopy(nullptr, nullptr, &error, track->start, track->length, blockSize,
-                        track->mode, output.c_str(), image ? 1 : 0, &progress);
-    }
+    const dwjobs::CopyForm form = dwjobs::CopyFormFor(*track, output);
+    progress.SetWorkBytes(static_cast<std::uint64_t>(track->length) * form.blockSize);
+    result = dwjobs::CopyTrack(*track, output, nullptr, &progress, &error);
   }
   progress.Finish();
-  std::string status = CopyResultText(result);
-  if (result != 0 && error != 0) status += ErrorDetail(error);
+  const std::string status = dwjobs::CopyResultText(result, error);
   if (result != 0) return Failure(status, result);
   Console::Get().Out(status + ": " + output);
   return kExitOk;
@@ -112,20 +76,7 @@ int RunLoadSession(Context& context, const ParsedArgs& args) {
     ScopedInterruptMode cancellable(InterruptMode::CancelsWork);
     result = vfsLoadTrack(TreeTrackIndex(), static_cast<unsigned char>(number), &status);
   }
-  switch (result) {
-    case 0:
-      break;
-    case 103:
-      return Failure(text::kNotIsoTrack, result);
-    case 108:
-      return Failure(text::kFailSetReadPara, result);
-    case 110:
-      return Failure(text::kFailReadCd, result);
-    case 199:
-      return Failure(text::kGeneralError, result);
-    default:
-      return Failure(EngineResultMeaning(result), result);
-  }
+  if (result != ZEZ_OK) return Failure(dwjobs::LoadSessionFailureText(result), result);
   if (int failed = SaveLayoutFile(file)) return failed;
   Console::Get().Out(file + ": session of track " + std::to_string(number) + " loaded; " +
                      DiscKindText());

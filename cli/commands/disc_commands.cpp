@@ -13,6 +13,8 @@
 #include "commands/commands.h"
 #include "dwdrive.h"
 #include "dwhost/ui.h"
+#include "dwjobs/disc_jobs.h"
+#include "dwjobs/recording_plan.h"
 #include "dwlayout.h"
 #include "terminal/console.h"
 
@@ -29,11 +31,6 @@ std::string Indent(const std::string& text, const std::string& by) {
     pos = end + 1;
   }
   return out;
-}
-
-std::string ErrorDetail(std::uint32_t error) {
-  return Substitute(text::kCodeDetail, std::to_string(error >> 8 & 0xFF),
-                    std::to_string(error & 0xFF));
 }
 
 // ---- drives ----
@@ -93,15 +90,16 @@ int RunInfo(Context& context, const ParsedArgs& args) {
   if (int failed = PrepareDrive(context, drive)) return failed;
   const DiscReport report = ReadDisc();
   Console& out = Console::Get();
-  out.Out(Indent(DiscText(report), ""));
+  const int form = dwjobs::SavedPositionForm();
+  out.Out(Indent(dwjobs::DiscText(report, form), ""));
   for (const DiscSession& session : report.sessionList) {
     out.Out("Session " + std::to_string(session.number));
-    out.Out(Indent(SessionText(session), "  "));
+    out.Out(Indent(dwjobs::SessionText(session, form), "  "));
     for (int i = session.firstTrack; i < session.firstTrack + session.count; ++i) {
       const DiscTrack* track = report.Track(i);
       if (!track) continue;
       out.Out("  Track " + std::to_string(i));
-      out.Out(Indent(TrackText(*track), "    "));
+      out.Out(Indent(dwjobs::TrackText(*track, form), "    "));
     }
   }
   if (report.readError) return Failure(text::kFailReadTrackInfo, 199);
@@ -117,25 +115,16 @@ int RunClose(Context& context, const ParsedArgs& args) {
   dwhost::MessageBox(text::kCloseNotice, text::kAppName, MB_OK | MB_ICONEXCLAMATION);
   std::string status;
   const int ready = CheckDrive(&status);
-  if (ready == 102) status = text::kNoCdrMedium;
+  if (ready == dwjobs::kNoMedium) status = text::kNoCdrMedium;
   if (!status.empty()) Console::Get().Line(status);
 
-  vcdrTestUnitReady();
-  _cdrMedium_t medium{};
-  if (cdrGetMedium(&medium) != 0) return Failure(text::kGeneralError, 199);
-  if (medium.bNotCdr == 1) return Failure(text::kNoCdrMedium, 102);
-  if (medium.bAppendable == 0) return Failure(text::kNotWritable, 109);
+  std::string refusal;
+  if (int refused = dwjobs::CheckMediumForClosing(&refusal)) return Failure(refusal, refused);
   Console::Get().Line(text::kClosingSession);
-  vcdrTestUnitReady();
-  cdrSetTestMode(0);
-  vcdrTestUnitReady();
-  const bool disc = args.Has("--disc");
-  const std::uint32_t result = cdrCloseSession(disc ? 0 : 1, 1);
-  if (result != 0)
-    return Failure(std::string(text::kCloseFailed) + ErrorDetail(GetCDRError()),
-                   static_cast<int>(result));
-  cdrUnloadDisc(0);
-  Console::Get().Out(text::kCompleted);
+  std::string closed;
+  const std::uint32_t result = dwjobs::CloseSession(args.Has("--disc"), &closed);
+  if (result != 0) return Failure(closed, static_cast<int>(result));
+  Console::Get().Out(closed);
   return kExitOk;
 }
 
@@ -151,11 +140,7 @@ int RunPlay(Context& context, const ParsedArgs& args) {
   const DiscTrack* track = report.Track(static_cast<int>(number));
   if (!track) return Failure("the disc has no track " + args.operands[0], 1);
   if (!track->IsAudio()) return Failure("track " + args.operands[0] + " is not an audio track", 1);
-  std::uint32_t result = cdrPlay(track->start, track->length);
-  if (result != 0) {
-    cdrSeek(track->start);
-    result = cdrPlay(track->start, track->length);
-  }
+  const std::uint32_t result = dwjobs::PlayTrack(*track);
   if (result != 0) return Failure("the recorder does not play the track", static_cast<int>(result));
   Console::Get().Out("playing track " + args.operands[0] + " (dwcli stop ends it)");
   return kExitOk;

@@ -9,6 +9,7 @@
 #include "app/verify_sources.h"
 #include "commands/commands.h"
 #include "dwhost/ui.h"
+#include "dwjobs/disc_jobs.h"
 #include "dwlayout.h"
 #include "terminal/console.h"
 #include "terminal/progress.h"
@@ -59,31 +60,15 @@ int RunMkiso(Context& context, const ParsedArgs& args) {
   const int result = vfsWriteIso(tree, output.c_str(), &progress, nullptr);
   if (result == 0) progress.Keep();
   progress.Finish();
-  std::error_code ec;
-  switch (result) {
-    case 0:
-      Console::Get().Line(std::string(text::kWriteIsoCaption) + ": " +
-                          Substitute(text::kIsoCreated, output));
-      return kExitOk;
-    case 20:
-      std::filesystem::remove(output, ec);
-      return Failure("no image written", result);
-    case 1:
-      std::filesystem::remove(output, ec);
-      return Failure(text::kInvalidParameter, result);
-    case 9:
-      std::filesystem::remove(output, ec);
-      return Failure(Substitute(text::kFailOpenFile, output), result);
-    case 10:
-      std::filesystem::remove(output, ec);
-      return Failure(text::kDiskSpaceNotEnough, result);
-    case 110:
-      std::filesystem::remove(output, ec);
-      return Failure(Substitute(text::kFailCreateFile, output), result);
-    default:
-      std::filesystem::remove(output, ec);
-      return Failure(EngineResultMeaning(result), result);
+  if (result == ZEZ_OK) {
+    Console::Get().Line(std::string(text::kWriteIsoCaption) + ": " +
+                        dwjobs::WriteIsoResultText(result, output));
+    return kExitOk;
   }
+  // The engine puts the image in place only when it is whole: after a failure the output
+  // keeps what it held before.
+  const std::string text = dwjobs::WriteIsoResultText(result, output);
+  return Failure(text.empty() ? "no image written" : text, result);
 }
 
 }  // namespace

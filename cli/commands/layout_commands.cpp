@@ -10,6 +10,8 @@
 #include "app/texts.h"
 #include "app/tree_path.h"
 #include "commands/commands.h"
+#include "dwjobs/disc_jobs.h"
+#include "dwjobs/drive_check.h"
 #include "dwlayout.h"
 #include "dwhost/ui.h"
 #include "terminal/console.h"
@@ -279,18 +281,11 @@ int MeasureDisc(Context& context, std::uint32_t* capacity) {
   drive.CloseTray();
   const int ready = vcdrTestUnitReady();
   if (ready != 0) {
-    const char* why = ready == 102 ? text::kNoCdInserted : text::kDriveNotReady;
+    const char* why = ready == dwjobs::kNoMedium ? text::kNoCdInserted : text::kDriveNotReady;
     dwhost::MessageBox(why, text::kAppName, MB_OK | MB_ICONEXCLAMATION);
     return Failure(why, ready);
   }
-  // The start of the next, unrecorded track plus the free blocks behind it.
-  _cdrTrackInfo_t info{};
-  info.bTrack = 1;
-  cdrGetTrackInformation(&info);
-  info.bTrack = static_cast<std::uint8_t>(info.bTrackCount + 1);
-  cdrGetTrackInformation(&info);
-  std::uint32_t measured = vcdrConvertAddress(info.bStart) + info.dwSecondAddress;
-  if (measured > 333000) measured = 333000;
+  const std::uint32_t measured = dwjobs::MeasureTargetSize();
   *capacity = measured;
   return 0;
 }
@@ -312,13 +307,14 @@ int RunTargetSize(Context& context, const ParsedArgs& args) {
   if (args.Has("--minutes")) {
     const long minutes = args.Number("--minutes", 74, 0, 99);
     if (minutes == 74)
-      capacity = 333000;
+      capacity = dwjobs::k74MinuteBlocks;
     else if (minutes == 63)
-      capacity = 283500;
+      capacity = dwjobs::k63MinuteBlocks;
     else
       throw UsageError("--minutes takes 74 or 63");
   } else if (args.Has("--blocks")) {
-    capacity = static_cast<std::uint32_t>(args.Number("--blocks", 333000, 300, 450000));
+    capacity =
+        static_cast<std::uint32_t>(args.Number("--blocks", dwjobs::k74MinuteBlocks, 300, 450000));
   } else if (int failed = MeasureDisc(context, &capacity)) {
     return failed;
   }

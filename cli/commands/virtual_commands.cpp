@@ -266,6 +266,7 @@ std::vector<CommandInfo> VirtualCommands() {
         {"--wav", "A.wav", "an audio track (repeatable)", true}},
        RunPress,
        ""},
+      VirtualRunCommand(),
   };
 }
 

@@ -10,14 +10,12 @@
 #include "app/layout_file.h"
 #include "app/texts.h"
 #include "commands/commands.h"
+#include "dwjobs/volume_fields.h"
 #include "dwlayout.h"
 #include "terminal/console.h"
 
 namespace dwcli {
 namespace {
-
-constexpr const char* kDChars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_";
-constexpr const char* kAChars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_ !\"%&'()*+,-./:;<=>?";
 
 enum class Charset { D, A };
 
@@ -71,52 +69,41 @@ std::string Upper(std::string s) {
 }
 
 // The page's check: the first character outside the set is refused with the page's message.
-bool Allowed(const std::string& value, Charset charset, bool allowDot) {
-  const char* set = charset == Charset::D ? kDChars : kAChars;
-  for (char c : value) {
-    if (allowDot && c == '.') continue;
-    if (c == 0 || !std::strchr(set, c)) return false;
-  }
-  return true;
+bool Allowed(const std::string& value, Charset charset) {
+  return dwjobs::FirstOutside(
+             value, charset == Charset::D ? dwjobs::kDCharacters : dwjobs::kACharacters) ==
+         std::string::npos;
 }
 
 int SetText(tagIsoVolumeDescriptor& desc, const TextField& field, const std::string& typed) {
   const std::string value = Upper(typed);
   const char* message = field.charset == Charset::D ? text::kDCharsOnly : text::kACharsOnly;
   if (field.fileName) {
-    const std::size_t dot = value.find('.');
-    const std::string name = value.substr(0, dot);
-    const std::string ext = dot == std::string::npos ? std::string() : value.substr(dot + 1);
-    if (!Allowed(name, Charset::D, false) || !Allowed(ext, Charset::D, false))
-      return Failure(message);
-    if (name.size() > 8 || ext.size() > 3)
+    std::string name, ext;
+    dwjobs::SplitFileId(value, &name, &ext);
+    if (!Allowed(name, Charset::D) || !Allowed(ext, Charset::D)) return Failure(message);
+    if (name.size() > dwjobs::kFileNameWidth || ext.size() > dwjobs::kFileExtWidth)
       return Failure(std::string(field.label) + ": at most 8 + 3 characters");
-    // An empty name drops the extension, as the page saves it.
-    const std::string stored = name.empty() ? std::string() : ext.empty() ? name : name + "." + ext;
-    AStringISO(reinterpret_cast<char*>(&desc) + field.offset, stored.c_str(), field.width, ' ');
+    dwjobs::WriteVolumeText(reinterpret_cast<char*>(&desc) + field.offset,
+                            dwjobs::JoinFileId(name, ext), field.width);
     return 0;
   }
-  if (!Allowed(value, field.charset, false)) return Failure(message);
+  if (!Allowed(value, field.charset)) return Failure(message);
   if (static_cast<int>(value.size()) > field.maximum)
     return Failure(std::string(field.label) + ": at most " + std::to_string(field.maximum) +
                    " characters");
-  AStringISO(reinterpret_cast<char*>(&desc) + field.offset, value.c_str(), field.width, ' ');
+  dwjobs::WriteVolumeText(reinterpret_cast<char*>(&desc) + field.offset, value, field.width);
   return 0;
 }
 
 // YYYYMMDD[hhmmsshs]: digits only, completed with zeros to 8 + 8, offset from Greenwich 0.
 int SetDate(tagIsoVolumeDescriptor& desc, const DateField& field, const std::string& typed) {
-  for (char c : typed)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return Failure(text::kDigitsOnly);
+  if (dwjobs::FirstOutside(typed, dwjobs::kDigits) != std::string::npos)
+    return Failure(text::kDigitsOnly);
   if (typed.size() > 16) return Failure(std::string(field.label) + ": at most 16 digits");
-  std::string date = typed.substr(0, std::min<std::size_t>(8, typed.size()));
-  std::string time = typed.size() > 8 ? typed.substr(8) : std::string();
-  date.resize(8, '0');
-  time.resize(8, '0');
-  char* at = reinterpret_cast<char*>(&desc) + field.offset;
-  std::memcpy(at, date.data(), 8);
-  std::memcpy(at + 8, time.data(), 8);
-  at[16] = 0;
+  const std::size_t half = dwjobs::kDateHalf;
+  dwjobs::WriteVolumeDate(reinterpret_cast<char*>(&desc) + field.offset, typed.substr(0, half),
+                          typed.size() > half ? typed.substr(half) : std::string());
   return 0;
 }
 
@@ -157,9 +144,9 @@ int RunVolume(Context&, const ParsedArgs& args) {
   }
   Console& out = Console::Get();
   for (const TextField& field : kTextFields) {
-    std::vector<char> value(static_cast<std::size_t>(field.width) + 1);
-    isoAString(reinterpret_cast<const char*>(&desc) + field.offset, field.width, value.data());
-    out.Out(std::string(field.label) + ": " + value.data());
+    out.Out(
+        std::string(field.label) + ": " +
+        dwjobs::ReadVolumeText(reinterpret_cast<const char*>(&desc) + field.offset, field.width));
   }
   for (const DateField& field : kDateFields)
     out.Out(std::string(field.label) + ": " + ShowDate(desc, field));

@@ -121,13 +121,4 @@ std::string PlainText(const std::string& text) {
   return out;
 }
 
-std::string Substitute(const std::string& text, const std::string& one, const std::string& two) {
-  std::string out = text;
-  std::size_t at = out.find("%1");
-  if (at != std::string::npos) out.replace(at, 2, one);
-  at = out.find("%2");
-  if (at != std::string::npos) out.replace(at, 2, two);
-  return out;
-}
-
 }  // namespace dwcli

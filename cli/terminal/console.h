@@ -2,6 +2,8 @@
 // command line, and one place that writes lines to standard error around a live progress line.
 #pragma once
 
+#include "dwjobs/texts.h"
+
 #include <string>
 
 namespace dwcli {
@@ -51,8 +53,6 @@ class Console {
 // The system's texts use "\r\n" and "\r" for line breaks and may end in blanks or tabs; on a
 // terminal they become plain lines.
 std::string PlainText(const std::string& text);
-// Replaces %1 (and %2) as the old string formatting did.
-std::string Substitute(const std::string& text, const std::string& one,
-                       const std::string& two = {});
+using dwjobs::Substitute;
 
 }  // namespace dwcli

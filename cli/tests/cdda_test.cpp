@@ -1,5 +1,5 @@
 // `dwcli cdda`: a WAV file recorded as an audio track through the audio libraries and read back
-// into a WAV file; the recorded audio equals the source (the WAV header is recorded as zeros).
+// into a WAV file; the recorded audio is the source's samples, exactly.
 #include <string>
 
 #include "cli_fixture.h"
@@ -23,11 +23,15 @@ TEST_F(CddaTest, RecordAWavAndReadItBack) {
 
   const std::string source = dwtesting::ReadFile(wav);
   const std::string back = dwtesting::ReadFile(P("back.wav"));
-  ASSERT_GE(back.size(), 44u + source.size());
-  // back.wav: its own header, then the recorded track: 44 zero bytes where the source's header
-  // was, then the source's samples.
-  EXPECT_EQ(back.substr(44, 44), std::string(44, '\0'));
-  EXPECT_TRUE(back.compare(88, source.size() - 44, source, 44) == 0);
+  ASSERT_GE(back.size(), source.size());
+  // back.wav: its own header, then the recorded track: the source's samples, not shifted.
+  EXPECT_TRUE(back.compare(44, source.size() - 44, source, 44) == 0);
+  if (dwtesting::HaveTool("sox")) {
+    // sox agrees: the difference of the two files is silence.
+    auto diff = dwtesting::RunCommand(
+        {"sox", "-m", "-v", "1", wav, "-v", "-1", P("back.wav"), "-n", "trim", "0", "5.3", "stat"});
+    EXPECT_NE(diff.err.find("Maximum amplitude:     0.000000"), std::string::npos) << diff.err;
+  }
 }
 
 TEST_F(CddaTest, UsageErrorsAndRefusedSources) {

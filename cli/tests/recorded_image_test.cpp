@@ -50,6 +50,24 @@ TEST_P(RecordedImage, IsTheImageOfTheLayout) {
   }
 }
 
+// A recorder faster than its buffer lasts over a pause: built on the fly or from the temporary
+// image, the track reaches the recorder without a gap (the last partial batch was once held
+// back over the pause before the cache flush, and the temporary-image path ran dry).
+TEST_P(RecordedImage, RecorderAtSpeedIsKeptFed) {
+  MakeRecorder();
+  dir_.MakeFile("src/small.bin", 300000, 5);
+  ASSERT_EQ(Cli({"new", "s.cdx"}).exitCode, 0);
+  ASSERT_EQ(Cli({"add", "s.cdx", P("src")}).exitCode, 0);
+  const std::string devices = dir_.WriteFile(
+      "devices.conf", "real-devices = off\n[adapter]\n[device 4:0]\nmedium = " + DrivePath() +
+                          "\nspeed = 2\nbuffer = 48\n");
+  std::vector<std::string> burn{"--yes", "burn", "s.cdx"};
+  if (GetParam()) burn.push_back("--temp-image");
+  auto recorded = Cli(burn, {"DWRIGHT_DEVICES=" + devices, "DWRIGHT_CLOCK_SCALE=4"});
+  EXPECT_EQ(recorded.exitCode, 0) << Describe(recorded);
+  EXPECT_NE(recorded.out.find("Completed Successfully"), std::string::npos) << Describe(recorded);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, RecordedImage, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "TempImage" : "OnTheFly"; });
 

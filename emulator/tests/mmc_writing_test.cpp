@@ -2,8 +2,10 @@
 // the cue sheet, multi-session, test writes, blanking, and what the drive folder keeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "dwemu/sectors.h"
 #include "mmc_helpers.h"
 
 namespace dwemu::testing::mmc {
@@ -23,6 +25,14 @@ TEST(MmcWriting, TrackAtOnceDataTrackReadsBack) {
   Answer read = Send(*writer, cdb::Read10(0, 40), 40 * 2048);
   ASSERT_TRUE(read.good());
   EXPECT_EQ(read.data, PatternBlocks(0, 40, 2048, 1));
+  Answer user = Send(*writer, cdb::ReadCd(0, 40, 2), 40 * 2048);
+  EXPECT_EQ(user.data, read.data);
+  // Raw: a Mode 1 sector whose EDC and parity agree with the data.
+  Answer raw = Send(*writer, cdb::ReadCd(3, 1, 2, 0xF8), 2352);
+  ASSERT_TRUE(raw.good());
+  EXPECT_TRUE(CheckSector(raw.data.data(), kSectorMode1));
+  EXPECT_TRUE(std::equal(raw.data.begin() + 16, raw.data.begin() + 16 + 2048,
+                         read.data.begin() + 3 * 2048));
   Answer toc = Send(*writer, cdb::Toc(0), 2048);
   ASSERT_TRUE(toc.good());
   EXPECT_EQ(toc.data[2], 1);

@@ -1,7 +1,13 @@
 // vfsWriteIso: the image of a tree track written to a file, after settling where on the medium
 // the image will start.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "common/replacing_file.h"
+#include "dwlayout/results.h"
 
 #include "dwhost/controls.h"
 #include "dwhost/fs.h"
@@ -17,13 +23,47 @@
 using dwengine::EngineString;
 using dwengine::StringId;
 
+namespace {
+
+bool SameFile(const struct stat& a, const std::string& path) {
+  struct stat b {};
+  return ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// True when the output path is the layout's own index file or one of the tree's sources:
+// writing the image there would destroy what it is made from.
+bool OutputIsASource(const CDiscLayout& layout, CVfsVolume& tree, const std::string& target) {
+  struct stat out {};
+  if (::stat(target.c_str(), &out) != 0 || !S_ISREG(out.st_mode)) return false;
+  if (!layout.m_indexPath.empty() && SameFile(out, layout.m_indexPath)) return true;
+  std::vector<const CVfsNode*> stack{tree.Root()};
+  while (!stack.empty()) {
+    const CVfsNode* node = stack.back();
+    stack.pop_back();
+    if (!node->IsDirectory()) {
+      if (node->bLocal && !node->strSource.empty() && SameFile(out, node->strSource)) return true;
+      continue;
+    }
+    for (const auto& child : static_cast<const CVfsDirNode*>(node)->Children())
+      stack.push_back(child.get());
+  }
+  return false;
+}
+
+}  // namespace
+
 int vfsWriteIso(int track, char const* path, CProgressCtrl* progress, CEdit* status) {
   CDiscLayout& layout = CDiscLayout::Instance();
   CVfsVolume* tree = layout.TreeOf(track);
   if (tree == nullptr || path == nullptr) return 1;
 
-  std::uint32_t length = tree->Length();
   const std::string target = path;
+  if (OutputIsASource(layout, *tree, target)) {
+    dwhost::MessageBox(dwengine::FormatText(StringId::OutputIsASource, {target}),
+                       EngineString(StringId::WriteIsoCaption), MB_OK | MB_ICONEXCLAMATION);
+    return ZEZ_OUTPUT_IS_SOURCE;
+  }
+  std::uint32_t length = tree->Length();
   std::optional<std::uint64_t> free = dwhost::FreeSpace(target);
   if (free && *free < (static_cast<std::uint64_t>(length) + 1) * 2048) return 10;
 
@@ -57,17 +97,22 @@ int vfsWriteIso(int track, char const* path, CProgressCtrl* progress, CEdit* sta
     }
   }
 
+  // The image takes the target's place only when complete: a failed or killed write leaves
+  // an earlier image as it was.
+  dwengine::ReplacingFile output;
+  const std::string written = output.Begin(target);
   CBlockWriter writer(progress, status);
-  if (!writer.OpenFile(target)) return 9;
+  if (written.empty() || !writer.OpenFile(written)) return 9;
   writer.SetTrackFormat(2048, 0, 0, 0);
   if (!writer.BeginTrack(length)) {
     writer.EndTrack(0);
-    std::remove(target.c_str());
     return 10;
   }
   if (status != nullptr) status->SetWindowText(EngineString(StringId::WritingIso));
   CBlockWriterSink sink(writer);
   int rc = tree->Write(volumeSpace, sink, true);
   int end = writer.EndTrack(1);
-  return rc != 0 ? rc : end;
+  if (rc == 0) rc = end;
+  if (rc == 0 && output.Commit() != 0) rc = 9;
+  return rc;
 }

@@ -72,6 +72,7 @@ void CDiscLayout::Clear() {
   m_sessions.clear();
   m_previousSession = false;
   m_keptExtensions.clear();
+  m_indexPath.clear();
 }
 
 void CDiscLayout::CreateSession(eDiscMode mode) {

@@ -73,6 +73,8 @@ class CDiscLayout {
   // Set when the directory of the medium's last session has been read into the tree track;
   // stays set until the layout is replaced.
   bool m_previousSession = false;
+  // The index file the layout was last saved to or opened from (empty: none).
+  std::string m_indexPath;
   // Records of the index file's extension area that a later version asked to keep.
   std::vector<indexfile::ExtensionRecord> m_keptExtensions;
 

@@ -214,6 +214,7 @@ int zezSave(char const* path) {
   }
   if (rc == 0 && std::rename(temp.c_str(), target.c_str()) != 0) rc = 9;
   if (rc != 0) std::remove(temp.c_str());
+  if (rc == 0) layout.m_indexPath = target;
   return rc;
 }
 
@@ -351,5 +352,6 @@ int zezOpen(char const* path, CEdit* status) {
   }
   // 5. Positions.
   layout.RefreshPositions();
+  layout.m_indexPath = path;
   return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "isofs/vfs_names.h"
 #include "isofs/vfs_text.h"
 
 namespace {
@@ -21,6 +22,13 @@ std::string NameKey(std::string name) {
 }
 
 std::string PrimaryKey(const DirRecordKey& r) { return NameKey(r.id); }
+
+// The ISO name this system derives from a Joliet record's long name (before any "~n" tail).
+std::string DerivedKey(const DirRecordKey& r) {
+  const std::string name =
+      isofs::FromUcs2BigEndian(reinterpret_cast<const std::uint8_t*>(r.id.data()), r.id.size());
+  return NameKey(isofs::ConvertToIsoName(NameKey(name), false));
+}
 
 std::string JolietKey(const DirRecordKey& r) {
   return NameKey(
@@ -43,7 +51,11 @@ std::vector<int> PairJolietRecords(const std::vector<DirRecordKey>& primary,
   for (std::size_t i = 0; i < joliet.size(); ++i)
     if (!IsDot(joliet[i])) j.push_back(i);
   std::vector<std::string> jKeys;
-  for (std::size_t i : j) jKeys.push_back(JolietKey(joliet[i]));
+  std::vector<std::string> jDerived;
+  for (std::size_t i : j) {
+    jKeys.push_back(JolietKey(joliet[i]));
+    jDerived.push_back(DerivedKey(joliet[i]));
+  }
 
   // Both copies in the same order: every file pairs with the record at its place, and every
   // directory with one whose name it shares, or at least with no other directory's name.
@@ -69,18 +81,24 @@ std::vector<int> PairJolietRecords(const std::vector<DirRecordKey>& primary,
 
   std::vector<bool> used(j.size(), false);
   // Files: the Joliet record of the same extent and length (several files may share one, as
-  // empty files do: then the one of the same name, else the first left).
+  // empty files do: then the one of the same name, else the one whose derived ISO name it
+  // carries, else the first left).
   for (std::size_t i : p) {
     if (IsDir(primary[i])) continue;
     const std::string key = PrimaryKey(primary[i]);
     int chosen = -1;
+    bool derived = false;
     for (std::size_t m = 0; m < j.size(); ++m) {
       if (used[m] || IsDir(joliet[j[m]]) || !SameFile(primary[i], joliet[j[m]])) continue;
-      if (chosen < 0) chosen = static_cast<int>(m);
       if (jKeys[m] == key) {
         chosen = static_cast<int>(m);
         break;
       }
+      if (!derived && jDerived[m] == key) {
+        chosen = static_cast<int>(m);
+        derived = true;
+      }
+      if (chosen < 0) chosen = static_cast<int>(m);
     }
     if (chosen >= 0) {
       used[static_cast<std::size_t>(chosen)] = true;

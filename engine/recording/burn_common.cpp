@@ -9,6 +9,7 @@
 #include "dwdrive.h"
 #include "dwhost/controls.h"
 #include "dwhost/profile.h"
+#include "dwhost/ui.h"
 #include "isofs/vfs_node.h"
 #include "isofs/vfs_volume.h"
 #include "recording/burn_request.h"
@@ -94,6 +95,20 @@ int NextTrackNumber(int* nextTrack) {
   if (cdrGetTrackInformation(&first) != CDR_OK) return ZEZ_CD_UNREADABLE;
   *nextTrack = first.bTrackCount + 1;
   return 0;
+}
+
+int CheckLastTrackClosed(int recordedTracks) {
+  if (recordedTracks < 1) return 0;
+  _cdrTrackInfo_t last{};
+  last.bTrack = static_cast<std::uint8_t>(recordedTracks);
+  last.bTrackStatus = 0xFF;  // left alone unless the drive states one
+  if (cdrGetTrackInformation(&last) != CDR_OK) return 0;
+  // Track status 0: the track was never closed. Appending to its session would give readers a
+  // session whose track is broken.
+  if (last.bTrackStatus != 0) return 0;
+  dwhost::MessageBox(EngineString(StringId::RecordingLeftOpen),
+                     EngineString(StringId::WriteCdrCaption), MB_OK | MB_ICONEXCLAMATION);
+  return ZEZ_REC_TRACK_LEFT_OPEN;
 }
 
 bool FirstWritableAddress(std::uint32_t* address) {

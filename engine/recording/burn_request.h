@@ -65,6 +65,9 @@ int CheckMediumAppendable();
 // The number the first new track takes, one past those on the disc: 0 and the number in
 // nextTrack, or the result that stops the recording.
 int NextTrackNumber(int* nextTrack);
+// 111 (with the engine's box) when the last of the recorded tracks was left open by an
+// interrupted recording, else 0.
+int CheckLastTrackClosed(int recordedTracks);
 // The recorder's next writable address; false when it cannot be read.
 bool FirstWritableAddress(std::uint32_t* address);
 // Hands the medium back after a recording: after a successful test pass of "test then write"

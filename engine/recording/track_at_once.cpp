@@ -77,6 +77,7 @@ int TrackAtOnceRun::Run() {
 
   if (const int medium = CheckMediumAppendable(); medium != 0) return medium;
   if (const int next = NextTrackNumber(&m_track); next != 0) return next;
+  if (const int open = CheckLastTrackClosed(m_track - 1); open != 0) return open;
 
   cdrLockUnit();
   vcdrTestUnitReady();
@@ -204,6 +205,9 @@ TrackEnd TrackAtOnceRun::RecordTrack(int index) {
 
   int result = SendData(track);
   if (result == ZEZ_REC_QUICK_TEST_PASSED) result = 0;
+  // The last partial batch goes to the recorder now: held back over the pause below, the
+  // recorder's buffer would run dry before the end of the track.
+  if (result == 0) result = m_writer->Flush();
   if (result == 0) {
     _DelaySec(2);
     // The flush also reports a failure of the last asynchronous write or of the cache

@@ -68,6 +68,8 @@ class AudioTrackCopy {
                     static_cast<std::uint32_t>(std::min<std::uint64_t>(data, 0xFFFFFFFFu - 36)));
       if (m_file.WriteAt(0, header, sizeof header) != 0 && rc == 0) rc = ZEZ_COPY_WRITE_FAILED;
     }
+    // A stopped copy keeps what it read, in the output's place; a killed one leaves the
+    // earlier file.
     if (m_file.Close() != 0 && rc == 0) rc = ZEZ_COPY_WRITE_FAILED;
     return rc;
   }

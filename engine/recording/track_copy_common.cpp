@@ -22,11 +22,11 @@ OutputFile::~OutputFile() {
 }
 
 int OutputFile::Create(const std::string& path, std::uint64_t needed) {
-  m_path = path;
-  ::unlink(path.c_str());
   const std::optional<std::uint64_t> free = dwhost::FreeSpace(path);
   if (!free || *free < needed) return ZEZ_COPY_NO_SPACE;
-  m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const std::string written = m_replace.Begin(path);
+  if (written.empty()) return ZEZ_COPY_NOT_CREATED;
+  m_fd = ::open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   return m_fd < 0 ? ZEZ_COPY_NOT_CREATED : 0;
 }
 
@@ -56,12 +56,18 @@ int OutputFile::Close() {
   if (m_fd < 0) return 0;
   const int rc = ::close(m_fd);
   m_fd = -1;
-  return rc == 0 ? 0 : (errno != 0 ? errno : EIO);
+  if (rc != 0) {
+    const int error = errno != 0 ? errno : EIO;
+    m_replace.Abandon();
+    return error;
+  }
+  return m_replace.Commit();
 }
 
 void OutputFile::Discard() {
-  Close();
-  if (!m_path.empty()) ::unlink(m_path.c_str());
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
+  m_replace.Abandon();
 }
 
 }  // namespace trackcopy

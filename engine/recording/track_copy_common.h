@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/replacing_file.h"
+
 namespace trackcopy {
 
 // 24 blocks of up to 2352 bytes: one batch of either copy.
@@ -30,24 +32,26 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Deletes an existing file of the path, checks that the file system holding it has at
-  // least `needed` bytes free (10 when not) and creates the file (9 when it cannot).
+  // Checks that the file system holding the path has at least `needed` bytes free (10 when
+  // not) and creates the file beside it that Close puts in its place (9 when it cannot). An
+  // existing file of the path stays until then.
   int Create(const std::string& path, std::uint64_t needed);
   // Writes all bytes. Returns 0, or the C library's error number; a write that stores fewer
   // bytes without one gives ENOSPC, so a truncated file is never taken for a complete one.
   int Write(const void* data, std::size_t size);
   // Writes at a byte offset (the WAV header's sizes); same results as Write.
   int WriteAt(std::uint64_t offset, const void* data, std::size_t size);
-  // Closes the file; 0 or the error number of a failed close (a late write error).
+  // Closes the file and puts it in the path's place; 0 or the error number of a failed close
+  // (a late write error) or rename.
   int Close();
-  // Closes (ignoring errors) and deletes the file.
+  // Closes (ignoring errors) and deletes the file; the path keeps what it held.
   void Discard();
 
   std::uint64_t Written() const { return m_written; }
 
  private:
   int m_fd = -1;
-  std::string m_path;
+  dwengine::ReplacingFile m_replace;
   std::uint64_t m_written = 0;
 };
 

@@ -1,6 +1,7 @@
 // Multisession: a disc's first session is loaded into a new layout, files are added, and the
 // second session is recorded; outside readers opened at the second session see old and new
 // files, and unchanged directories keep their extents.
+#include "dwtesting/iso_order.h"
 #include "dwtesting/run_command.h"
 #include "recording_support.h"
 
@@ -77,6 +78,49 @@ TEST_F(Multisession, SecondSessionKeepsTheFirstSessionsFilesReachable) {
   ASSERT_EQ(zezNew(DM_CDROM, 1), 0);
   ASSERT_EQ(vfsLoadTrack(0, 2, nullptr), 0);
   EXPECT_EQ(ExtentOf("\\Untouched"), untouchedBefore);
+}
+
+// The primary copy is sorted by ISO name and the Joliet copy by long name, so the records of a
+// directory are in different orders; empty files share one extent. Loaded back, every entry
+// keeps its own long name and ISO name, and a second session carries the names forward.
+TEST_F(Multisession, EntriesOfOurOwnDiscKeepTheirNames) {
+  ASSERT_EQ(zezNew(DM_CDROM, 1), 0);
+  zezSetNamingStd(NS_JOLIET);
+  ResetAutoConvert();
+  const std::string empty = dir_.WriteFile("src/empty", "");
+  for (const char* name : {"\\zz top.txt", "\\a b.txt", "\\c d.txt", "\\Zeta", "\\é.txt"})
+    ASSERT_EQ(vfsAddFile(0, name, empty.c_str(), 1, 0, 0), 0) << name;
+  Add("\\big file.bin", 5000, 7);
+  SetCloseMode(1);
+  ASSERT_EQ(Burn(ZEZ_TEST_OFF, ZEZ_WRITE_ONLY), 0);
+  Reload();
+  for (const std::string& problem : dwtesting::IsoOrderProblems(Export())) ADD_FAILURE() << problem;
+
+  ASSERT_EQ(zezNew(DM_CDROM, 1), 0);
+  ASSERT_EQ(vfsLoadTrack(0, 1, nullptr), 0);
+  Add("\\later.txt", 100, 8);
+  ASSERT_EQ(Burn(ZEZ_TEST_OFF, ZEZ_WRITE_ONLY), 0);
+  const std::string both = Export();
+  // The second session lists the same pairs of names as the first.
+  const auto names = [&](const char* flag, std::uint32_t session) {
+    std::vector<std::string> args{"isoinfo", "-l", "-i", both};
+    if (flag[0] != 0) args.insert(args.begin() + 1, flag);
+    if (session != 0) {
+      args.push_back("-T");
+      args.push_back(std::to_string(session));
+    }
+    return dwtesting::RunCommand(args).out;
+  };
+  const dwemu::MediumInfo info = Info();
+  ASSERT_EQ(info.tracks.size(), 2u);
+  const auto second = static_cast<std::uint32_t>(info.tracks[1].start);
+  const std::string joliet = names("-J", second);
+  const std::string primary = names("", second);
+  for (const char* name : {"zz top.txt", "a b.txt", "c d.txt", "Zeta", "later.txt"})
+    EXPECT_NE(joliet.find(std::string(" ") + name), std::string::npos) << name << "\n" << joliet;
+  for (const char* id : {"ZZ_TOP.TXT;1", "A_B.TXT;1", "C_D.TXT;1", "ZETA.;1", "_.TXT;1"})
+    EXPECT_NE(primary.find(std::string(" ") + id), std::string::npos) << id << "\n" << primary;
+  for (const std::string& problem : dwtesting::IsoOrderProblems(both, 0)) ADD_FAILURE() << problem;
 }
 
 }  // namespace

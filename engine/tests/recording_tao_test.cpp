@@ -366,5 +366,27 @@ TEST_F(TrackAtOnce, ClosedDiscIsNotAppendableAndUnreadableMediumGives199) {
   EXPECT_TRUE(TraceOf(0x1E).empty());  // never locked
 }
 
+// A recording broken off mid-track leaves its track open. The next recording refuses such a
+// disc, naming the close, rather than appending to the session whose first track is broken;
+// once the session is closed the next one is recorded after it and reads back whole.
+TEST_F(TrackAtOnce, RecordingAfterAnInterruptedOneNeedsTheSessionClosed) {
+  ASSERT_EQ(zezNew(DM_AUDIO, 0), 0);
+  AddTrack(Wav("a.wav", 400), TS_WAV, TM_CDDA, BS_2352);
+  SetCloseMode(0);
+  Inject("remove-at:200");
+  EXPECT_NE(Burn(ZEZ_TEST_OFF, ZEZ_WRITE_ONLY), 0);
+  ASSERT_TRUE(dwemu::InsertMedium(*device_, mediumDir_));
+  vcdrTestUnitReady();
+  ASSERT_EQ(Info().tracks.size(), 1u);
+  ASSERT_FALSE(Info().tracks[0].closed);
+
+  const std::size_t before = ui_->boxes().size();
+  EXPECT_EQ(Burn(ZEZ_TEST_OFF, ZEZ_WRITE_ONLY), 111);
+  ASSERT_GT(ui_->boxes().size(), before);
+  EXPECT_NE(ui_->boxes().back().text.find("Close CD-R"), std::string::npos);
+  ASSERT_EQ(Info().tracks.size(), 1u);  // nothing was appended
+  EXPECT_FALSE(Info().tracks[0].closed);
+}
+
 }  // namespace
 }  // namespace rectest

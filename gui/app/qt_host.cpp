@@ -31,50 +31,26 @@ bool QtMessagePump::PumpPending() {
 }
 
 QtProgressCtrl::QtProgressCtrl(QProgressBar* bar) : bar_(bar) {
-  if (bar_) bar_->setRange(lower_, upper_);
+  if (bar_) bar_->setRange(Lower(), Upper());
 }
 
-void QtProgressCtrl::Show() {
+void QtProgressCtrl::Changed() {
   if (!bar_) return;
-  bar_->setRange(lower_, upper_);
-  bar_->setValue(pos_);
+  // A range given upside down shows as empty, as the old control did.
+  bar_->setRange(Lower(), std::max(Lower(), Upper()));
+  bar_->setValue(GetPos());
+  const dwjobs::ProgressState state = State();
+  QString figures;
+  if (state.bytesPerSecond > 0.0)
+    figures = QString::fromStdString(dwjobs::RateText(state.bytesPerSecond));
+  if (state.secondsLeft >= 0.0)
+    figures += (figures.isEmpty() ? QString() : QStringLiteral(", ")) +
+               QString::fromStdString(dwjobs::DurationText(state.secondsLeft)) +
+               QStringLiteral(" left");
+  bar_->setToolTip(figures);
   bar_->repaint();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
-
-void QtProgressCtrl::SetRange(int lower, int upper) {
-  lower_ = lower;
-  upper_ = std::max(lower, upper);
-  pos_ = std::clamp(pos_, lower_, upper_);
-  Show();
-}
-
-int QtProgressCtrl::SetPos(int pos) {
-  const int previous = pos_;
-  pos_ = std::clamp(pos, lower_, upper_);
-  Show();
-  return previous;
-}
-
-int QtProgressCtrl::GetPos() const { return pos_; }
-
-int QtProgressCtrl::SetStep(int step) {
-  const int previous = step_;
-  step_ = step;
-  return previous;
-}
-
-int QtProgressCtrl::StepIt() {
-  const int previous = pos_;
-  // The old control wrapped around to the start when a step passed the end.
-  pos_ += step_;
-  if (pos_ > upper_) pos_ = lower_ + (pos_ - upper_);
-  pos_ = std::clamp(pos_, lower_, upper_);
-  Show();
-  return previous;
-}
-
-int QtProgressCtrl::OffsetPos(int offset) { return SetPos(pos_ + offset); }
 
 QtEdit::QtEdit(QWidget* edit) : edit_(edit) {}
 

@@ -14,6 +14,8 @@
 #include <dwhost/ui.h>
 #include <dwhost/window.h>
 
+#include "dwjobs/progress.h"
+
 namespace dwgui {
 
 class QtUiHost : public dwhost::UiHost {
@@ -40,20 +42,17 @@ class QtMessagePump : public dwhost::MessagePump {
 
 // A progress bar the engine draws into. Every change is painted at once; paint and other
 // non-input events are let through so the window stays drawn during a recording.
-class QtProgressCtrl : public CProgressCtrl {
+// The program's view of the progress model: a progress bar, with the rate and the time left
+// as its tool tip.
+class QtProgressCtrl : public dwjobs::ProgressModel {
  public:
   explicit QtProgressCtrl(QProgressBar* bar);
-  void SetRange(int lower, int upper) override;
-  int SetPos(int pos) override;
-  int GetPos() const override;
-  int SetStep(int step) override;
-  int StepIt() override;
-  int OffsetPos(int offset) override;
+
+ protected:
+  void Changed() override;
 
  private:
-  void Show();
   QPointer<QProgressBar> bar_;
-  int lower_ = 0, upper_ = 100, pos_ = 0, step_ = 10;
 };
 
 // A text field the engine writes into: a line edit or a plain text edit.

@@ -17,7 +17,7 @@
 #include "dialogs/verify_source_dlg.h"
 #include "dialogs/virtual_recorder_dlg.h"
 #include "dialogs/write_cdr_dlg.h"
-#include "app/format_position.h"
+#include "dwjobs/position.h"
 #include "app/zez_app.h"
 #include "frame/main_frame.h"
 
@@ -53,7 +53,7 @@ void RegisterDialogs() {
   };
   seams.readCdr = [](QWidget* parent, bool hasTreeTrack, int& chosenTrack) {
     auto* frame = qobject_cast<CMainFrame*>(parent);
-    CReadCdrDlg dialog(frame != nullptr ? frame->App().PositionForm() : kPositionBlocks,
+    CReadCdrDlg dialog(frame != nullptr ? frame->App().PositionForm() : dwjobs::kPositionBlocks,
                        hasTreeTrack, parent);
     const int result = dialog.DoModal();
     chosenTrack = dialog.SelectedNumber();

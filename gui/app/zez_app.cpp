@@ -15,7 +15,7 @@
 #include "app/auto_insert.h"
 #include "app/desktop.h"
 #include "app/file_dialogs.h"
-#include "app/format_position.h"
+#include "dwjobs/position.h"
 #include "app/modal_host.h"
 #include "app/qt_host.h"
 #include "app/single_instance.h"
@@ -132,13 +132,13 @@ void CZezApp::ExitInstance() {
 
 std::string CZezApp::FormatPosition(int32_t position, bool withMegabytes, bool withUnits,
                                     bool absolute) const {
-  return dwgui::FormatPosition(settings_.cdPosition, position, withMegabytes, withUnits, absolute);
+  return dwjobs::FormatPosition(settings_.cdPosition, position, withMegabytes, withUnits, absolute);
 }
 
 void CZezApp::FormatPosition(char* buffer, size_t size, int32_t position, bool withMegabytes,
                              bool withUnits, bool absolute) const {
-  dwgui::FormatPosition(settings_.cdPosition, buffer, size, position, withMegabytes, withUnits,
-                        absolute);
+  dwjobs::FormatPosition(settings_.cdPosition, buffer, size, position, withMegabytes, withUnits,
+                         absolute);
 }
 
 int CZezApp::CheckAutoInsertNotification(int checkOnly) {

@@ -13,6 +13,10 @@
 #include <dwhost/ui.h>
 #include <dwlayout.h>
 
+#include "dwjobs/disc_jobs.h"
+#include "dwjobs/drive_check.h"
+#include "dwjobs/texts.h"
+
 #include "app/busy_cursor.h"
 #include "app/modal_host.h"
 #include "res/drive_strings.h"
@@ -66,37 +70,17 @@ void CCloseCdrDlg::OnInitDialog() {
   ShowMessage(RawText(IDS_CLOSE_WARNING), Text(IDS_APP_NAME), MB_OK | MB_ICONEXCLAMATION);
   (m_disc == 1 ? disc_ : session_)->setChecked(true);
   ShowStatus(QString());
-  const int ready = vcdrTestUnitReady();
-  switch (ready) {
-    case 0:
-      ShowStatus(Text(IDS_DRV_READY));
-      break;
-    case 100:
-      ShowStatus(Text(IDS_DRV_NOT_READY));
-      break;
-    case 102:
-      ShowStatus(Text(IDS_CLOSE_NO_MEDIUM));
-      break;
-    default:
-      break;
-  }
+  std::string status;
+  const int ready = dwjobs::CheckDrive(&status, dwjobs::text::kNoCdrMedium);
+  if (!status.empty()) ShowStatus(QString::fromStdString(status));
   if (ready != 0) QApplication::beep();
 }
 
 void CCloseCdrDlg::OnStart() {
-  vcdrTestUnitReady();
-  _cdrMedium_t medium{};
-  int refused = 0;
-  if (cdrGetMedium(&medium) != CDR_OK) {
-    refused = IDS_DRV_GENERAL_ERROR;
-  } else if (medium.bNotCdr == 1) {
-    refused = IDS_CLOSE_NO_MEDIUM;
-  } else if (medium.bAppendable == 0) {
-    refused = IDS_DRV_NOT_WRITABLE;
-  }
-  if (refused != 0) {
+  std::string refusal;
+  if (dwjobs::CheckMediumForClosing(&refusal) != ZEZ_OK) {
     QApplication::beep();
-    ShowStatus(Text(refused));
+    ShowStatus(QString::fromStdString(refusal));
     return;
   }
   CBusyCursor busy(this);
@@ -105,19 +89,8 @@ void CCloseCdrDlg::OnStart() {
   status_->insert(Text(IDS_CLOSE_CLOSING));
   status_->end(false);
   status_->repaint();
-  vcdrTestUnitReady();
-  cdrSetTestMode(0);
-  vcdrTestUnitReady();
-  const uint32_t result = cdrCloseSession(m_disc == 0 ? 1 : 0, 1);
-  QString text;
-  if (result == CDR_OK) {
-    cdrUnloadDisc(0);
-    text = Text(IDS_DRV_COMPLETED);
-  } else {
-    const uint32_t error = GetCDRError();
-    text = Text(IDS_DRV_CLOSE_FAILED) +
-           RawText(IDS_DRV_CODE).arg(error >> 8 & 0xFFu).arg(error & 0xFFu);
-  }
+  std::string text;
+  dwjobs::CloseSession(m_disc != 0, &text);
   QApplication::beep();
-  ShowStatus(text);
+  ShowStatus(QString::fromStdString(text));
 }

@@ -22,9 +22,12 @@
 #include <dwdrive.h>
 #include <dwlayout.h>
 
+#include "dwjobs/disc_jobs.h"
+#include "dwjobs/drive_check.h"
+#include "dwjobs/texts.h"
+
 #include "app/busy_cursor.h"
 #include "app/file_dialogs.h"
-#include "app/format_position.h"
 #include "app/modal_host.h"
 #include "app/qt_host.h"
 #include "res/app_icons.h"
@@ -36,36 +39,13 @@ using namespace dwgui;
 namespace {
 
 constexpr int kImageRole = Qt::UserRole;
-constexpr int kNumberRole = Qt::UserRole + 1;
-constexpr int kMaxTracks = 99;
-constexpr int kBlocksPerMinute = 4500;
 constexpr uint8_t kAudioPlaying = 0x11;
-// Disc kinds (indices of the kind names).
-enum DiscKind {
-  kBlank = 0,
-  kAudio = 1,
-  kCdrom = 2,
-  kMixed = 3,
-  kXa = 4,
-  kCdi = 5,
-  kHybrid = 6,
-  kExtra = 7
-};
 
 // A message text's "\r\n" marks as the information box shows them.
 QString Lines(const QString& raw) {
   QString text = raw;
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   return text;
-}
-
-QString Format(int id, const QString& a) { return Lines(RawText(id)).arg(a); }
-QString Format(int id, const QString& a, const QString& b) { return Lines(RawText(id)).arg(a, b); }
-
-QString ModeName(int mode) {
-  if (mode >= 0 && mode <= 3) return Text(IDS_MODE_LABEL_0 + mode);
-  if (mode == 4) return Text(IDS_RD_MODE_AUDIO);
-  return Text(IDS_RD_MODE_UNKNOWN);
 }
 
 // The "%s %d" item text and the number read back from it.
@@ -182,25 +162,10 @@ void CReadCdrDlg::SetStatus(const QString& text) {
   status_->repaint();
 }
 
-QString CReadCdrDlg::Position(int32_t position, bool absolute) const {
-  return QString::fromStdString(FormatPosition(positionForm_, position, false, true, absolute));
-}
-
 bool CReadCdrDlg::CheckDrive() {
-  const int ready = vcdrTestUnitReady();
-  switch (ready) {
-    case 0:
-      SetStatus(Text(IDS_DRV_READY));
-      break;
-    case 100:
-      SetStatus(Text(IDS_DRV_NOT_READY));
-      break;
-    case 102:
-      SetStatus(Text(IDS_RD_NO_CD));
-      break;
-    default:
-      break;
-  }
+  std::string status;
+  const int ready = dwjobs::CheckDrive(&status, dwjobs::text::kNoCdInsertedRefresh);
+  if (!status.empty()) SetStatus(QString::fromStdString(status));
   if (ready != 0) QApplication::beep();
   return ready == 0;
 }
@@ -260,10 +225,8 @@ void CReadCdrDlg::OnRefresh() {
   }
   SetStatus(Text(IDS_RD_READING));
   for (QPushButton* b : {play_, load_, copy_, refresh_}) b->setEnabled(false);
-  zezEnableBkground(1);
   bool readError = false;
   ReadDisc(readError);
-  zezEnableBkground(0);
   progress_->hide();
   refresh_->setEnabled(true);
   if (QTreeWidgetItem* root = FindItem(0)) {
@@ -278,191 +241,28 @@ void CReadCdrDlg::OnRefresh() {
 
 void CReadCdrDlg::ReadDisc(bool& readError) {
   QTreeWidgetItem* root = AddItem(nullptr, Text(IDS_READ_CD), -1, kImageRoot);
-  for (auto& s : sessionTable_) s = SessionEntry{};
-  for (auto& t : trackTable_) t = TrackEntry{};
-  used_ = free_ = 0;
-  loadable_ = false;
-
-  _cdrMedium_t medium{};
-  if (cdrGetMedium(&medium) != CDR_OK) {
-    readError = true;
-    return;
-  }
-  if (medium.bDataKind == 0 && medium.bAudioKind == 0) {
-    discKind_ = kBlank;
-  } else if (medium.bAudioKind == 1) {
-    discKind_ = kMixed;
-  } else if (medium.bAudioKind == 2) {
-    discKind_ = kAudio;
-  } else if (medium.bDataKind == 1) {
-    discKind_ = kCdrom;
-  } else if (medium.bDataKind == 2) {
-    discKind_ = kXa;
-  } else {
-    discKind_ = kCdi;
-  }
-  appendable_ = medium.bAppendable != 0;
-  multiSession_ = medium.bMultiSession != 0;
-
-  uint32_t capacity = 0, second = 0;
-  cdrGetCapacity(&capacity, &second);
-  const uint32_t c = capacity > 0 ? capacity - 1 : 0;
-  const bool under70 = c / kBlocksPerMinute < 70;
-  discSize_ =
-      medium.bDiscSize != 0 && medium.bDiscSize != 0xFF ? (under70 ? 2 : 3) : (under70 ? 0 : 1);
-
-  // Sessions and the first track of each.
-  uint8_t lastSession = 0, sessionCount = 0, first = 0;
-  uint8_t start[4] = {};
-  bool sessionsRead = cdrGetTOCSession(1, &lastSession, &sessionCount, &first, start) == CDR_OK;
-  if (!sessionsRead || lastSession == 0) {
-    sessionsRead = false;
-    sessions_ = 1;
-    sessionCount_ = 1;
-    sessionTable_[1].firstTrack = 1;
-    openSession_ = true;
-  } else {
-    sessions_ = std::min<int>(lastSession, kMaxTracks);
-    sessionCount_ = sessionCount;
-    openSession_ = sessions_ < sessionCount_;
-    sessionTable_[1].firstTrack = first;
-    for (int s = 2; s <= sessions_; ++s) {
-      uint8_t a = 0, b = 0, f = 0;
-      if (cdrGetTOCSession(static_cast<uint32_t>(s), &a, &b, &f, start) == CDR_OK)
-        sessionTable_[s].firstTrack = f;
-    }
-    uint8_t firstOnDisc = 0, lastOnDisc = 0;
-    _cdrTocEntry_t entries[kMaxTracks] = {};
-    cdrGetTOC(&firstOnDisc, &lastOnDisc, entries);
-    sessionTable_[std::min(sessions_ + 1, 100)].firstTrack = lastOnDisc + 1;
-  }
-  firstTrack_ = sessionTable_[1].firstTrack;
-
-  zezBkgroundRefresh();
-  _cdrTrackInfo_t info{};
-  info.bTrack = 1;
-  // A pressed CD has no track information; its table of contents gives the same facts, so
-  // that audio CDs can be played and copied too.
-  uint8_t tocFirst = 0, tocLast = 0;
-  _cdrTocEntry_t toc[kMaxTracks] = {};
-  bool fromToc = false;
-  if (cdrGetTrackInformation(&info) != CDR_OK) {
-    fromToc =
-        cdrGetTOC(&tocFirst, &tocLast, toc) == CDR_OK && tocLast >= 1 && tocLast <= kMaxTracks;
-    if (!fromToc) {
-      readError = true;
-      return;
-    }
-    info.bTrackCount = tocLast;
-  }
-  auto fromTocEntry = [&](int i, TrackEntry& track) {
-    const _cdrTocEntry_t& entry = toc[i - 1];
-    const bool data = (entry.bControl & 0x04) != 0;
-    track.mode = data ? TM_MODE1 : TM_CDDA;
-    track.kind = (entry.bControl & 0x08) != 0 ? 0xFF : 0;
-    track.copyProhibited = (entry.bControl & 0x02) != 0 ? 0 : 1;
-    track.start = vcdrConvertAddress(toc[i - 1].bStart);
-    // A pressed disc's capacity is its last block: the last track ends one block behind it.
-    const uint32_t end = i < tocLast ? vcdrConvertAddress(toc[i].bStart) : capacity + 1;
-    track.length = end > track.start ? end - track.start : 0;
-  };
-  tracks_ = std::max<int>(info.bTrackCount, 1);
-  progress_->setRange(0, tracks_);
   QtProgressCtrl progress(progress_);
-  progress.SetRange(0, tracks_);
-  progress.SetStep(1);
+  report_ = dwjobs::ReadDiscReport(&progress);
+  readError = report_.readError;
+  loadable_ = false;
+  for (const dwjobs::DiscSession& session : report_.sessionList) {
+    QTreeWidgetItem* item = AddItem(root, Text(IDS_READ_SESSION), session.number, kImageSession);
+    for (int i = session.firstTrack; i < session.firstTrack + session.count; ++i) {
+      if (const dwjobs::DiscTrack* track = report_.Track(i))
+        AddItem(item, Text(IDS_READ_TRACK), i, track->IsAudio() ? kImageAudio : kImageData);
+    }
+  }
+}
 
-  const bool blank = discKind_ == kBlank;
-  const int loopSessions = sessions_ + (appendable_ && sessionsRead ? 1 : 0);
-  for (int k = 1; k <= loopSessions && k <= kMaxTracks; ++k) {
-    const int firstOfSession = sessionTable_[k].firstTrack;
-    int last = k < loopSessions ? sessionTable_[k + 1].firstTrack - 1 : tracks_;
-    if (!appendable_) last = std::max(last, firstOfSession);
-    if (last < firstOfSession) {
-      sessionTable_[k].count = 0;
-      if (openSession_) AddItem(root, Text(IDS_READ_SESSION), k, kImageSession);
-      break;
-    }
-    sessionTable_[k].count = last - firstOfSession + 1;
-    QTreeWidgetItem* sessionItem = AddItem(root, Text(IDS_READ_SESSION), k, kImageSession);
-    if (blank) {
-      sessionTable_[k].count = 0;
-      tracks_ = 0;
-      continue;
-    }
-    for (int i = firstOfSession; i <= last && i < 100; ++i) {
-      zezBkgroundRefresh();
-      TrackEntry& track = trackTable_[i];
-      if (fromToc) {
-        fromTocEntry(i, track);
-      } else {
-        if (i > 1) {
-          info = _cdrTrackInfo_t{};
-          info.bTrack = static_cast<uint8_t>(i);
-          cdrGetTrackInformation(&info);
-        }
-        track.mode = discKind_ == kCdi ? 0 : info.bDataMode;
-        track.kind = info.bTrackKind;
-        track.copyProhibited = info.bCopyProhibited;
-        track.start = vcdrConvertAddress(info.bStart);
-        track.length = info.dwLength;
-      }
-      AddItem(sessionItem, Text(IDS_READ_TRACK), i,
-              track.mode == TM_CDDA ? kImageAudio : kImageData);
-      progress.StepIt();
-    }
-  }
+const dwjobs::DiscTrack* CReadCdrDlg::SelectedTrack() const { return report_.Track(selected_); }
 
-  // Used and free space and the session lengths.
-  const int lastTrack = tracks_;
-  if (sessions_ == 1 && sessionCount_ != 2) {
-    if (blank) {
-      used_ = 0;
-      free_ = c;
-    } else if (appendable_) {
-      used_ = trackTable_[lastTrack].start + trackTable_[lastTrack].length;
-      free_ = c > used_ ? c - used_ : 0;
-    } else {
-      used_ = c;
-      free_ = 0;
-    }
-    sessionTable_[1].length = blank ? 0 : used_ - std::min(used_, trackTable_[firstTrack_].start);
-  } else {
-    for (int k = 1; k <= sessions_; ++k) {
-      const uint32_t begin = trackTable_[sessionTable_[k].firstTrack].start;
-      if (k < sessions_) {
-        const uint32_t next = trackTable_[sessionTable_[k + 1].firstTrack].start;
-        sessionTable_[k].length = next > begin ? next - begin : 0;
-      } else if (appendable_) {
-        uint8_t address[4] = {};
-        cdrGetFirstWritableAddr(0, 0, 1, address);
-        used_ = vcdrConvertAddress(address);
-        free_ = c > used_ ? c - used_ : 0;
-        sessionTable_[k].length = used_ > begin ? used_ - begin : 0;
-      } else {
-        used_ = c;
-        free_ = 0;
-        sessionTable_[k].length = c > begin ? c - begin : 0;
-      }
-    }
-    if (appendable_ && sessionsRead && sessions_ < kMaxTracks) {
-      // The open session after the last track: it starts where the next track would.
-      SessionEntry& open = sessionTable_[sessions_ + 1];
-      open.firstTrack = lastTrack + 1;
-      _cdrTrackInfo_t next{};
-      next.bTrack = static_cast<uint8_t>(lastTrack + 1);
-      if (lastTrack + 1 < 100 && cdrGetTrackInformation(&next) == CDR_OK) {
-        trackTable_[lastTrack + 1].start = vcdrConvertAddress(next.bStart);
-      }
-      open.length = 0;
-    }
-  }
-  // An audio first session followed by a data session is a CD-Extra disc.
-  if (sessions_ >= 2 && sessions_ <= 3) {
-    const int mode1 = trackTable_[sessionTable_[1].firstTrack].mode;
-    const int mode2 = trackTable_[sessionTable_[2].firstTrack].mode;
-    if (mode1 == TM_CDDA && (mode2 == TM_MODE1 || mode2 == TM_M2F1)) discKind_ = kExtra;
-  }
+void CReadCdrDlg::SetCopyButtons(bool enabled) {
+  const dwjobs::DiscTrack* track = SelectedTrack();
+  const bool audio = track != nullptr && track->IsAudio();
+  copy_->setEnabled(enabled);
+  refresh_->setEnabled(enabled);
+  play_->setEnabled(enabled && audio);
+  load_->setEnabled(enabled && !audio && loadable_ && report_.appendable);
 }
 
 void CReadCdrDlg::StopPlay() {
@@ -488,57 +288,32 @@ void CReadCdrDlg::OnSelectionChanged() {
   ShowInformation(image);
 }
 
-QString CReadCdrDlg::TrackText(const TrackEntry& track) {
-  QString text = Format(IDS_RD_TRACK_INFO, ModeName(track.mode),
-                        Position(static_cast<int32_t>(track.start), false));
-  text += Format(IDS_RD_TRACK_LENGTH, Position(static_cast<int32_t>(track.length), true));
-  copy_->setEnabled(true);
-  if (track.mode == TM_MODE1) loadable_ = true;
-  return text;
-}
-
 void CReadCdrDlg::ShowInformation(int image) {
-  QString text;
-  const int n = std::clamp(selected_, 0, 100);
+  std::string text;
+  const dwjobs::DiscTrack* track = SelectedTrack();
   switch (image) {
-    case kImageRoot: {
-      text = Format(IDS_RD_ROOT_KIND, Text(IDS_RD_KIND_0 + discKind_),
-                    Text(IDS_RD_SIZE_0 + discSize_));
-      text += Text(multiSession_ ? IDS_RD_MULTI : IDS_RD_SINGLE) + QLatin1Char('\n');
-      const int trackCount = tracks_ > 0 ? tracks_ - firstTrack_ + 1 : 0;
-      text += Format(IDS_RD_COUNTS, QString::number(sessions_), QString::number(trackCount));
-      text += Format(IDS_RD_SPACE, Position(static_cast<int32_t>(used_), false),
-                     Position(static_cast<int32_t>(free_), true));
-      text += Format(IDS_RD_ADDITIONAL, Text(appendable_ ? IDS_READ_YES : IDS_READ_NO),
-                     Text(openSession_ ? IDS_READ_NO : IDS_READ_YES));
+    case kImageRoot:
+      text = dwjobs::DiscText(report_, positionForm_);
       break;
-    }
-    case kImageSession: {
-      const SessionEntry& session = sessionTable_[n];
-      const uint32_t start = trackTable_[std::clamp(session.firstTrack, 0, 100)].start;
-      text = Format(IDS_RD_SESSION_INFO, Position(static_cast<int32_t>(start), false),
-                    Position(static_cast<int32_t>(session.length), true));
-      text += Format(IDS_RD_SESSION_TRACKS, QString::number(session.count));
+    case kImageSession:
+      if (const dwjobs::DiscSession* session = report_.Session(selected_))
+        text = dwjobs::SessionText(*session, positionForm_);
       break;
-    }
-    case kImageAudio: {
-      const TrackEntry& track = trackTable_[n];
-      text = TrackText(track);
-      // The record's copy bit and its four-channel kind, not bits of the kind number.
-      text += Lines(
-          RawText(track.copyProhibited != 0 ? IDS_RD_COPY_PROHIBITED : IDS_RD_COPY_PERMITTED));
-      text += Lines(RawText(track.kind == 0xFF ? IDS_RD_FOUR_CHANNEL : IDS_RD_TWO_CHANNEL));
-      play_->setEnabled(true);
-      break;
-    }
+    case kImageAudio:
     case kImageData:
-      text = TrackText(trackTable_[n]);
-      load_->setEnabled(loadable_ && appendable_);
+      if (track == nullptr) break;
+      text = dwjobs::TrackText(*track, positionForm_);
+      copy_->setEnabled(true);
+      if (track->mode == TM_MODE1) loadable_ = true;
+      if (image == kImageAudio)
+        play_->setEnabled(true);
+      else
+        load_->setEnabled(loadable_ && report_.appendable);
       break;
     default:
       break;
   }
-  info_->setPlainText(text);
+  info_->setPlainText(Lines(QString::fromStdString(text)));
 }
 
 void CReadCdrDlg::OnPlay() {
@@ -549,13 +324,8 @@ void CReadCdrDlg::OnPlay() {
     refresh_->setEnabled(true);
     return;
   }
-  const TrackEntry& track = trackTable_[std::clamp(selected_, 0, 100)];
-  uint32_t result = cdrPlay(track.start, track.length);
-  if (result != CDR_OK) {
-    cdrSeek(track.start);
-    result = cdrPlay(track.start, track.length);
-  }
-  if (result == CDR_OK) {
+  const dwjobs::DiscTrack* track = SelectedTrack();
+  if (track != nullptr && dwjobs::PlayTrack(*track) == CDR_OK) {
     play_->setText(Text(IDS_READ_STOP));
     copy_->setEnabled(false);
     refresh_->setEnabled(false);
@@ -565,9 +335,10 @@ void CReadCdrDlg::OnPlay() {
 
 void CReadCdrDlg::OnCopy() {
   if (!CheckDrive()) return;
-  const int n = std::clamp(selected_, 0, 100);
-  const TrackEntry track = trackTable_[n];
-  const bool audio = track.mode == TM_CDDA;
+  const dwjobs::DiscTrack* selected = SelectedTrack();
+  if (selected == nullptr) return;
+  const dwjobs::DiscTrack track = *selected;
+  const bool audio = track.IsAudio();
   FileDialogSpec spec;
   spec.objectName = QStringLiteral("copyTrackDialog");
   spec.title = Text(IDS_RD_COPY_TITLE);
@@ -580,8 +351,6 @@ void CReadCdrDlg::OnCopy() {
   if (path.isEmpty()) return;
 
   SetStatus(Text(IDS_RD_COPYING));
-  const QString extension = QFileInfo(path).suffix();
-  static const uint32_t kBlockSizes[4] = {2336, 2048, 2056, 2332};
   int result = 0;
   uint32_t details = 0;
   {
@@ -590,59 +359,13 @@ void CReadCdrDlg::OnCopy() {
     cancel_->setEnabled(false);
     for (QPushButton* b : {play_, load_, copy_, refresh_}) b->setEnabled(false);
     QtProgressCtrl progress(progress_);
-    const QByteArray file = path.toLocal8Bit();
-    if (audio) {
-      const int wav = extension.compare(QLatin1String("wav"), Qt::CaseInsensitive) == 0 ? 1 : 0;
-      result = vcdrCopyCDDA(&details, track.start, track.length, file.constData(), wav, &progress);
-    } else {
-      const bool image = extension.compare(QLatin1String("iso"), Qt::CaseInsensitive) == 0;
-      const uint32_t blockSize = image ? kBlockSizes[track.mode <= 3 ? track.mode : 1] : 2352;
-      result = vcdrCopy(static_cast<HWND>(window_->Handle()), nullptr, &details, track.start,
-                        track.length, blockSize,
-                        static_cast<unsigned char>(track.mode <= 3 ? track.mode : 1),
-                        file.constData(), image ? 1 : 0, &progress);
-    }
+    result = dwjobs::CopyTrack(track, path.toLocal8Bit().toStdString(), window_->Handle(),
+                               &progress, &details);
     cancel_->setEnabled(true);
     progress_->hide();
-    copy_->setEnabled(true);
-    refresh_->setEnabled(true);
-    play_->setEnabled(audio);
-    load_->setEnabled(!audio && loadable_ && appendable_);
+    SetCopyButtons(true);
   }
-  QString text;
-  switch (result) {
-    case 9:
-      text = Text(IDS_RD_NOT_WRITABLE);
-      break;
-    case 10:
-      text = RawText(IDS_WR_DISK_SPACE);
-      break;
-    case 16:
-      text = Text(IDS_RD_NO_MEMORY);
-      break;
-    case 108:
-      text = Text(IDS_FAIL_READ_PARAMETER);
-      break;
-    case 110:
-      text = Text(IDS_FAIL_READ_CD);
-      break;
-    case 199:
-      text = Text(IDS_DRV_GENERAL_ERROR);
-      break;
-    case 201:
-      text = Text(IDS_WR_CANCELLED);
-      break;
-    case 0:
-      text = Text(IDS_DRV_COMPLETED);
-      break;
-    // A failed write of the output file (the C library's error number) is a failure too.
-    default:
-      text = Text(IDS_WR_APP_ERROR);
-      break;
-  }
-  if (result != 0 && details != 0)
-    text += RawText(IDS_DRV_CODE).arg(details >> 8 & 0xFFu).arg(details & 0xFFu);
-  SetStatus(text);
+  SetStatus(QString::fromStdString(dwjobs::CopyResultText(result, details)));
 }
 
 void CReadCdrDlg::OnLoad() { done(kLoadResult); }

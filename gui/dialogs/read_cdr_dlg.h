@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "dwjobs/disc_report.h"
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -40,6 +42,8 @@ class CReadCdrDlg : public QDialog {
   void OnCopy();
   void OnLoad();
 
+  // The disc as the last Refresh read it.
+  const dwjobs::DiscReport& Report() const { return report_; }
   // The number of the selected session or track (after Load: the chosen data track).
   int SelectedNumber() const { return selected_; }
   bool Playing() const { return playing_; }
@@ -61,28 +65,15 @@ class CReadCdrDlg : public QDialog {
   void timerEvent(QTimerEvent* event) override;
 
  private:
-  struct SessionEntry {
-    int firstTrack = 0;
-    int count = 0;
-    uint32_t length = 0;
-  };
-  struct TrackEntry {
-    uint8_t mode = 0;
-    uint8_t kind = 0;
-    uint8_t copyProhibited = 0;
-    uint32_t start = 0;
-    uint32_t length = 0;
-  };
-
   bool CheckDrive();
   void OnSelectionChanged();
   void StopPlay();
   QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, const QString& label, int number, int image);
   void ShowInformation(int image);
-  QString TrackText(const TrackEntry& track);
-  QString Position(int32_t position, bool absolute) const;
+  const dwjobs::DiscTrack* SelectedTrack() const;
   void SetStatus(const QString& text);
   void ReadDisc(bool& readError);
+  void SetCopyButtons(bool enabled);
 
   int positionForm_;
   bool layoutHasTree_;
@@ -90,19 +81,7 @@ class CReadCdrDlg : public QDialog {
   int selected_ = 0;
   bool playing_ = false;
   bool firstRefreshDone_ = false;
-  int discKind_ = 0;
-  int discSize_ = 0;
-  int sessions_ = 0;
-  int sessionCount_ = 0;
-  bool openSession_ = false;
-  bool appendable_ = false;
-  bool multiSession_ = false;
-  int firstTrack_ = 0;
-  int tracks_ = 0;
-  uint32_t used_ = 0;
-  uint32_t free_ = 0;
-  SessionEntry sessionTable_[101] = {};
-  TrackEntry trackTable_[101] = {};
+  dwjobs::DiscReport report_;
   bool loadable_ = false;
 
   QTreeWidget* tree_;

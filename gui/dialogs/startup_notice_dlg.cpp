@@ -112,17 +112,23 @@ CStartupNoticeDlg::CStartupNoticeDlg(int templateId, int platform, QWidget* pare
 }
 
 int CStartupNoticeDlg::LoadPicture(const QString& programPath) {
-  // The picture lies beside the program: cut the path after its last separator.
-  QString path = programPath.left(kMaxPath);
-  const int cut = path.lastIndexOf(QLatin1Char('/'));
-  path = (cut >= 0 ? path.left(cut + 1) : QString()) + QStringLiteral("INTRO.BMP");
-  picturePath_ = path;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return 0;
-  file.close();
-  // A damaged picture still shows the notice, without the picture.
-  picture_.Load(path);
-  return 1;
+  // The picture lies beside the program: cut the path after its last separator. An installed
+  // program finds it in its data folder instead; a missing picture is named by the first path.
+  QString folder = programPath.left(kMaxPath);
+  const int cut = folder.lastIndexOf(QLatin1Char('/'));
+  folder = cut >= 0 ? folder.left(cut + 1) : QString();
+  picturePath_ = folder + QStringLiteral("INTRO.BMP");
+  for (const QString& path :
+       {picturePath_, folder + QStringLiteral("../share/discwright/INTRO.BMP")}) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    file.close();
+    picturePath_ = path;
+    // A damaged picture still shows the notice, without the picture.
+    picture_.Load(path);
+    return 1;
+  }
+  return 0;
 }
 
 QRect CStartupNoticeDlg::PictureRect() const {

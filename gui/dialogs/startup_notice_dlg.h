@@ -21,8 +21,9 @@ class CStartupNoticeDlg : public QDialog {
 
   CStartupNoticeDlg(int templateId, int platform, QWidget* parent = nullptr);
 
-  // Loads INTRO.BMP from the folder of programPath; 1 when loaded. On 0, PicturePath() holds
-  // the full path that was tried.
+  // Loads INTRO.BMP from the folder of programPath, else from the installed data folder
+  // (<folder>/../share/discwright); 1 when loaded. On 0, PicturePath() holds the path beside
+  // the program.
   int LoadPicture(const QString& programPath);
   QString PicturePath() const { return picturePath_; }
   // 1: show the notice at the next start, 0: do not.

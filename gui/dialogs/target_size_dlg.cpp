@@ -11,6 +11,8 @@
 #include <dwlayout.h>
 
 #include "app/busy_cursor.h"
+#include "dwjobs/disc_jobs.h"
+#include "dwjobs/drive_check.h"
 #include "app/help.h"
 #include "app/modal_host.h"
 #include "dialogs/dialog_parts.h"
@@ -71,20 +73,12 @@ void CTargetSizeDlg::OnOK() {
     CBusyCursor busy(this);
     const int ready = vcdrTestUnitReady();
     if (ready != 0) {
-      status_->setText(Text(ready == 102 ? IDS_DRV_NO_CD : IDS_DRV_NOT_READY));
+      status_->setText(Text(ready == dwjobs::kNoMedium ? IDS_DRV_NO_CD : IDS_DRV_NOT_READY));
       status_->repaint();
       ShowWarning(status_->text());
     } else {
       status_->clear();
-      _cdrTrackInfo_t info{};
-      info.bTrack = 1;
-      cdrGetTrackInformation(&info);
-      // The track after the last one on the medium: its start plus the free blocks behind it.
-      info.bTrack = static_cast<uint8_t>(info.bTrackCount + 1);
-      cdrGetTrackInformation(&info);
-      uint32_t capacity = vcdrConvertAddress(info.bStart) + info.dwSecondAddress;
-      if (capacity > kMeasuredLimit) capacity = kMeasuredLimit;
-      m_capacity = capacity;
+      m_capacity = dwjobs::MeasureTargetSize();
     }
   }
   accept();

@@ -2,6 +2,8 @@
 // disc size or measured on the medium in the recorder.
 #pragma once
 
+#include "dwjobs/disc_jobs.h"
+
 #include <cstdint>
 
 #include "dialogs/init_dialog.h"
@@ -13,9 +15,8 @@ class QRadioButton;
 class CTargetSizeDlg : public CInitDialog {
   Q_OBJECT
  public:
-  static constexpr uint32_t k74MinBlocks = 333000;
-  static constexpr uint32_t k63MinBlocks = 283500;
-  static constexpr uint32_t kMeasuredLimit = 333000;
+  static constexpr uint32_t k74MinBlocks = dwjobs::k74MinuteBlocks;
+  static constexpr uint32_t k63MinBlocks = dwjobs::k63MinuteBlocks;
 
   explicit CTargetSizeDlg(QWidget* parent = nullptr);
 

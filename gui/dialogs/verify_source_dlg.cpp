@@ -13,6 +13,9 @@
 
 #include <dwlayout.h>
 
+#include "dwjobs/texts.h"
+#include "dwjobs/verify_notes.h"
+
 #include "app/qt_host.h"
 #include "frame/main_frame.h"
 #include "res/drive_strings.h"
@@ -59,22 +62,13 @@ CVerifySourceDlg::~CVerifySourceDlg() = default;
 void* CVerifySourceDlg::Handle() const { return window_->Handle(); }
 
 std::intptr_t CVerifySourceDlg::OnNotify(unsigned msg, const char* text) {
-  const QString value = text != nullptr ? QString::fromLocal8Bit(text) : QString();
-  switch (msg) {
-    case ZEZ_VERIFY_TRACK_NOT_OPENED:
-      list_->addItem(value);
+  const dwjobs::VerifyNote note = dwjobs::ReadVerifyNote(msg, text);
+  switch (note.kind) {
+    case dwjobs::VerifyNote::kProblem:
+      list_->addItem(QString::fromLocal8Bit(note.text.c_str()));
       break;
-    case ZEZ_VERIFY_NO_ACCESS:
-      list_->addItem(Text(IDS_VS_NO_ACCESS) + value);
-      break;
-    case ZEZ_VERIFY_NOT_FOUND:
-      list_->addItem(Text(IDS_VS_NOT_FOUND) + value);
-      break;
-    case ZEZ_VERIFY_SIZE_CHANGED:
-      list_->addItem(QStringLiteral("[File size changed]") + value);
-      break;
-    case ZEZ_VERIFY_READABLE:
-      fileText_ = value.left(kPathLimit);
+    case dwjobs::VerifyNote::kChecking:
+      fileText_ = QString::fromLocal8Bit(note.text.c_str()).left(kPathLimit);
       file_->setText(fileText_);
       break;
     default:
@@ -89,7 +83,7 @@ bool CVerifySourceDlg::Verify() {
   const int result = zezVerifySource(static_cast<HWND>(Handle()), nullptr);
   if (!self) return result == 0;
   allPresent_ = result == 0;
-  if (allPresent_) list_->addItem(Text(IDS_VS_SUCCESS));
+  if (allPresent_) list_->addItem(QString::fromUtf8(dwjobs::text::kVerifyOk));
   file_->setText(fileText_);
   button_->setText(Text(IDS_BTN_OK));
   return allPresent_;

@@ -22,6 +22,11 @@
 #include <dwhost/ui.h>
 #include <dwlayout.h>
 
+#include <optional>
+
+#include "dwjobs/drive_check.h"
+#include "dwjobs/texts.h"
+
 #include "app/auto_insert.h"
 #include "app/busy_cursor.h"
 #include "app/help.h"
@@ -42,27 +47,8 @@ namespace {
 
 constexpr unsigned kHelpTopic = 57;
 constexpr int kPathBuffer = 256;
-constexpr uint32_t kPregapBlocks = 150;
-// The refusal codes of Start.
-constexpr int kRefuseCancelled = 201;
-constexpr int kRefuseGeneral = 199;
-constexpr int kRefuseNotWritable = 109;
-constexpr int kRefuseNoCd = 102;
-constexpr int kNotRecorded = 255;
 
 }  // namespace
-
-namespace dwgui {
-
-QString ModeBlockText(int mode, int blockSize) {
-  const QString label = mode >= 0 && mode <= 4 ? Text(IDS_MODE_LABEL_0 + mode) : QString();
-  QString suffix = RawText(IDS_MODE_BLOCK_FORMAT);
-  suffix.replace(suffix.indexOf(QLatin1String("%s")), 2, QString::number(blockSize));
-  suffix.replace(suffix.indexOf(QLatin1String("%s")), 2, Text(IDS_BYTES));
-  return label + suffix;
-}
-
-}  // namespace dwgui
 
 CWriteCdrDlg::CWriteCdrDlg(CMainFrame& frame, QWidget* parent)
     : CInitDialog(parent), frame_(frame) {
@@ -224,58 +210,17 @@ void CWriteCdrDlg::OnInitDialog() {
 void CWriteCdrDlg::OnRefresh() { FillInformation(false); }
 
 void CWriteCdrDlg::FillInformation(bool full) {
-  _zezSessionProp_t session{};
-  zezGetSessionProp(0, &session);
-  _zezTrackProp_t track{};
-  char path[kPathBuffer] = {};
-  track.lpszSource = path;
-  const bool hasTrack = zezGetTrackProp(0, &track, sizeof path) == 0;
-  closeOption_ = session.dwCloseMode <= uint32_t(kCloseDisc) ? static_cast<int>(session.dwCloseMode)
-                                                             : int(kCloseDisc);
-  leaveOpenNotAllowed_ = false;
-  closeRadios_[kLeaveOpen]->setEnabled(true);
-  dao_->setEnabled(true);
-  temp_->setEnabled(true);
-
-  bool switchDaoOn = false;
-  switch (session.eMode) {
-    case DM_AUDIO:
-      discType_->setText(Text(IDS_DT_AUDIO));
-      if (closeOption_ == kCloseSession) closeOption_ = kLeaveOpen;
-      switchDaoOn = full;
-      break;
-    case DM_CDROM:
-      leaveOpenNotAllowed_ = true;
-      discType_->setText(Text(IDS_DT_CDROM));
-      closeRadios_[kLeaveOpen]->setEnabled(false);
-      if (closeOption_ == kLeaveOpen) closeOption_ = kCloseSession;
-      dao_->setEnabled(false);
-      break;
-    case DM_MIXED:
-      discType_->setText(Text(IDS_DT_MIXED));
-      switchDaoOn = full;
-      break;
-    case DM_XA:
-      discType_->setText(Text(IDS_DT_XA));
-      switchDaoOn = full;
-      break;
-    case DM_EXTRA:
-      discType_->setText(Text(IDS_DT_EXTRA));
-      break;
-    default:
-      break;
-  }
-
-  mode_->setText(hasTrack ? ModeBlockText(track.bMode, track.eBlkSize) : QString());
-  track0IsTree_ = false;
-  if (hasTrack && track.eSource == TS_TREE) {
-    source_->setText(Text(IDS_INDEX_FILING_SYSTEM));
-    track0IsTree_ = true;
-    dao_->setEnabled(false);
-  } else {
-    source_->setText(hasTrack ? QString::fromLocal8Bit(path) : QString());
-    temp_->setEnabled(false);
-  }
+  const dwjobs::RecordingLayout layout = dwjobs::ReadRecordingLayout();
+  closeOption_ = static_cast<int>(layout.closeOption);
+  leaveOpenNotAllowed_ = !layout.leaveOpenAllowed;
+  closeRadios_[kLeaveOpen]->setEnabled(layout.leaveOpenAllowed);
+  dao_->setEnabled(layout.daoAllowed);
+  temp_->setEnabled(layout.treeFirst);
+  discType_->setText(QString::fromStdString(layout.discType));
+  mode_->setText(QString::fromStdString(layout.modeBlockSize));
+  source_->setText(QString::fromLocal8Bit(layout.source.c_str()));
+  track0IsTree_ = layout.treeFirst;
+  const bool switchDaoOn = full && layout.daoDefault;
   if (discAtOnce_) {
     // A refresh keeps disc-at-once on; the close option it forces stays forced.
     savedCloseOption_ = closeOption_;
@@ -290,8 +235,7 @@ void CWriteCdrDlg::FillInformation(bool full) {
     speed_->clear();
     speed_->addItem(Text(IDS_WR_1X));
     speed_->addItem(Text(IDS_WR_2X));
-    speed_->setCurrentIndex(
-        hasTrack && track.bWriteSpeed >= 1 && track.bWriteSpeed <= 2 ? track.bWriteSpeed - 1 : -1);
+    speed_->setCurrentIndex(layout.speed - 1);
   }
   if (!noProgress_->isChecked()) progress_->setValue(0);
   UpdateControls();
@@ -338,40 +282,53 @@ bool CWriteCdrDlg::CheckDrive() {
   return ready == 0;
 }
 
-void CWriteCdrDlg::OnStart() {
-  vcdrTestUnitReady();
-  int refused = 0;
-  _cdrMedium_t medium{};
-  if (cdrGetMedium(&medium) != CDR_OK) {
-    refused = kRefuseGeneral;
-  } else if (medium.bNotCdr != 0) {
-    refused = kRefuseNoCd;
-  } else if (medium.bAppendable == 0) {
-    refused = kRefuseNotWritable;
+// The dialog's view of a pass: its bar and its three text boxes, the busy cursor.
+class CWriteCdrDlg::PassView : public dwjobs::RecordingView {
+ public:
+  explicit PassView(CWriteCdrDlg& dialog)
+      : dialog_(dialog),
+        progress_(dialog.noProgress_->isChecked() ? nullptr : dialog.progress_),
+        status_(dialog.status_),
+        source_(dialog.source_),
+        mode_(dialog.mode_) {}
+  bool DriveReady() override { return dialog_.CheckDrive(); }
+  CProgressCtrl* Progress() override {
+    return dialog_.noProgress_->isChecked() ? nullptr : &progress_;
   }
-  if (refused == 0 && dwhost::PlatformKind() == dwhost::kPlatformWin95 &&
+  CEdit* StatusBox() override { return &status_; }
+  CEdit* SourceBox() override { return &source_; }
+  CEdit* ModeBox() override { return &mode_; }
+  void PassStarts(unsigned char) override {
+    busy_.emplace(&dialog_);
+    if (onRecordingStarts != nullptr) onRecordingStarts(dialog_);
+  }
+  void PassEnded(int result, const std::string& text) override {
+    busy_.reset();
+    // A pass that did not start has said why (drive check, space message).
+    if (result != dwjobs::kNotRecorded) dialog_.SetStatus(QString::fromStdString(text));
+  }
+
+ private:
+  CWriteCdrDlg& dialog_;
+  QtProgressCtrl progress_;
+  QtEdit status_, source_, mode_;
+  std::optional<CBusyCursor> busy_;
+};
+
+void CWriteCdrDlg::OnStart() {
+  std::string refusal;
+  int refused = dwjobs::CheckMediumForRecording(&refusal);
+  if (refused == ZEZ_OK && dwhost::PlatformKind() == dwhost::kPlatformWin95 &&
       CheckAutoInsertNotification(1) == 1) {
     ShowMessage(RawText(IDS_WR_AUTO_INSERT), Text(IDS_APP_NAME), MB_OK | MB_ICONEXCLAMATION);
-    refused = kRefuseCancelled;
+    refused = ZEZ_ANSWER_CANCEL;
+    refusal = dwjobs::text::kCancelled;
   }
   char path[4096] = {};
   tempPath_ = zezGetTempImagePath(path, sizeof path) > 0 ? QString::fromLocal8Bit(path) : QString();
   tempImageWritten_ = false;
-  if (refused != 0) {
-    switch (refused) {
-      case kRefuseCancelled:
-        SetStatus(Text(IDS_WR_CANCELLED));
-        break;
-      case kRefuseGeneral:
-        SetStatus(Text(IDS_DRV_GENERAL_ERROR));
-        break;
-      case kRefuseNotWritable:
-        SetStatus(Text(IDS_DRV_NOT_WRITABLE));
-        break;
-      default:
-        SetStatus(Text(IDS_DRV_NO_CD));
-        break;
-    }
+  if (refused != ZEZ_OK) {
+    SetStatus(QString::fromStdString(refusal));
     return;
   }
 
@@ -380,24 +337,8 @@ void CWriteCdrDlg::OnStart() {
   if (!noProgress_->isChecked()) progress_->setValue(0);
   if (useTempImage_ && track0IsTree_ && !tempPath_.isEmpty()) tempImageWritten_ = WriteTempImage();
 
-  switch (writeOption_) {
-    case kQuickTest:
-      RecordOnce(ZEZ_TEST_QUICK);
-      break;
-    case kFullTest:
-      RecordOnce(ZEZ_TEST_FULL);
-      break;
-    case kWrite:
-      RecordOnce(ZEZ_TEST_OFF);
-      break;
-    case kWriteAfterFull:
-      if (RecordOnce(ZEZ_TEST_FULL) == 0 && CheckDrive()) RecordOnce(ZEZ_TEST_OFF);
-      break;
-    case kWriteAfterQuick:
-    default:
-      if (RecordOnce(ZEZ_TEST_QUICK) == 0 && CheckDrive()) RecordOnce(ZEZ_TEST_OFF);
-      break;
-  }
+  PassView view(*this);
+  dwjobs::RecordPasses(Choices(), tempImageWritten_, view);
 
   cancel_->setEnabled(true);
   recording_ = false;
@@ -412,103 +353,17 @@ bool CWriteCdrDlg::WriteTempImage() {
   const int treeTrack = tree != nullptr ? tree->TreeTrackIndex() : -1;
   QtProgressCtrl progress(noProgress_->isChecked() ? nullptr : progress_);
   QtEdit status(status_);
-  const int result = vfsWriteIso(treeTrack, tempPath_.toLocal8Bit().constData(),
-                                 noProgress_->isChecked() ? nullptr : &progress, &status);
-  if (result == 0) return true;
-  const QString caption = Text(IDS_WRITE_ISO);
-  const unsigned style = MB_OK | MB_ICONEXCLAMATION;
-  switch (result) {
-    case 1:
-      ShowMessage(Text(IDS_INVALID_PARAMETER), caption, style);
-      break;
-    case 9:
-      ShowMessage(Text(IDS_FAIL_OPEN_FILE, tempPath_), caption, style);
-      break;
-    case 10:
-      // The working directory's drive: on this system the folder that holds the image.
-      ShowMessage(Text(IDS_WR_TEMP_NO_SPACE, QFileInfo(tempPath_).absolutePath()), caption, style);
-      break;
-    case 110:
-      ShowMessage(Text(IDS_FAIL_CREATE_FILE, tempPath_), caption, style);
-      break;
-    case 20:
-      break;  // no message
-    default:
-      ShowMessage(Text(IDS_ISO_FAILED_OTHER, QString::number(result)), caption, style);
-      break;
-  }
-  QFile::remove(tempPath_);
-  return false;
+  return dwjobs::WriteTemporaryImage(treeTrack, tempPath_.toLocal8Bit().toStdString(),
+                                     noProgress_->isChecked() ? nullptr : &progress, &status);
 }
 
-int CWriteCdrDlg::RecordOnce(unsigned char testMode) {
-  CBusyCursor busy(this);
-  if (!CheckDrive()) return kNotRecorded;
-  const uint32_t total = zezGetTotalBlk();
-  uint32_t capacity = 0;
-  uint32_t second = 0;
-  cdrGetCapacity(&capacity, &second);
-  uint8_t address[4] = {};
-  cdrGetFirstWritableAddr(0, 0, 1, address);
-  const uint32_t firstWritable = vcdrConvertAddress(address);
-  // In 64 bits: a medium whose first writable address lies behind its capacity has no room.
-  if (int64_t(total) + kPregapBlocks > int64_t(capacity) - int64_t(firstWritable)) {
-    ShowMessage(RawText(IDS_SPACE_NOT_ENOUGH), Text(IDS_APP_NAME),
-                MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL | MB_SETFOREGROUND);
-    return kNotRecorded;
-  }
-  const uint32_t endBlock = firstWritable + total + kPregapBlocks;
-  _zezSessionProp_t session{};
-  zezGetSessionProp(0, &session);
-  session.dwCloseMode = static_cast<uint32_t>(closeOption_);
-  zezSetSessionProp(0, &session);
-
-  const bool withProgress = !noProgress_->isChecked();
-  QtProgressCtrl progress(withProgress ? progress_ : nullptr);
-  QtEdit status(status_);
-  QtEdit sourceBox(source_);
-  QtEdit modeBox(mode_);
-  const int speed = speed_->currentIndex() >= 0 ? speed_->currentIndex() + 1 : 2;
-  cdrSetWrSp(static_cast<uint32_t>(speed));
-  if (onRecordingStarts != nullptr) onRecordingStarts(*this);
-  uint32_t details = 0;
-  const int result = zezBurnIt(nullptr, &details, endBlock, speed, testMode, discAtOnce_ ? 1 : 0,
-                               tempImageWritten_ ? 1 : 0, writeOption_, copy_->isChecked() ? 1 : 0,
-                               withProgress ? &progress : nullptr, &status, &sourceBox, &modeBox);
-  QString text = ResultText(result, speed);
-  const bool showCode = details != 0 && result != 0 && result != 20 && result != 21 &&
-                        result != 26 && result != 105 && result != 109 && result != 201;
-  if (showCode) text += RawText(IDS_DRV_CODE).arg(details >> 8 & 0xFFu).arg(details & 0xFFu);
-  SetStatus(text);
-  return result;
-}
-
-QString CWriteCdrDlg::ResultText(int result, int speed) const {
-  switch (result) {
-    case 0:
-      if (writeOption_ == kFullTest) return Text(IDS_WR_FULL_OK);
-      if (writeOption_ == kQuickTest) return Text(IDS_WR_QUICK_OK);
-      return Text(IDS_DRV_COMPLETED);
-    case 10:
-      return RawText(IDS_WR_DISK_SPACE);
-    case 20:
-      return Text(IDS_WR_FAIL_OPEN);
-    case 21:
-    case 105:
-      return Text(speed == 1 ? IDS_WR_SLOW_1X : IDS_WR_SLOW_2X);
-    case 26:
-      return Text(IDS_WR_DAO_BLANK);
-    case 106:
-      return Text(IDS_DRV_CLOSE_FAILED);
-    case 107:
-      return Text(IDS_WR_WRITE_PARA);
-    case 109:
-      return Text(IDS_DRV_NOT_WRITABLE);
-    case 199:
-      return Text(IDS_DRV_GENERAL_ERROR);
-    case 201:
-      return Text(IDS_WR_CANCELLED);
-    default:
-      return Text(IDS_WR_APP_ERROR);
-  }
+dwjobs::RecordingChoices CWriteCdrDlg::Choices() const {
+  dwjobs::RecordingChoices choices;
+  choices.writeOption = writeOption_;
+  choices.closeOption = static_cast<uint32_t>(closeOption_);
+  choices.discAtOnce = discAtOnce_;
+  choices.copyPermitted = copy_->isChecked();
+  choices.tempImage = useTempImage_;
+  choices.speed = speed_->currentIndex() >= 0 ? speed_->currentIndex() + 1 : 2;
+  return choices;
 }

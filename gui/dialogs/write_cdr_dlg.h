@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "dialogs/init_dialog.h"
+#include "dwjobs/recording_plan.h"
 
 class CMainFrame;
 class QCheckBox;
@@ -76,9 +77,9 @@ class CWriteCdrDlg : public CInitDialog {
   void FillInformation(bool full);
   bool CheckDrive();
   void UpdateControls();
+  class PassView;
+  dwjobs::RecordingChoices Choices() const;
   bool WriteTempImage();
-  int RecordOnce(unsigned char testMode);
-  QString ResultText(int result, int speed) const;
   void SetStatus(const QString& text);
 
   CMainFrame& frame_;
@@ -109,8 +110,3 @@ class CWriteCdrDlg : public CInitDialog {
   QPushButton* cancel_;
   QPushButton* refresh_;
 };
-
-namespace dwgui {
-// The mode label of a track mode with its block size: "Mode 1  (2048 Bytes)".
-QString ModeBlockText(int mode, int blockSize);
-}  // namespace dwgui

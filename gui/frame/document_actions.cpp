@@ -9,6 +9,8 @@
 #include <dwhost/ui.h>
 #include <dwlayout.h>
 
+#include "dwjobs/disc_jobs.h"
+
 #include "app/file_dialogs.h"
 #include "app/modal_host.h"
 #include "app/qt_host.h"
@@ -70,32 +72,14 @@ void WriteIsoImage(CMainFrame& frame, int treeTrack) {
     result = vfsWriteIso(treeTrack, path.toLocal8Bit().constData(), &progress, nullptr);
     frame.RemovePaneControl();
   }
-  const QString caption = Text(IDS_WRITE_ISO);
-  switch (result) {
-    case 0:
-      ShowMessage(Text(IDS_ISO_CREATED, path), caption, MB_OK);
-      return;
-    case 20:
-      QFile::remove(path);
-      return;  // cancelled: no message
-    case 1:
-      ShowMessage(Text(IDS_INVALID_PARAMETER), caption, MB_OK | MB_ICONEXCLAMATION);
-      break;
-    case 9:
-      ShowMessage(Text(IDS_FAIL_OPEN_FILE, path), caption, MB_OK | MB_ICONEXCLAMATION);
-      break;
-    case 10:
-      ShowMessage(RawText(IDS_DISK_SPACE), caption, MB_OK | MB_ICONEXCLAMATION);
-      break;
-    case 110:
-      ShowMessage(Text(IDS_FAIL_CREATE_FILE, path), caption, MB_OK | MB_ICONEXCLAMATION);
-      break;
-    default:
-      ShowMessage(Text(IDS_ISO_FAILED_OTHER, QString::number(result)), caption,
-                  MB_OK | MB_ICONEXCLAMATION);
-      break;
+  const QString text = QString::fromLocal8Bit(
+      dwjobs::WriteIsoResultText(result, path.toLocal8Bit().toStdString()).c_str());
+  if (result == ZEZ_OK) {
+    ShowMessage(text, Text(IDS_WRITE_ISO), MB_OK);
+    return;
   }
-  QFile::remove(path);
+  if (!text.isEmpty()) ShowMessage(text, Text(IDS_WRITE_ISO), MB_OK | MB_ICONEXCLAMATION);
+  // The engine puts the image in place only when it is whole: the file keeps what it held.
 }
 
 void ReadCdr(CMainFrame& frame) {
@@ -119,25 +103,7 @@ void LoadSession(CMainFrame& frame, int chosenTrack) {
     frame.UpdateStatus();
     doc.SetModifiedFlag(true);
   } else {
-    int text = IDS_LOAD_FAILED_OTHER;
-    switch (result) {
-      case 103:
-        text = IDS_TRACK_NOT_ISO;
-        break;
-      case 108:
-        text = IDS_FAIL_READ_PARAMETER;
-        break;
-      case 110:
-        text = IDS_FAIL_READ_CD;
-        break;
-      case 199:
-        text = IDS_CDR_GENERAL_ERROR;
-        break;
-      default:
-        break;
-    }
-    const QString message =
-        text == IDS_LOAD_FAILED_OTHER ? Text(text, QString::number(result)) : Text(text);
+    const QString message = QString::fromStdString(dwjobs::LoadSessionFailureText(result));
     ShowMessage(message, Text(IDS_APP_NAME), MB_OK | MB_ICONSTOP);
   }
   frame.FinishBackgroundOperation();

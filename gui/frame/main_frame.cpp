@@ -30,7 +30,7 @@
 #include "frame/dialog_seams.h"
 #include "frame/document_actions.h"
 #include "frame/engine_state.h"
-#include "frame/status_text.h"
+#include "dwjobs/layout_status.h"
 #include "frame/zez_doc.h"
 #include "panes/list_view.h"
 #include "panes/tree_view.h"
@@ -382,13 +382,14 @@ bool CMainFrame::CanWriteIsoImage() const {
 }
 
 void CMainFrame::UpdateStatus() {
-  const StatusTexts texts = ComputeStatus(ReadLayoutFacts(), app_.PositionForm());
-  SetPaneText(2, texts.pane2);
+  const dwjobs::StatusTexts texts =
+      dwjobs::ComputeStatus(dwjobs::ReadLayoutFacts(), app_.PositionForm());
+  SetPaneText(2, QString::fromStdString(texts.pane2));
   if (texts.spaceExhausted) {
     ShowMessage(RawText(IDS_SPACE_NOT_ENOUGH), Text(IDS_APP_NAME),
                 MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL | MB_SETFOREGROUND);
   }
-  SetPaneText(1, texts.pane1);
+  SetPaneText(1, QString::fromStdString(texts.pane1));
   UpdateCommandUI();
 }
 

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "app/help.h"
+#include "dwjobs/volume_fields.h"
 #include "pages/vd_name_page_field.h"
 #include "res/string_table.h"
 
@@ -63,8 +64,8 @@ CVDDatePage::CVDDatePage(QWidget* parent)
       edit->setFont(fixed);
       edit->setFixedWidth(QFontMetrics(fixed).horizontalAdvance(QStringLiteral("000000000")) + 14);
     }
-    check_->Add(dateEdits_[row], &m_date[row], kHalf, kDigits, IDS_DIGITS_ONLY, false);
-    check_->Add(timeEdits_[row], &m_time[row], kHalf, kDigits, IDS_DIGITS_ONLY, false);
+    check_->Add(dateEdits_[row], &m_date[row], kHalf, dwjobs::kDigits, IDS_DIGITS_ONLY, false);
+    check_->Add(timeEdits_[row], &m_time[row], kHalf, dwjobs::kDigits, IDS_DIGITS_ONLY, false);
     label->setBuddy(dateEdits_[row]);
     grid->addWidget(dateEdits_[row], row + 1, 1);
     grid->addWidget(timeEdits_[row], row + 1, 2);
@@ -89,12 +90,7 @@ void CVDDatePage::OnInitDialog() { check_->Refresh(); }
 
 void CVDDatePage::SaveVolDesc(tagIsoVolumeDescriptor& desc) {
   for (int row = 0; row < kRowCount; ++row) {
-    char* field = DateField(desc, row);
-    std::memset(field, '0', kFieldWidth - 1);
-    const QByteArray date = m_date[row].toLatin1().left(kHalf);
-    const QByteArray time = m_time[row].toLatin1().left(kHalf);
-    std::memcpy(field, date.constData(), date.size());
-    std::memcpy(field + kHalf, time.constData(), time.size());
-    field[kFieldWidth - 1] = 0;  // offset from Greenwich
+    dwjobs::WriteVolumeDate(DateField(desc, row), m_date[row].toLatin1().toStdString(),
+                            m_time[row].toLatin1().toStdString());
   }
 }

@@ -8,6 +8,7 @@
 #include <dwdrive.h>
 
 #include "app/help.h"
+#include "dwjobs/volume_fields.h"
 #include "pages/vd_name_page_field.h"
 #include "res/string_table.h"
 
@@ -16,31 +17,28 @@ using namespace dwgui;
 namespace {
 
 constexpr unsigned kTemplateId = 193;  // the names page's template (help context)
-constexpr int kFileIdWidth = 37;
-constexpr int kLongWidth = 128;
-constexpr int kShortWidth = 32;
+using dwjobs::kFileIdWidth;
+using dwjobs::kLongIdWidth;
+using dwjobs::kShortIdWidth;
 
 QString ReadField(const char* field, int width) {
-  char text[kLongWidth + 1] = {};
-  isoAString(field, width, text);
-  return QString::fromLatin1(text);
+  return QString::fromLatin1(dwjobs::ReadVolumeText(field, width).c_str());
 }
 
 void WriteField(char* field, const QString& value, int width) {
-  const QByteArray bytes = value.toLatin1();
-  AStringISO(field, bytes.constData(), width, ' ');
+  dwjobs::WriteVolumeText(field, value.toLatin1().toStdString(), width);
 }
 
-// A file identifier split at its first dot: the name before it, everything after it.
 void SplitFileId(const QString& id, QString& name, QString& ext) {
-  const int dot = id.indexOf(QLatin1Char('.'));
-  name = dot < 0 ? id : id.left(dot);
-  ext = dot < 0 ? QString() : id.mid(dot + 1);
+  std::string n, e;
+  dwjobs::SplitFileId(id.toLatin1().toStdString(), &n, &e);
+  name = QString::fromLatin1(n.c_str());
+  ext = QString::fromLatin1(e.c_str());
 }
 
 QString JoinFileId(const QString& name, const QString& ext) {
-  if (name.isEmpty()) return QString();  // the extension goes with the name
-  return ext.isEmpty() ? name : name + QLatin1Char('.') + ext;
+  return QString::fromLatin1(
+      dwjobs::JoinFileId(name.toLatin1().toStdString(), ext.toLatin1().toStdString()).c_str());
 }
 
 }  // namespace
@@ -69,12 +67,12 @@ CVDNamePage::CVDNamePage(QWidget* parent)
     bool dChars;
   };
   const Row rows[] = {
-      {IDS_SYSTEM_NAME, kSystem, kFieldCount, kShortWidth, false},
-      {IDS_PREPARER_NAME, kPreparer, kFieldCount, kLongWidth, false},
-      {IDS_VOLUME_NAME, kVolume, kFieldCount, kShortWidth, true},
-      {IDS_VOLUME_SET_NAME, kVolumeSet, kFieldCount, kLongWidth, true},
-      {IDS_PUBLISHER_NAME, kPublisher, kFieldCount, kLongWidth, false},
-      {IDS_APPLICATION_NAME, kApplication, kFieldCount, kLongWidth, false},
+      {IDS_SYSTEM_NAME, kSystem, kFieldCount, kShortIdWidth, false},
+      {IDS_PREPARER_NAME, kPreparer, kFieldCount, kLongIdWidth, false},
+      {IDS_VOLUME_NAME, kVolume, kFieldCount, kShortIdWidth, true},
+      {IDS_VOLUME_SET_NAME, kVolumeSet, kFieldCount, kLongIdWidth, true},
+      {IDS_PUBLISHER_NAME, kPublisher, kFieldCount, kLongIdWidth, false},
+      {IDS_APPLICATION_NAME, kApplication, kFieldCount, kLongIdWidth, false},
       {IDS_ABSTRACT_NAME, kAbstractName, kAbstractExt, 8, true},
       {IDS_COPYRIGHT_NAME, kCopyrightName, kCopyrightExt, 8, true},
       {IDS_BIBLIO_NAME, kBiblioName, kBiblioExt, 8, true},
@@ -91,7 +89,8 @@ CVDNamePage::CVDNamePage(QWidget* parent)
       auto* edit = new QLineEdit;
       edit->setObjectName(QString::fromLatin1(names[field]));
       edits_[field] = edit;
-      check_->Add(edit, &m_values[field], width, row.dChars ? kDCharacters : kACharacters,
+      check_->Add(edit, &m_values[field], width,
+                  row.dChars ? dwjobs::kDCharacters : dwjobs::kACharacters,
                   row.dChars ? IDS_D_CHARS_ONLY : IDS_A_CHARS_ONLY, true);
       grid->addWidget(edit, line, column, 1, span);
       return edit;
@@ -117,12 +116,12 @@ void CVDNamePage::LoadVolDesc(const tagIsoVolumeDescriptor& desc) {
               m_values[kCopyrightExt]);
   SplitFileId(ReadField(desc.szBiblioFile, kFileIdWidth), m_values[kBiblioName],
               m_values[kBiblioExt]);
-  m_values[kApplication] = ReadField(desc.szApplicationId, kLongWidth);
-  m_values[kPreparer] = ReadField(desc.szPreparerId, kLongWidth);
-  m_values[kPublisher] = ReadField(desc.szPublisherId, kLongWidth);
-  m_values[kSystem] = ReadField(desc.szSystemId, kShortWidth);
-  m_values[kVolumeSet] = ReadField(desc.szVolumeSetId, kLongWidth);
-  m_values[kVolume] = ReadField(desc.szVolumeId, kShortWidth);
+  m_values[kApplication] = ReadField(desc.szApplicationId, kLongIdWidth);
+  m_values[kPreparer] = ReadField(desc.szPreparerId, kLongIdWidth);
+  m_values[kPublisher] = ReadField(desc.szPublisherId, kLongIdWidth);
+  m_values[kSystem] = ReadField(desc.szSystemId, kShortIdWidth);
+  m_values[kVolumeSet] = ReadField(desc.szVolumeSetId, kLongIdWidth);
+  m_values[kVolume] = ReadField(desc.szVolumeId, kShortIdWidth);
   if (m_values[kVolume].isEmpty()) {
     m_values[kVolume] =
         QStringLiteral("%1%2").arg(RawText(IDS_SESSION_PREFIX)).arg(NextSessionNumber());
@@ -132,16 +131,16 @@ void CVDNamePage::LoadVolDesc(const tagIsoVolumeDescriptor& desc) {
 void CVDNamePage::OnInitDialog() { check_->Refresh(); }
 
 void CVDNamePage::SaveVolDesc(tagIsoVolumeDescriptor& desc) {
-  WriteField(desc.szApplicationId, m_values[kApplication], kLongWidth);
-  WriteField(desc.szPreparerId, m_values[kPreparer], kLongWidth);
-  WriteField(desc.szPublisherId, m_values[kPublisher], kLongWidth);
+  WriteField(desc.szApplicationId, m_values[kApplication], kLongIdWidth);
+  WriteField(desc.szPreparerId, m_values[kPreparer], kLongIdWidth);
+  WriteField(desc.szPublisherId, m_values[kPublisher], kLongIdWidth);
   WriteField(desc.szAbstractFile, JoinFileId(m_values[kAbstractName], m_values[kAbstractExt]),
              kFileIdWidth);
   WriteField(desc.szBiblioFile, JoinFileId(m_values[kBiblioName], m_values[kBiblioExt]),
              kFileIdWidth);
   WriteField(desc.szCopyrightFile, JoinFileId(m_values[kCopyrightName], m_values[kCopyrightExt]),
              kFileIdWidth);
-  WriteField(desc.szSystemId, m_values[kSystem], kShortWidth);
-  WriteField(desc.szVolumeId, m_values[kVolume], kShortWidth);
-  WriteField(desc.szVolumeSetId, m_values[kVolumeSet], kLongWidth);
+  WriteField(desc.szSystemId, m_values[kSystem], kShortIdWidth);
+  WriteField(desc.szVolumeId, m_values[kVolume], kShortIdWidth);
+  WriteField(desc.szVolumeSetId, m_values[kVolumeSet], kLongIdWidth);
 }

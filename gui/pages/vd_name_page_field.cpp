@@ -10,10 +10,6 @@
 
 namespace dwgui {
 
-const char kDCharacters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_";
-const char kACharacters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_ !\"%&'()*+,-./:;<=>?";
-const char kDigits[] = "0123456789";
-
 void CVDFieldSet::Add(QLineEdit* edit, QString* value, int maximum, const char* allowed,
                       int message, bool upperCase) {
   fields_.push_back(

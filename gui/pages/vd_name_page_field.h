@@ -12,11 +12,6 @@ class QLineEdit;
 
 namespace dwgui {
 
-// The two ISO 9660 character sets of the descriptor's text fields.
-extern const char kDCharacters[];  // "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_"
-extern const char kACharacters[];  // the d-characters, the space and 19 marks
-extern const char kDigits[];
-
 class CVDFieldSet : public QObject {
   Q_OBJECT
  public:

@@ -70,6 +70,7 @@ class CTreeView : public CPaneView {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  class DropFeedback;
   // tree_view.cpp
   void OnSelect(QTreeWidgetItem* item);
   void FillFolders(QTreeWidgetItem* folder);
@@ -90,8 +91,6 @@ class CTreeView : public CPaneView {
   // tree_drop.cpp
   void AddTrackFile(const QString& path);
   void AddToFolder(QTreeWidgetItem* target, const QStringList& paths);
-  int AddOneFile(const QString& path);
-  int AddFolder(QTreeWidgetItem* parent, const QString& path);
   void KeepAlive(bool force);
 
   QTreeWidget* tree_;
@@ -103,8 +102,5 @@ class CTreeView : public CPaneView {
   QString oldName_;  // the label being edited, as it was
   bool dragOver_ = false;
   // A drop in progress.
-  uint32_t freeBlocks_ = 0;
-  bool replaceAll_ = false;
-  bool tooDeep_ = false;
   qint64 lastKeepAlive_ = 0;
 };

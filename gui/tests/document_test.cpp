@@ -311,7 +311,7 @@ void DocumentTest::writeIsoImage() {
 }
 
 void DocumentTest::loadSessionFromBlankDisc() {
-  if (!dwtest::RecorderAvailable()) QSKIP("this build offers no emulated recorder yet");
+  QVERIFY2(dwtest::RecorderAvailable(), "the embedded default recorder is missing");
   zezNew(DM_AUDIO, 0);
   dwgui::LoadSession(*app_->MainFrame(), 1);
   // A new CD-ROM layout with its tree track, and the failure told with the program's caption.

@@ -9,8 +9,8 @@
 
 #include "app/app_settings.h"
 #include "app/file_dialogs.h"
-#include "app/format_position.h"
-#include "frame/status_text.h"
+#include "dwjobs/position.h"
+#include "dwjobs/layout_status.h"
 #include "gui_test_env.h"
 
 using namespace dwgui;
@@ -55,15 +55,16 @@ void PureTest::formatPosition() {
   QFETCH(bool, units);
   QFETCH(bool, absolute);
   QFETCH(QString, text);
-  QCOMPARE(QString::fromStdString(FormatPosition(form, position, mb, units, absolute)), text);
+  QCOMPARE(QString::fromStdString(dwjobs::FormatPosition(form, position, mb, units, absolute)),
+           text);
 }
 
 void PureTest::formatPositionBuffer() {
   char buffer[8];
   std::memset(buffer, 'x', sizeof buffer);
-  FormatPosition(1049, buffer, sizeof buffer, 333000, true, true, true);
+  dwjobs::FormatPosition(1049, buffer, sizeof buffer, 333000, true, true, true);
   QCOMPARE(QByteArray(buffer), QByteArray("74:00:0"));  // at most size - 1 characters
-  FormatPosition(1048, buffer, sizeof buffer, 5, false, false, false);
+  dwjobs::FormatPosition(1048, buffer, sizeof buffer, 5, false, false, false);
   QCOMPARE(QByteArray(buffer, sizeof buffer), QByteArray("5\0\0\0\0\0\0\0", 8));  // zero-filled
 }
 
@@ -101,7 +102,7 @@ void PureTest::statusTexts() {
   QFETCH(bool, hasTrack);
   QFETCH(int, source);
   QFETCH(QString, pane1);
-  LayoutFacts facts;
+  dwjobs::LayoutFacts facts;
   facts.mode = static_cast<eDiscMode>(mode);
   facts.naming = static_cast<eNamingStd>(naming);
   facts.hasTrack = hasTrack;
@@ -109,25 +110,27 @@ void PureTest::statusTexts() {
   facts.firstSource = static_cast<eTrackSource>(source);
   facts.capacity = 333000;
   facts.used = 150;
-  const StatusTexts texts = ComputeStatus(facts, 1048);
-  QCOMPARE(texts.pane1, pane1);
-  QCOMPARE(texts.pane2,
+  const dwjobs::StatusTexts texts = dwjobs::ComputeStatus(facts, 1048);
+  QCOMPARE(QString::fromStdString(texts.pane1), pane1);
+  QCOMPARE(QString::fromStdString(texts.pane2),
            QStringLiteral("%1 Tracks, 150 Blocks used, 332850 Blocks free").arg(facts.trackCount));
   QVERIFY(!texts.spaceExhausted);
 }
 
 void PureTest::spaceExhausted() {
-  LayoutFacts facts;
+  dwjobs::LayoutFacts facts;
   facts.capacity = 1000;
   facts.used = 1000;
   facts.trackCount = 1;
-  StatusTexts texts = ComputeStatus(facts, 1048);
-  QCOMPARE(texts.pane2, QStringLiteral("1 Tracks, 1000 Blocks used, 0 Blocks free"));
+  dwjobs::StatusTexts texts = dwjobs::ComputeStatus(facts, 1048);
+  QCOMPARE(QString::fromStdString(texts.pane2),
+           QStringLiteral("1 Tracks, 1000 Blocks used, 0 Blocks free"));
   QVERIFY(texts.spaceExhausted);
   // Used beyond the capacity shows the capacity as used and nothing free.
   facts.used = 1200;
-  texts = ComputeStatus(facts, 1049);
-  QCOMPARE(texts.pane2, QStringLiteral("1 Tracks, 00:13:25 MSF used, 00:00:00 MSF / 000 MB free"));
+  texts = dwjobs::ComputeStatus(facts, 1049);
+  QCOMPARE(QString::fromStdString(texts.pane2),
+           QStringLiteral("1 Tracks, 00:13:25 MSF used, 00:00:00 MSF / 000 MB free"));
   QVERIFY(texts.spaceExhausted);
 }
 

@@ -51,6 +51,7 @@ class StartupTest : public QObject {
   void noticeShownAndSwitchedOff();
   void noticeEscapeKeepsSetting();
   void introMissing();
+  void introFromTheDataFolder();
   void noRecorderOnBus();
   void secondInstance();
   void autoInsertNotification();
@@ -67,7 +68,7 @@ void StartupTest::init() {
   dwtest::WriteSettings(dwtest::QuietSettings());
   if (!dwtest::RecorderAvailable() &&
       QTest::currentTestFunction() != QLatin1String("noRecorderOnBus")) {
-    QSKIP("this build offers no emulated recorder yet");
+    QFAIL("the embedded default recorder is missing");
   }
 }
 
@@ -189,6 +190,21 @@ void StartupTest::introMissing() {
     QVERIFY(host.unexpected().isEmpty());  // the notice was not shown
   }
   QCOMPARE(dwhost::AppProfile().GetInt("DialogBox", "Warning", 0), 1);
+}
+
+// Installed, the picture is in <prefix>/share/discwright and the program in <prefix>/bin.
+void StartupTest::introFromTheDataFolder() {
+  QTemporaryDir prefix;
+  QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+  QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("share/discwright")));
+  const QString installed = prefix.filePath(QStringLiteral("share/discwright/INTRO.BMP"));
+  QVERIFY(QFile::copy(QFileInfo(dwtest::ProgramPath()).dir().filePath(QStringLiteral("INTRO.BMP")),
+                      installed));
+  CStartupNoticeDlg notice(CStartupNoticeDlg::kTemplateWin95, dwhost::kPlatformWin95);
+  QCOMPARE(notice.LoadPicture(prefix.filePath(QStringLiteral("bin/dwright"))), 1);
+  QVERIFY(notice.Picture().IsValid());
+  QCOMPARE(QFileInfo(notice.PicturePath()).canonicalFilePath(),
+           QFileInfo(installed).canonicalFilePath());
 }
 
 void StartupTest::noRecorderOnBus() {

@@ -1,6 +1,7 @@
 // Module loading over dlopen. Modules are looked up by file name in a fixed order of folders
-// (DWRIGHT_MODULE_PATH, the asking library's folder, libdwhost's folder) and never through the
-// system's library search, so a stray copy elsewhere is not picked up by accident.
+// (DWRIGHT_MODULE_PATH, the asking library's folder, libdwhost's folder, then the discwright
+// folder below each of the two) and never through the system's library search, so a stray copy
+// elsewhere is not picked up by accident.
 #include "dwhost/loader.h"
 
 #include <dlfcn.h>
@@ -67,8 +68,13 @@ std::vector<std::string> ModuleSearchPath(const void* anchorSymbol) {
       start = colon + 1;
     }
   }
-  AddUnique(dirs, LibraryFolderOf(anchorSymbol));
-  AddUnique(dirs, LibraryFolderOf(reinterpret_cast<const void*>(&ModuleFileName)));
+  const std::string asking = LibraryFolderOf(anchorSymbol);
+  const std::string host = LibraryFolderOf(reinterpret_cast<const void*>(&ModuleFileName));
+  AddUnique(dirs, asking);
+  AddUnique(dirs, host);
+  // Installed, the modules live in a private folder below the libraries' folder.
+  if (!asking.empty()) AddUnique(dirs, asking + "/" + kModuleSubfolder);
+  if (!host.empty()) AddUnique(dirs, host + "/" + kModuleSubfolder);
   return dirs;
 }
 

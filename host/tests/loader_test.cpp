@@ -1,5 +1,5 @@
-// Module loading by name: from DWRIGHT_MODULE_PATH first, else next to the asking library, and
-// clear errors for missing modules and symbols.
+// Module loading by name: from DWRIGHT_MODULE_PATH first, else next to the asking library, else
+// in the installed module folder below it, and clear errors for missing modules and symbols.
 #include "dwhost/loader.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +64,24 @@ TEST(Loader, AnchorNamesTheAskingLibrarysFolder) {
   auto m = dwhost::Module::Load("DWTESTMOD", anchor);
   ASSERT_TRUE(m);
   EXPECT_EQ(Where(*m), "next");
+}
+
+TEST(Loader, InstalledModuleFolderIsSearchedAfterTheLibraryFolders) {
+  ScopedEnv path("DWRIGHT_MODULE_PATH", std::nullopt);
+  const void* anchor = reinterpret_cast<const void*>(&AnchorOfThisProgram);
+  const std::string programDir = dwhost::LibraryFolderOf(anchor);
+  const std::string libDir =
+      dwhost::LibraryFolderOf(reinterpret_cast<const void*>(&dwhost::ModuleFileName));
+  ASSERT_NE(programDir, libDir);
+  EXPECT_EQ(dwhost::ModuleSearchPath(anchor),
+            (std::vector<std::string>{programDir, libDir, programDir + "/discwright",
+                                      libDir + "/discwright"}));
+  // A module that is only in lib/discwright, as after installation.
+  std::string error;
+  auto m = dwhost::Module::Load("DWTESTINST", anchor, &error);
+  ASSERT_TRUE(m) << error;
+  EXPECT_EQ(Where(*m), "installed");
+  EXPECT_EQ(m->Path(), libDir + "/discwright/DWTESTINST.so");
 }
 
 TEST(Loader, MissingModuleSaysWhereItLooked) {

@@ -258,7 +258,12 @@ Reply MmcDrive::ReadCdBlocks(const Request& request, std::int32_t lba, std::uint
     if (mode == TrackMode::Audio) {
       mainSize = (fields & 0xF8) ? kRaw : 0;
     } else {
-      SynthesizeRawSector(at, static_cast<std::uint8_t>(mode), user, UserBlockSize(mode), raw);
+      // The stored block is the raw sector from byte 16 on; only sync, header and error codes
+      // need the whole sector built.
+      if (fields & 0xA8)
+        SynthesizeRawSector(at, static_cast<std::uint8_t>(mode), user, UserBlockSize(mode), raw);
+      else
+        std::memcpy(raw + 16, user, UserBlockSize(mode));
       const SectorParts parts = PartsOf(mode);
       const std::uint8_t headers = (fields >> 5) & 0x03;
       auto take = [&](std::size_t from, std::size_t size) {

@@ -187,6 +187,10 @@ Reply MmcDrive::SynchronizeCache(const Request& request) {
     if (medium_->Simulating()) medium_->EndSimulation();
     return reply;
   }
+  // In track-at-once writing the cache flush closes the track being written, as real writers
+  // do: cdrecord-style programs send no CLOSE TRACK between tracks.
+  if (!cue_.active && (writePage_[2] & 0x0F) == 1 && medium_->HasOpenTrack())
+    return CloseOpenTrack();
   return Reply();
 }
 

@@ -1,7 +1,8 @@
 // Loading plug-in modules at run time. A bare module name ("KX710032", or the old
 // "KX710032.DLL") means the file KX710032.so, searched in the folders of DWRIGHT_MODULE_PATH
 // (a colon-separated list) first, then in the folder of the library that asks, then in the
-// folder of libdwhost. A name with a '/' is loaded as given.
+// folder of libdwhost, then in the folder kModuleSubfolder below each of those two (where an
+// installation keeps its modules: <libdir>/discwright). A name with a '/' is loaded as given.
 #pragma once
 
 #include <memory>
@@ -11,6 +12,9 @@
 #include "dwhost/export.h"
 
 namespace dwhost {
+
+// The private module folder below the libraries' folder of an installation.
+inline constexpr const char* kModuleSubfolder = "discwright";
 
 class DWHOST_API Module {
  public:

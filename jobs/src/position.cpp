@@ -1,15 +1,21 @@
-// Position texts (see format_position.h).
-#include "format_position.h"
+// Position texts (see position.h).
+#include "dwjobs/position.h"
 
 #include <cstdio>
 #include <cstring>
 
-namespace dwgui {
+#include "dwhost/profile.h"
+
+namespace dwjobs {
 namespace {
 constexpr uint32_t kLeadInBlocks = 150;  // MSF addresses count the 2-second lead-in
 constexpr uint32_t kBlocksPerMinute = 4500;
 constexpr uint32_t kBlocksPerSecond = 75;
 }  // namespace
+
+int SavedPositionForm() {
+  return dwhost::AppProfile().GetInt("View", "CDPosition", kPositionBlocks);
+}
 
 std::string FormatPosition(int form, int32_t position, bool withMegabytes, bool withUnits,
                            bool absolute) {
@@ -45,4 +51,4 @@ void FormatPosition(int form, char* buffer, size_t size, int32_t position, bool 
   std::memcpy(buffer, text.data(), text.size() < size - 1 ? text.size() : size - 1);
 }
 
-}  // namespace dwgui
+}  // namespace dwjobs

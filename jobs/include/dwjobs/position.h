@@ -6,18 +6,23 @@
 #include <cstdint>
 #include <string>
 
-namespace dwgui {
+#include "dwjobs/export.h"
+
+namespace dwjobs {
 
 // The two position forms, stored as these numbers in the "View"/"CDPosition" setting.
 inline constexpr int kPositionBlocks = 1048;
 inline constexpr int kPositionMsf = 1049;
 
+// The form saved in the settings ("View", "CDPosition"; blocks when unset).
+DWJOBS_API int SavedPositionForm();
+
 // Text of `position` in `form`; any other form gives an empty text.
-std::string FormatPosition(int form, int32_t position, bool withMegabytes, bool withUnits,
-                           bool absolute);
+DWJOBS_API std::string FormatPosition(int form, int32_t position, bool withMegabytes,
+                                      bool withUnits, bool absolute);
 
 // The same text into a caller's buffer: zero-filled first, at most size - 1 characters.
-void FormatPosition(int form, char* buffer, size_t size, int32_t position, bool withMegabytes,
-                    bool withUnits, bool absolute);
+DWJOBS_API void FormatPosition(int form, char* buffer, size_t size, int32_t position,
+                               bool withMegabytes, bool withUnits, bool absolute);
 
-}  // namespace dwgui
+}  // namespace dwjobs

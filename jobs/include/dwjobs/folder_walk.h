@@ -1,0 +1,67 @@
+// Walking a folder tree on disk the way both front ends add it to a layout: entries in one
+// order (ASCII case-insensitive, ties by bytes, whatever the locale), folders followed through
+// links but never into one of their own ancestors (by device and inode), and every entry that
+// is not walked handed to the caller with the reason.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dwjobs/export.h"
+
+namespace dwjobs {
+
+enum class SkipReason {
+  kLoop,        // a link back to a folder that contains it
+  kSpecial,     // a named pipe, socket or device
+  kUnreadable,  // a folder that cannot be listed, or an entry that cannot be examined
+  kPathTooLong  // beyond the 240-character rule of the layout
+};
+
+struct SkippedEntry {
+  std::string path;
+  SkipReason reason;
+};
+
+// The message shown for a skipped entry.
+DWJOBS_API std::string SkipText(const SkippedEntry& entry);
+
+struct FolderEntry {
+  std::string name;
+  std::string path;  // the disk path (folder path joined with name)
+  bool folder = false;
+  std::uint64_t size = 0;  // bytes of a file
+  std::uint64_t device = 0, inode = 0;
+};
+
+// The one order of entries in a folder.
+DWJOBS_API bool EntryNameBefore(const std::string& a, const std::string& b);
+
+// Lists the files and folders directly in `folder`, in the one order. Special files and entries
+// that cannot be examined go to `skipped`. False when the folder cannot be listed.
+DWJOBS_API bool ListFolder(const std::string& folder, std::vector<FolderEntry>* entries,
+                           std::vector<SkippedEntry>* skipped);
+
+// What a walk does at each step.
+class DWJOBS_API FolderVisitor {
+ public:
+  virtual ~FolderVisitor();
+  enum Step { kGoOn, kSkip, kStop };
+  // A folder about to be entered (the walk's top folder too); kSkip leaves it out.
+  virtual Step EnterFolder(const FolderEntry& folder) = 0;
+  virtual void LeaveFolder(const FolderEntry& folder) = 0;
+  virtual Step File(const FolderEntry& file) = 0;
+  virtual void Skipped(const SkippedEntry& entry) = 0;
+};
+
+// Walks the folder `path` and everything below it. False when the visitor stopped the walk.
+DWJOBS_API bool WalkFolder(const std::string& path, FolderVisitor& visitor);
+// The facts of one path as the walk sees them (links followed); false when it cannot be
+// examined.
+DWJOBS_API bool DescribePath(const std::string& path, FolderEntry* entry, bool* special);
+
+// Files and bytes below the given paths (files and folders), walked as above.
+DWJOBS_API void CountFiles(const std::vector<std::string>& paths, int* files, std::uint64_t* bytes);
+
+}  // namespace dwjobs

@@ -1,0 +1,27 @@
+// Verify Source's notifications (see verify_notes.h).
+#include "dwjobs/verify_notes.h"
+
+#include "dwjobs/texts.h"
+#include "dwlayout.h"
+
+namespace dwjobs {
+
+VerifyNote ReadVerifyNote(unsigned message, const char* sourcePath) {
+  const std::string path = sourcePath != nullptr ? sourcePath : "";
+  switch (message) {
+    case ZEZ_VERIFY_TRACK_NOT_OPENED:
+      return {VerifyNote::kProblem, path};
+    case ZEZ_VERIFY_NO_ACCESS:
+      return {VerifyNote::kProblem, text::kCantAccess + path};
+    case ZEZ_VERIFY_NOT_FOUND:
+      return {VerifyNote::kProblem, text::kFileNotFound + path};
+    case ZEZ_VERIFY_SIZE_CHANGED:
+      return {VerifyNote::kProblem, "[File size changed]" + path};
+    case ZEZ_VERIFY_READABLE:
+      return {VerifyNote::kChecking, path};
+    default:
+      return {};
+  }
+}
+
+}  // namespace dwjobs
