@@ -86,6 +86,13 @@ TEST(DevicesFileParse, FullExample) {
   EXPECT_TRUE(config.adapters[1].devices.empty());
 }
 
+TEST(DevicesFileParse, MmcWriterKind) {
+  const auto config = ParseDevicesFile("[device 5:0]\nkind = mmc\nmedium = writer\n", "/base");
+  const auto& device = config.adapters.at(0).devices.at(0);
+  EXPECT_EQ(device.spec.kind, dwemu::DeviceKind::MmcWriter);
+  EXPECT_EQ(device.spec.mediumDir, "/base/writer");
+}
+
 TEST(DevicesFileParse, DefaultsAndImplicitAdapter) {
   const auto empty = ParseDevicesFile("", "/base");
   EXPECT_TRUE(empty.realDevices);

@@ -1,6 +1,7 @@
 // Exit statuses and messages of the command line itself: usage errors give 2, failures 1 with
 // the system's message, help and version 0.
 #include "cli_fixture.h"
+#include "dwemu/media.h"
 
 namespace dwcli_test {
 namespace {
@@ -45,8 +46,31 @@ INSTANTIATE_TEST_SUITE_P(
                   "Please select file with 'cdx' extension."},
         UsageCase{"MissingIndexFile", {"ls", "missing.cdx"}, 1, "no such index file"},
         UsageCase{"MkisoNeedsOutput", {"mkiso", "a.cdx"}, 2, "-o OUT.iso"},
-        UsageCase{"VirtualNeedsOutput", {"virtual", "export", "d"}, 2, "--user-data"}),
+        UsageCase{"VirtualNeedsOutput", {"virtual", "export", "d"}, 2, "--user-data"},
+        UsageCase{"BadModel", {"virtual", "create", "d", "--model", "2"}, 2, "--model takes"},
+        UsageCase{"RewritableNeedsMmc",
+                  {"virtual", "create", "d", "--medium", "cd-rw"},
+                  2,
+                  "needs --model mmc"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+// An MMC writer's folder: the model is kept, the medium is the one asked for.
+TEST_F(CliTest, VirtualCreateMakesAnMmcWriterWithACdRw) {
+  const std::string drive = P("writer");
+  auto result =
+      Cli({"virtual", "create", drive, "--model", "mmc", "--medium", "cd-rw", "--minutes", "80"});
+  ASSERT_EQ(result.exitCode, 0) << Describe(result);
+  EXPECT_EQ(dwemu::DriveFolderModel(drive), dwemu::DriveModel::Mmc);
+  dwemu::MediumInfo info;
+  ASSERT_TRUE(dwemu::InspectMedium(drive + "/disc", &info));
+  EXPECT_TRUE(info.rewritable);
+  EXPECT_EQ(info.capacityBlocks, dwemu::kCapacity80Min);
+  // A model-1 folder is not turned into another model.
+  MakeRecorder();
+  result = Cli({"virtual", "create", DrivePath(), "--model", "mmc"});
+  EXPECT_EQ(result.exitCode, 1) << Describe(result);
+  EXPECT_EQ(dwemu::DriveFolderModel(DrivePath()), dwemu::DriveModel::Model1);
+}
 
 // Without a host adapter the drive layer cannot start; with a bus that holds no recorder the
 // scan finds none. Every disc command fails with the system's message and code.

@@ -5,11 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "dwemu/media.h"
 #include "scsi_helpers.h"
+
+namespace dwemu::testing {
+inline bool ReadText(const std::string& path, std::string* text) {
+  std::ifstream in(path);
+  if (!in) return false;
+  text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+}  // namespace dwemu::testing
 
 namespace dwemu::testing::mmc {
 
@@ -90,9 +101,11 @@ inline std::vector<std::uint8_t> CueSheet(std::uint32_t length) {
           static_cast<std::uint8_t>(length),
           0};
 }
-inline std::vector<std::uint8_t> Blank(std::uint8_t type, bool immediate = false) {
-  return {0xA1, static_cast<std::uint8_t>(type | (immediate ? 0x10 : 0)), 0, 0, 0, 0, 0, 0, 0, 0, 0,
-          0};
+inline std::vector<std::uint8_t> Blank(std::uint8_t type, bool immediate = false,
+                                       std::uint32_t address = 0) {
+  return Cat({{0xA1, static_cast<std::uint8_t>(type | (immediate ? 0x10 : 0))},
+              Be32(address),
+              {0, 0, 0, 0, 0, 0}});
 }
 }  // namespace cdb
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dwemu/image_io.h"
 #include "dwemu/sectors.h"
 #include "mmc_helpers.h"
 
@@ -74,6 +75,30 @@ TEST(MmcWriting, AudioRunOutAndLeadOutReadAsSilence) {
   Answer disc = Send(*writer, cdb::DiscInfo(), 34);
   EXPECT_EQ(disc.data[2] & 0x03, 2);
   EXPECT_EQ(Send(*writer, cdb::TrackInfo(1, 0xFF), 36).asc(), 0x24);
+}
+
+// Track at once takes the ISRC and catalog number of page 0x05 when they are marked valid.
+TEST(MmcWriting, TrackAtOnceRecordsIsrcAndCatalogFromTheWritePage) {
+  const std::string dir = TempFolder("drive");
+  auto writer = OpenWriter(dir);
+  std::vector<std::uint8_t> list(8 + 52, 0);
+  std::uint8_t* page = &list[8];
+  page[0] = 0x05;
+  page[1] = 50;
+  page[2] = 0x01;
+  page[4] = 0x00;
+  page[15] = 150;
+  page[16] = 0x80;
+  std::memcpy(page + 17, "4006381333931", 13);
+  page[32] = 0x80;
+  std::memcpy(page + 33, "USABC9900001", 12);
+  ASSERT_TRUE(Send(*writer, cdb::ModeSelect10(60), 0, list).good());
+  WriteTaoTrack(*writer, 20, 2352, 1);
+  ASSERT_TRUE(Send(*writer, cdb::Close(2)).good());
+  MediumInfo info;
+  ASSERT_TRUE(InspectMedium(dir + "/disc", &info));
+  EXPECT_EQ(info.catalog, "4006381333931");
+  EXPECT_EQ(info.tracks.at(0).isrc, "USABC9900001");
 }
 
 // A disc-at-once audio disc: pre-gaps, an index 2, ISRC, catalog number and CD-TEXT in the
@@ -146,6 +171,19 @@ TEST(MmcWriting, DiscAtOnceWithPregapsIndexesIsrcCatalogAndCdText) {
   EXPECT_EQ(gap.data, std::vector<std::uint8_t>(75 * 2352, 0));
   Answer audio = Send(*writer, cdb::ReadCd(375, 200, 1), 200 * 2352);
   EXPECT_EQ(audio.data, PatternBlocks(0, 200, 2352, 2));
+
+  // The index point survives in the folder and in exported descriptions.
+  writer.reset();
+  auto medium = Medium::Open(dir + "/disc");
+  ASSERT_TRUE(medium);
+  ASSERT_EQ(medium->Info().tracks.at(1).indexes, std::vector<std::int32_t>{475});
+  RawImagePaths paths{dir + "/image.bin", dir + "/image.cue", dir + "/image.toc"};
+  ASSERT_TRUE(ExportRawImage(*medium, paths));
+  std::string cueText, tocText;
+  ASSERT_TRUE(dwemu::testing::ReadText(paths.cue, &cueText));
+  ASSERT_TRUE(dwemu::testing::ReadText(paths.toc, &tocText));
+  EXPECT_NE(cueText.find("INDEX 02 00:06:25"), std::string::npos) << cueText;  // block 475
+  EXPECT_NE(tocText.find("INDEX 00:01:25"), std::string::npos) << tocText;     // 100 after START
 }
 
 // A track whose index 1 is at LBA 0 with no index 0 entry: the drive makes the pre-gap.
@@ -196,6 +234,76 @@ TEST(MmcWriting, BlankingACdRwAndWritingItAgain) {
   Answer refused = Send(*cdr, cdb::Blank(1));
   EXPECT_EQ(refused.key(), 5);
   EXPECT_EQ(refused.asc(), 0x30);
+}
+
+// The last track of an open session can be blanked and written again at the same place.
+TEST(MmcWriting, BlankingTheLastTrackOfACdRw) {
+  const std::string dir = TempFolder("drive");
+  auto writer = OpenWriter(dir, 20000, true);
+  ASSERT_TRUE(SelectWrite(*writer, 1, 4, 8, 3).good());
+  WriteTaoTrack(*writer, 20, 2048, 1);
+  const std::int32_t second = WriteTaoTrack(*writer, 20, 2048, 2);
+  EXPECT_EQ(Send(*writer, cdb::Blank(2, false, 1)).asc(), 0x24);  // not the last track
+  ASSERT_TRUE(Send(*writer, cdb::Blank(2, false, 2)).good());
+  Answer next = Send(*writer, cdb::TrackInfo(1, 0xFF), 36);
+  ASSERT_TRUE(next.good());
+  EXPECT_EQ(next.data[2], 2);
+  EXPECT_EQ(static_cast<std::int32_t>(next.be32(12)), second);
+  EXPECT_EQ(WriteTaoTrack(*writer, 10, 2048, 3), second);
+  ASSERT_TRUE(Send(*writer, cdb::Close(2)).good());
+  Answer read = Send(*writer, cdb::Read10(second, 10), 10 * 2048);
+  EXPECT_EQ(read.data, PatternBlocks(0, 10, 2048, 3));
+}
+
+// Raw writing: whole sectors with raw P-W; tracks, modes and index points come from the Q.
+TEST(MmcWriting, RawWritingTakesTracksFromTheSubChannel) {
+  const std::string dir = TempFolder("drive");
+  auto writer = OpenWriter(dir);
+  ASSERT_TRUE(SelectWrite(*writer, 3, 0, 3).good());
+  auto bcd = [](int v) { return static_cast<std::uint8_t>((v / 10) << 4 | (v % 10)); };
+  std::vector<std::uint8_t> stream;
+  const std::vector<std::uint8_t> audio = PatternBlocks(0, 150, 2352, 5);
+  const std::vector<std::uint8_t> data = PatternBlocks(0, 100, 2048, 6);
+  for (std::int32_t lba = -160; lba < 330; ++lba) {
+    int tno = 1, index = 0;
+    std::uint8_t control = 0;
+    std::uint8_t sector[2352] = {};
+    if (lba >= 0 && lba < 150) {
+      index = lba < 100 ? 1 : 2;
+      std::memcpy(sector, &audio[static_cast<std::size_t>(lba) * 2352], 2352);
+    } else if (lba >= 150 && lba < 325) {
+      tno = 2;
+      control = 4;
+      index = lba < 225 ? 0 : 1;
+      std::vector<std::uint8_t> user(2048, 0);
+      if (lba >= 225)
+        std::memcpy(user.data(), &data[static_cast<std::size_t>(lba - 225) * 2048], 2048);
+      SynthesizeRawSector(lba, kSectorMode1, user.data(), 2048, sector);
+    } else if (lba >= 325) {
+      tno = 0xAA;
+      index = 1;
+    } else if (lba < -150) {
+      tno = 0;  // lead-in
+    }
+    std::uint8_t q[12] = {static_cast<std::uint8_t>(control << 4 | 1),
+                          static_cast<std::uint8_t>(tno == 0xAA ? 0xAA : bcd(tno)), bcd(index)};
+    stream.insert(stream.end(), sector, sector + 2352);
+    for (int b = 0; b < 96; ++b)
+      stream.push_back(static_cast<std::uint8_t>(((q[b / 8] >> (7 - b % 8)) & 1) << 6));
+  }
+  // The lead-in blocks before -150 are taken and not kept.
+  ASSERT_TRUE(WriteStream(*writer, -160, stream, 2448, 20).good());
+  ASSERT_TRUE(Send(*writer, cdb::SyncCache()).good());
+  Answer toc = Send(*writer, cdb::Toc(0), 2048);
+  ASSERT_TRUE(toc.good());
+  EXPECT_EQ(toc.be32(8), 0u);
+  EXPECT_EQ(toc.be32(16), 225u);
+  EXPECT_EQ(toc.data[13] & 0x04, 0x04);  // track 2 is data
+  EXPECT_EQ(toc.be32(24), 325u);
+  EXPECT_EQ(Send(*writer, cdb::ReadCd(0, 150, 1), 150 * 2352).data, audio);
+  EXPECT_EQ(Send(*writer, cdb::Read10(225, 100), 100 * 2048).data, data);
+  Answer q = Send(*writer, cdb::ReadCd(120, 1, 1, 0x10, 2), 2352 + 16);
+  EXPECT_EQ(q.data[2352 + 2], 0x02);  // index 2 kept
 }
 
 TEST(MmcWriting, TheFolderRemembersItsModel) {

@@ -128,6 +128,9 @@ struct DWEMU_API MediumInfo {
   const TrackRecord* FindTrack(int number) const;
   // The track whose pre-gap, data or run-out holds lba, or nullptr.
   const TrackRecord* TrackAt(std::int32_t lba) const;
+  // True when lba lies in the lead-out of a closed session that ends with an audio track: drives
+  // deliver it as silence.
+  bool InAudioLeadOut(std::int32_t lba) const;
 };
 
 // Delivers block `index` (0-based from track.dataStart) of a track in the track's block size.
@@ -198,6 +201,8 @@ class DWEMU_API Medium {
   // Erases a CD-RW: everything (whole is true, or the disc holds one session), or only its last
   // session. A simulated medium erases nothing.
   bool Blank(bool whole, std::string* error = nullptr);
+  // Erases the last track of a CD-RW while its session is still open.
+  bool BlankLastTrack(std::string* error = nullptr);
 
   // ---- CD-TEXT of the lead-in ----
   // The 18-byte packs recorded in the lead-in ("cdtext.bin"), empty when there are none.

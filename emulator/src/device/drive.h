@@ -13,6 +13,7 @@
 #include "device/buffer_model.h"
 #include "device/drive_state.h"
 #include "device/managed_drive.h"
+#include "device/request.h"
 #include "device/sense_codes.h"
 #include "dwemu/device.h"
 #include "dwemu/faults.h"
@@ -21,25 +22,6 @@
 namespace dwemu::detail {
 
 inline constexpr std::uint32_t kResetDelayMs = 2000;  // medium reset after a test recording
-
-struct Request {
-  const std::uint8_t* cdb = nullptr;
-  std::size_t cdbLength = 0;
-  std::uint8_t* data = nullptr;
-  std::size_t dataLength = 0;
-};
-
-struct Reply {
-  std::uint8_t status = kStatusGood;
-  std::size_t transferred = 0;
-  Sense sense;
-  static Reply Check(const Sense& s) {
-    Reply r;
-    r.status = kStatusCheckCondition;
-    r.sense = s;
-    return r;
-  }
-};
 
 // Mode parameters the drive keeps (pages 0x01, 0x0E, 0x20, 0x22, 0x23, 0x24 and the block
 // descriptor). They are not saved: a drive starts with its defaults when it is opened.

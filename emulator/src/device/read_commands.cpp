@@ -119,15 +119,9 @@ bool EmulatedDrive::AudioBytes(std::int32_t lba, std::uint8_t* out, Sense* failu
     }
     return true;
   }
-  for (const SessionRecord& s : info.sessions) {
-    if (!s.closed || lba < s.leadOutStart ||
-        lba >= s.leadOutStart + static_cast<std::int32_t>(s.leadOutLength))
-      continue;
-    const TrackRecord* last = info.FindTrack(s.lastTrack);
-    if (last && last->IsAudio()) {
-      std::memset(out, 0, kAudioBlock);
-      return true;
-    }
+  if (info.InAudioLeadOut(lba)) {
+    std::memset(out, 0, kAudioBlock);
+    return true;
   }
   *failure = AtBlock(sense::kIllegalModeForTrack, lba);
   return false;

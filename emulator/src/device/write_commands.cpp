@@ -10,25 +10,9 @@
 #include "device/bytes.h"
 #include "device/cue_sheet.h"
 #include "device/drive.h"
+#include "medium/track_control.h"
 
 namespace dwemu::detail {
-namespace {
-
-TrackRecord TrackFromControl(TrackMode mode, std::uint8_t control) {
-  TrackRecord track;
-  track.mode = mode;
-  track.blockSize = UserBlockSize(mode);
-  track.copyPermitted = control & 0x2;
-  if (mode == TrackMode::Audio) {
-    track.preEmphasis = control & 0x1;
-    track.fourChannel = control & 0x8;
-  } else {
-    track.incremental = control & 0x1;
-  }
-  return track;
-}
-
-}  // namespace
 
 void EmulatedDrive::EnterWriteMode() {
   if (mode_.testWrite) {

@@ -384,6 +384,28 @@ bool Medium::Blank(bool whole, std::string* error) {
   return Save(error);
 }
 
+bool Medium::BlankLastTrack(std::string* error) {
+  if (info_.kind != MediumKind::Recordable || !info_.rewritable)
+    return Fail(error, "not a rewritable medium");
+  if (info_.tracks.empty() || info_.sessions.back().closed)
+    return Fail(error, "no track in an open session");
+  if (simulating_) return true;
+  CloseFiles();
+  const int number = info_.tracks.back().number;
+  Files().Remove(TrackFile(number));
+  info_.pma.erase(std::remove_if(info_.pma.begin(), info_.pma.end(),
+                                 [&](const PmaRecord& p) { return p.track == number; }),
+                  info_.pma.end());
+  info_.tracks.pop_back();
+  fileBlocks_.pop_back();
+  SessionRecord& session = info_.sessions.back();
+  if (session.firstTrack == number)
+    info_.sessions.pop_back();  // the session held only this track
+  else
+    session.lastTrack = number - 1;
+  return Save(error);
+}
+
 std::vector<std::uint8_t> Medium::LeadInText() const {
   std::string text;
   if (!detail::ReadWholeFile(dir_ + "/" + kLeadInTextFile, &text)) return {};

@@ -47,4 +47,15 @@ const TrackRecord* MediumInfo::TrackAt(std::int32_t lba) const {
   return nullptr;
 }
 
+bool MediumInfo::InAudioLeadOut(std::int32_t lba) const {
+  for (const SessionRecord& s : sessions) {
+    if (!s.closed || lba < s.leadOutStart ||
+        lba >= s.leadOutStart + static_cast<std::int32_t>(s.leadOutLength))
+      continue;
+    const TrackRecord* last = FindTrack(s.lastTrack);
+    if (last && last->IsAudio()) return true;
+  }
+  return false;
+}
+
 }  // namespace dwemu

@@ -49,7 +49,7 @@ Reply MmcDrive::GetConfiguration(const Request& request) {
       {0x001E, 2, present, {0x81, 0, 0, 0}},  // DAP, CD-TEXT
       {0x0021, 1, writable, {0x3F, 0x01, 0x00, 0x01, 0x07, 0, 0, 0}},
       {0x002D, 2, writable, {static_cast<std::uint8_t>(0x44 | cdRw), 0, 0x3F, 0x01}},
-      {0x002E, 0, writable, {static_cast<std::uint8_t>(0x64 | cdRw), 0x00, 0x10, 0x00}},
+      {0x002E, 0, writable, {static_cast<std::uint8_t>(0x6C | cdRw), 0x00, 0x10, 0x00}},
       {0x0037, 0, rewritable, {0, 0x03, 0, 0}},
       {0x0100, 0, true, {}},
       {0x0107, 3, true, {0x1A, 0, 0, 0}},  // read buffer capacity block, SET CD SPEED, speeds

@@ -260,6 +260,7 @@ Reply MmcDrive::WriteCueStream(const Request& request, std::int32_t lba, std::ui
       std::vector<std::uint8_t> packs;
       DecodePacks(request.data + std::size_t{i} * 96, &packs);
       for (std::size_t k = 0; k < packs.size(); k += 18) {
+        if ((packs[k] & 0xF0) != 0x80) continue;  // not a CD-TEXT pack (padding)
         // The packs repeat through the lead-in: the first repeat of pack 0 ends the text.
         if (!cue_.textPacks.empty() && packs[k + 2] == cue_.textPacks[2] &&
             packs[k] == cue_.textPacks[0]) {

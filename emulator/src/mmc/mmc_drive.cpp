@@ -191,6 +191,7 @@ void MmcDrive::MediumChanged() {
 void MmcDrive::DropRecordingState() {
   if (medium_) medium_->EndSimulation();
   cue_ = CuePlan();
+  raw_.reset();
   broken_ = false;
   reservedLength_ = 0;
   buffer_.Clear();

@@ -14,6 +14,8 @@
 #include "device/buffer_model.h"
 #include "device/drive_state.h"
 #include "device/managed_drive.h"
+#include "device/request.h"
+#include "medium/track_control.h"
 #include "mmc/mmc_cdb.h"
 #include "mmc/mmc_sense.h"
 
@@ -34,30 +36,7 @@ inline constexpr std::uint16_t SpeedOf(std::uint32_t times) {
 // Mode page 0x05 as the drive starts with it: track at once, Mode 1 data.
 std::vector<std::uint8_t> DefaultWritePage();
 
-// A new track's record from its mode and the control nibble of its Q sub-channel.
-TrackRecord TrackFromControl(TrackMode mode, std::uint8_t control);
-
 enum class DataDir : std::uint8_t { None, In, Out };
-
-struct Request {
-  const std::uint8_t* cdb = nullptr;
-  std::size_t cdbLength = 0;
-  std::uint8_t* data = nullptr;
-  std::size_t dataLength = 0;
-};
-
-struct Reply {
-  std::uint8_t status = kStatusGood;
-  std::size_t transferred = 0;
-  Sense sense;
-  static Reply Check(const Sense& s) {
-    Reply r;
-    r.status = kStatusCheckCondition;
-    r.sense = s;
-    return r;
-  }
-  bool Good() const { return status == kStatusGood; }
-};
 
 // One segment of a disc-at-once stream: from `start` on, blocks have this data form until the
 // next segment.
@@ -93,6 +72,21 @@ struct CuePlan {
   std::size_t current = 0;  // index of the track being written; tracks.size() before the first
   std::vector<std::uint8_t> textPacks;
   bool textComplete = false;
+};
+
+// A raw recording (write type 3): the host sends whole sectors with their sub-channel; tracks and
+// index points come from the Q of each block. A pre-gap is held until its track's index 1 shows
+// where the track starts.
+struct RawStream {
+  std::optional<std::int32_t> position;
+  int track = 0;       // the track whose blocks come now; 0 before the first
+  bool begun = false;  // that track is on the medium (its index 1 was seen)
+  TrackMode mode = TrackMode::Audio;
+  std::uint8_t control = 0;
+  std::int32_t pregapStart = 0;
+  std::vector<std::uint8_t> pregap;  // user blocks of the pre-gap so far
+  std::vector<std::int32_t> indexes;
+  bool leadOut = false;
 };
 
 class MmcDrive final : public ManagedDrive {
@@ -224,6 +218,10 @@ class MmcDrive final : public ManagedDrive {
   Reply SendCueSheet(const Request&);
   Reply WriteCueStream(const Request&, std::int32_t lba, std::uint32_t count);
   Reply FinishCueStream();
+  // ---- raw writing (raw_write_commands.cpp) ----
+  Reply WriteRaw(const Request&, std::int32_t lba, std::uint32_t count);
+  Reply RawBlock(std::int32_t lba, const std::uint8_t* sector, const std::uint8_t q[12]);
+  Reply FinishRaw();
 
   friend struct CommandTable;
 
@@ -259,6 +257,7 @@ class MmcDrive final : public ManagedDrive {
   bool broken_ = false;  // the stream under-ran; the track cannot be continued
   std::uint32_t reservedLength_ = 0;
   CuePlan cue_;
+  std::optional<RawStream> raw_;
   std::uint64_t blocksWritten_ = 0;
 
   std::uint8_t audioStatus_ = 0x15;

@@ -107,16 +107,10 @@ bool MmcDrive::BlockContent(std::int32_t lba, std::uint8_t user[2352], TrackMode
     }
     return true;
   }
-  for (const SessionRecord& s : info.sessions) {
-    if (!s.closed || lba < s.leadOutStart ||
-        lba >= s.leadOutStart + static_cast<std::int32_t>(s.leadOutLength))
-      continue;
-    const TrackRecord* last = info.FindTrack(s.lastTrack);
-    if (last && last->IsAudio()) {
-      *mode = TrackMode::Audio;
-      std::memset(user, 0, kRaw);
-      return true;
-    }
+  if (info.InAudioLeadOut(lba)) {
+    *mode = TrackMode::Audio;
+    std::memset(user, 0, kRaw);
+    return true;
   }
   *failure = AtBlock(sense::kLbaOutOfRange, lba);
   return false;
@@ -129,7 +123,8 @@ void MmcDrive::QSubChannel(std::int32_t lba, std::uint8_t q[12]) const {
   const MediumInfo& info = Info();
   const TrackRecord* t = info.TrackAt(lba);
   const Msf abs = LbaToMsf(lba);
-  if (t && t->IsAudio() && !t->isrc.empty() && ((lba % 100) + 100) % 100 == 50 && lba >= t->start) {
+  if (t && t->IsAudio() && t->isrc.size() == 12 && ((lba % 100) + 100) % 100 == 50 &&
+      lba >= t->start) {
     q[0] = static_cast<std::uint8_t>(t->Control() << 4 | 0x03);
     std::uint32_t bits = 0;
     for (int i = 0; i < 5; ++i) bits = bits << 6 | IsrcCode(t->isrc[static_cast<std::size_t>(i)]);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "medium/track_control.h"
 #include "mmc/mmc_drive.h"
 
 namespace dwemu::detail::mmc {
@@ -55,20 +56,6 @@ std::string ValidText(const std::uint8_t* field, std::size_t size) {
 
 }  // namespace
 
-TrackRecord TrackFromControl(TrackMode mode, std::uint8_t control) {
-  TrackRecord track;
-  track.mode = mode;
-  track.blockSize = UserBlockSize(mode);
-  track.copyPermitted = control & 0x2;
-  if (mode == TrackMode::Audio) {
-    track.preEmphasis = control & 0x1;
-    track.fourChannel = control & 0x8;
-  } else {
-    track.incremental = control & 0x1;
-  }
-  return track;
-}
-
 void MmcDrive::EnterWriteMode() {
   const bool test = writePage_[2] & 0x10;
   if (test)
@@ -97,8 +84,9 @@ Reply MmcDrive::Write(const Request& request, std::int32_t lba, std::uint32_t co
   if (broken_) return Reply::Check(sense::kLossOfStreaming);
   if (cue_.active) return WriteCueStream(request, lba, count);
   const std::uint8_t type = writePage_[2] & 0x0F;
-  if (type != 1) return Reply::Check(sense::kSequenceError);  // SAO needs its cue sheet first
   EnterWriteMode();
+  if (type == 3) return WriteRaw(request, lba, count);
+  if (type != 1) return Reply::Check(sense::kSequenceError);  // SAO needs its cue sheet first
   return WriteIncremental(request, lba, count);
 }
 
@@ -122,6 +110,7 @@ Reply MmcDrive::WriteIncremental(const Request& request, std::int32_t lba, std::
     TrackRecord track = TrackFromControl(block.mode, control);
     track.reserved = reservedLength_;
     if (track.IsAudio()) track.isrc = ValidText(&writePage_[32], 12);
+    if (track.isrc.size() != 12) track.isrc.clear();
     std::string error;
     if (!medium_->BeginTrack(track, false, &error))
       return Reply::Check(sense::kInvalidWriteAddress);
@@ -182,8 +171,8 @@ Reply MmcDrive::StoreBlocks(const std::uint8_t* data, std::uint32_t count) {
 Reply MmcDrive::SynchronizeCache(const Request& request) {
   if (request.cdb[1] & 0xF9) return Reply::Check(sense::kInvalidField);
   buffer_.Drain();
-  if (cue_.active && cue_.position && *cue_.position >= cue_.leadOut) {
-    Reply reply = FinishCueStream();
+  if ((cue_.active && cue_.position && *cue_.position >= cue_.leadOut) || (raw_ && raw_->leadOut)) {
+    Reply reply = raw_ ? FinishRaw() : FinishCueStream();
     if (medium_->Simulating()) medium_->EndSimulation();
     return reply;
   }
@@ -212,7 +201,9 @@ Reply MmcDrive::CloseSession(bool finalize) {
   if (!info.sessions.empty() && !info.sessions.back().closed &&
       info.sessions.back().firstTrack != 0) {
     const std::string catalog = ValidText(&writePage_[16], 13);
-    if (!catalog.empty()) medium_->SetCatalog(catalog, &error);
+    const bool digits =
+        std::all_of(catalog.begin(), catalog.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (catalog.size() == 13 && digits) medium_->SetCatalog(catalog, &error);
     if (!medium_->CloseSession(finalize, writePage_[8], &error))
       return Reply::Check(sense::kSessionFixation);
     return Reply();
@@ -250,7 +241,7 @@ Reply MmcDrive::CloseTrackSession(const Request& request) {
       return Reply::Check(sense::kInvalidField);
     }
   } else if (function == 2) {
-    reply = cue_.active ? FinishCueStream() : CloseSession(Finalizing());
+    reply = cue_.active ? FinishCueStream() : raw_ ? FinishRaw() : CloseSession(Finalizing());
     // A test write ends with its session: the disc reads as it was.
     if (medium_->Simulating()) medium_->EndSimulation();
     blocks = kFirstLeadOutBlocks + kLeadInBlocks;
@@ -281,9 +272,19 @@ Reply MmcDrive::Blank(const Request& request) {
   if (cdb.type & 0xE8) return Reply::Check(sense::kInvalidField);
   const std::uint8_t type = cdb.type & 0x07;
   if (IsPressed() || !Info().rewritable) return Reply::Check(sense::kIncompatibleMedium);
-  if (type != 0 && type != 1 && type != 6) return Reply::Check(sense::kInvalidField);
-  DropRecordingState();
+  if (type != 0 && type != 1 && type != 2 && type != 6) return Reply::Check(sense::kInvalidField);
   std::string error;
+  if (type == 2) {
+    // Blanking a track: only the last one, while its session is open.
+    const MediumInfo& info = Info();
+    if (info.tracks.empty() || info.sessions.back().closed ||
+        Be32(cdb.address) != static_cast<std::uint32_t>(info.tracks.back().number))
+      return Reply::Check(sense::kInvalidField);
+    DropRecordingState();
+    if (!medium_->BlankLastTrack(&error)) return Reply::Check(sense::kWriteError);
+    return Reply();
+  }
+  DropRecordingState();
   if (!medium_->Blank(type != 6, &error)) return Reply::Check(sense::kWriteError);
   if (cdb.type & 0x10)
     StartBusy(sense::kFormatInProgress, type == 0 ? Info().capacityBlocks : kLeadInBlocks);
