@@ -95,7 +95,8 @@ TEST_F(IndexExtension, EarlierFilesOpenUnchangedWithoutEmphasis) {
   EXPECT_EQ(Emphasis(1), 0u);
   _zezTrackProp_t t{};
   ASSERT_EQ(zezGetTrackProp(1, &t, 0), 0);
-  EXPECT_EQ(t.dwLength, 300u);
+  const std::uint32_t length = t.dwLength;  // a copy: the record is packed
+  EXPECT_EQ(length, 300u);
   // Saved again, everything an earlier reader reads is as it was.
   ASSERT_EQ(zezSave(dir_.Path("again.cdx").c_str()), 0);
   std::string again = dwtesting::ReadFile(dir_.Path("again.cdx"));
