@@ -113,11 +113,11 @@ class Counter:
         return os.path.join(self.work, f"{name}-{self.n}")
 
 
-def ours(dwcli, tree, out, rock_ridge):
+def ours(dwcli, tree, out, rock_ridge, have_rr):
     layout = out + ".cdx"
     new = [dwcli, "--quiet", "new", layout, "--naming", "joliet"]
-    if rock_ridge:
-        new.append("--rock-ridge")
+    if have_rr:  # new data tracks carry POSIX attributes unless told otherwise
+        new.append("--rock-ridge" if rock_ridge else "--rock-ridge=off")
     t1, m1 = run(new)
     entries = [os.path.join(tree, n) for n in sorted(os.listdir(tree))]
     t2, m2 = run([dwcli, "--quiet", "--yes", "add", layout] + entries)
@@ -165,7 +165,7 @@ def images(dwcli, work, have_rr):
                         evict(tree)
                     out = counter.path(who) + ".iso"
                     if who.startswith("ours"):
-                        t, m = ours(dwcli, tree, out, who == "ours-rr")
+                        t, m = ours(dwcli, tree, out, who == "ours-rr", have_rr)
                     else:
                         t, m = peers[who](tree, out)
                     times[who].append(t)
@@ -181,6 +181,8 @@ def images(dwcli, work, have_rr):
                 add_ratio(f"mkiso/genisoimage-J {tag}", med["ours"], med["genisoimage-J"], 0.8)
             rr = med.get("ours-rr", med["ours"])
             add_ratio(f"mkiso/genisoimage-J-r {tag}", rr, med["genisoimage-J-r"], 0.8)
+            if "ours-rr" in med:
+                add_ratio(f"rock-ridge/off {tag}", med["ours-rr"], med["ours"], 1.1)
             add_ratio(f"mkiso/cat {tag}", med["ours"], med["cat"], 1.3)
             if temperature == "warm":
                 results.append((f"peak-memory/genisoimage {kind}",

@@ -1,9 +1,7 @@
 # Helpers shared by every room's CMakeLists.txt.
 
 function(dw_add_room room)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/${room}/CMakeLists.txt)
-    add_subdirectory(${room})
-  endif()
+  add_subdirectory(${room})
 endfunction()
 
 # dw_shared_library(NAME SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
@@ -41,4 +39,35 @@ function(dw_test name)
   gtest_discover_tests(${name} TEST_PREFIX "${name}."
     PROPERTIES LABELS "${ARG_LABELS}"
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# dw_room_tests(PREFIX LIBS ... [DIR folder] [SOURCES ...] [INCLUDES ...] [ENV ...] [DEPENDS ...]
+#               [DEFINITIONS ...])
+# One test binary PREFIX_<name> per <name>_test.cpp of the room's tests folder (DIR, default
+# tests/), each with the extra SOURCES, include folders, environment, targets it needs built
+# first (a command module the drive layer loads at run time, a program it runs) and definitions.
+function(dw_room_tests prefix)
+  cmake_parse_arguments(ARG "" "DIR" "LIBS;SOURCES;INCLUDES;ENV;DEPENDS;DEFINITIONS" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  endif()
+  file(GLOB test_sources CONFIGURE_DEPENDS ${ARG_DIR}/*_test.cpp)
+  foreach(test_source ${test_sources})
+    get_filename_component(test_name ${test_source} NAME_WE)
+    string(REGEX REPLACE "_test$" "" test_name ${test_name})
+    set(target ${prefix}_${test_name})
+    dw_test(${target} SOURCES ${test_source} ${ARG_SOURCES} LIBS ${ARG_LIBS} ENV ${ARG_ENV})
+    if(NOT TARGET ${target})
+      continue()  # tests are not built
+    endif()
+    if(ARG_INCLUDES)
+      target_include_directories(${target} PRIVATE ${ARG_INCLUDES})
+    endif()
+    if(ARG_DEPENDS)
+      add_dependencies(${target} ${ARG_DEPENDS})
+    endif()
+    if(ARG_DEFINITIONS)
+      target_compile_definitions(${target} PRIVATE ${ARG_DEFINITIONS})
+    endif()
+  endforeach()
 endfunction()

@@ -8,6 +8,7 @@
 
 #include "dwbridge.h"
 #include "srb.h"
+#include "big_endian.h"
 
 namespace dwaudio_common {
 namespace {
@@ -28,17 +29,8 @@ constexpr std::uint8_t kAudioModeParameters[20] = {
 
 constexpr std::size_t kCapacityAnswer = 8;  // last block address and block length
 
-void PutBe32(std::uint8_t* out, std::uint32_t value) {
-  out[0] = static_cast<std::uint8_t>(value >> 24);
-  out[1] = static_cast<std::uint8_t>(value >> 16);
-  out[2] = static_cast<std::uint8_t>(value >> 8);
-  out[3] = static_cast<std::uint8_t>(value);
-}
-
-std::uint32_t Be32(const std::uint8_t* in) {
-  return (std::uint32_t{in[0]} << 24) | (std::uint32_t{in[1]} << 16) | (std::uint32_t{in[2]} << 8) |
-         std::uint32_t{in[3]};
-}
+using dwaudio::Be32;
+using dwaudio::PutBe32;
 
 CommandOutcome Execute(const ScsiAddress& address, const std::uint8_t* cdb, std::uint8_t cdbLength,
                        void* data, std::uint32_t length) {

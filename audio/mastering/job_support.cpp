@@ -10,6 +10,7 @@
 #include "letter_map.h"
 #include "mastering_state.h"
 #include "progress_box.h"
+#include "big_endian.h"
 
 namespace dwaudio {
 namespace {
@@ -17,10 +18,7 @@ namespace {
 constexpr int kAbortRounds = 10;
 constexpr int kReadyAttempts = 60;
 
-std::uint32_t Be32(const std::uint8_t* in) {
-  return (std::uint32_t{in[0]} << 24) | (std::uint32_t{in[1]} << 16) | (std::uint32_t{in[2]} << 8) |
-         std::uint32_t{in[3]};
-}
+using dwaudio::Be32;
 
 }  // namespace
 

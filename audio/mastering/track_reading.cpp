@@ -15,6 +15,7 @@
 #include "job_support.h"
 #include "letter_map.h"
 #include "progress_box.h"
+#include "big_endian.h"
 
 namespace dwaudio {
 namespace {
@@ -24,10 +25,7 @@ namespace common = dwaudio_common;
 constexpr std::uint8_t kAudioDataMode = 4;
 constexpr int kMaxFailedReads = 6;
 
-std::uint32_t Be32(const std::uint8_t* in) {
-  return (std::uint32_t{in[0]} << 24) | (std::uint32_t{in[1]} << 16) | (std::uint32_t{in[2]} << 8) |
-         std::uint32_t{in[3]};
-}
+using dwaudio::Be32;
 
 void PutLe32(std::uint8_t* out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * i));

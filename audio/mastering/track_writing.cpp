@@ -15,6 +15,7 @@
 #include "job_support.h"
 #include "mastering_state.h"
 #include "progress_box.h"
+#include "big_endian.h"
 #include "wav_source.h"
 
 namespace dwaudio {
@@ -26,10 +27,7 @@ constexpr std::uint64_t kMinimumTrackBlocks = 300;
 constexpr int kQuickTestChunks = 1000;
 constexpr std::size_t kLastTagIndex = 126;
 
-std::uint32_t Be32(const std::uint8_t* in) {
-  return (std::uint32_t{in[0]} << 24) | (std::uint32_t{in[1]} << 16) | (std::uint32_t{in[2]} << 8) |
-         std::uint32_t{in[3]};
-}
+using dwaudio::Be32;
 
 // The write parameters of every audio track this library records.
 _cdrWritePara_t AudioWriteParameters() {

@@ -2,15 +2,13 @@
 #include <cstring>
 
 #include "recsvc_state.h"
+#include "big_endian.h"
 
 using namespace dwrecsvc;
 
 namespace {
 
-std::uint32_t Be32(const std::uint8_t* in) {
-  return (std::uint32_t{in[0]} << 24) | (std::uint32_t{in[1]} << 16) | (std::uint32_t{in[2]} << 8) |
-         std::uint32_t{in[3]};
-}
+using dwaudio::Be32;
 
 bool Ready() { return Lib().state == LibraryState::Ready; }
 

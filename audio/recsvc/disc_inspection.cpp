@@ -8,6 +8,7 @@
 #include "direct_scsi.h"
 #include "letter_map.h"
 #include "recsvc_state.h"
+#include "big_endian.h"
 
 using namespace dwrecsvc;
 namespace common = dwaudio_common;
@@ -19,10 +20,7 @@ constexpr std::uint8_t kDataControlBit = 0x04;
 constexpr std::uint8_t kAudioDataMode = 4;
 constexpr std::uint32_t kSeekBlock = 16;
 
-std::uint32_t Be32(const std::uint8_t* in) {
-  return (std::uint32_t{in[0]} << 24) | (std::uint32_t{in[1]} << 16) | (std::uint32_t{in[2]} << 8) |
-         std::uint32_t{in[3]};
-}
+using dwaudio::Be32;
 
 void SetTrack(DiscTable& disc, int number, bool audio, std::uint32_t start, std::uint32_t length) {
   rbTrackInfo& t = disc.track[number - 1];

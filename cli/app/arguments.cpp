@@ -127,6 +127,8 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<Opt
       parsed.options[arg].push_back("1");
     } else if (hasInline) {
       parsed.options[arg].push_back(inlineValue);
+    } else if (spec->optionalValue) {
+      parsed.options[arg].push_back("");
     } else {
       if (i + 1 >= args.size()) throw UsageError(arg + " needs " + spec->value);
       parsed.options[arg].push_back(args[++i]);

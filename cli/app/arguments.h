@@ -44,6 +44,7 @@ struct OptionSpec {
   std::string value;  // name of the value ("TREE-PATH"), empty for a switch
   std::string help;
   bool repeatable = false;
+  bool optionalValue = false;  // the value only as --name=VALUE; bare --name gives ""
 };
 
 class ParsedArgs {

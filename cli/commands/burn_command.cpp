@@ -13,6 +13,7 @@
 #include "app/texts.h"
 #include "app/verify_sources.h"
 #include "commands/commands.h"
+#include "commands/image_options.h"
 #include "dwdrive.h"
 #include "dwhost/ui.h"
 #include "dwjobs/recording_plan.h"
@@ -64,6 +65,7 @@ class TerminalRecordingView : public dwjobs::RecordingView {
 
 int RunBurn(Context& context, const ParsedArgs& args) {
   NeedOperands(args, 1, 1, "FILE.cdx");
+  ApplyVolumeDate(args);
   if (int failed = OpenLayoutFile(args.operands[0])) return failed;
   if (zezGetTotalEntry() == 0) return Failure("the layout is empty");
 
@@ -172,7 +174,8 @@ std::vector<CommandInfo> BurnCommands() {
   return {
       {"burn",
        "FILE.cdx [--speed 1|2] [--dao|--tao] [--test quick|full] [--then-write]\n"
-       "            [--close open|session|disc] [--copy-permitted] [--temp-image]",
+       "            [--close open|session|disc] [--copy-permitted] [--temp-image]\n"
+       "            [--volume-date DATE]",
        "record the layout on the CD-R in the recorder (Write CD-R)",
        {{"--speed", "1|2", "write speed (default: the speed of track 1)"},
         {"--dao", "", "disc-at-once (default for audio, mixed-mode and XA layouts)"},
@@ -182,7 +185,8 @@ std::vector<CommandInfo> BurnCommands() {
         {"--close", "MODE",
          "after writing: leave the session open, close the session, or close the disc"},
         {"--copy-permitted", "", "mark the tracks copy permitted"},
-        {"--temp-image", "", "write the data track to a temporary image first"}},
+        {"--temp-image", "", "write the data track to a temporary image first"},
+        kVolumeDateOption},
        RunBurn,
        "The disc is ejected when the recording ends; the next dwcli command that uses the disc\n"
        "closes the tray again. Ctrl-C is refused while the recorder writes."}};

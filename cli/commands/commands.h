@@ -9,6 +9,7 @@ namespace dwcli {
 
 std::vector<CommandInfo> LayoutCommands();   // new, ls, mkdir, rm, rename, volume, target-size
 std::vector<CommandInfo> VolumeCommands();   // volume
+std::vector<CommandInfo> BootCommands();     // boot
 std::vector<CommandInfo> AddCommands();      // add
 std::vector<CommandInfo> ImageCommands();    // verify, mkiso
 std::vector<CommandInfo> DiscCommands();     // drives, info, close, play, stop

@@ -8,6 +8,7 @@
 #include "app/texts.h"
 #include "app/verify_sources.h"
 #include "commands/commands.h"
+#include "commands/image_options.h"
 #include "dwhost/ui.h"
 #include "dwjobs/disc_jobs.h"
 #include "dwlayout.h"
@@ -31,6 +32,7 @@ int RunMkiso(Context& context, const ParsedArgs& args) {
   NeedOperands(args, 1, 1, "FILE.cdx");
   if (!args.Has("-o")) throw UsageError("name the image file with -o OUT.iso");
   const std::string output = AbsolutePath(args.Value("-o"));
+  ApplyVolumeDate(args);
   if (int failed = OpenLayoutFile(args.operands[0])) return failed;
   const int tree = TreeTrackIndex();
   if (tree < 0 || zezGetTotalEntry() == 0) return Failure(text::kInvalidParameter, 1);
@@ -65,10 +67,10 @@ int RunMkiso(Context& context, const ParsedArgs& args) {
                         dwjobs::WriteIsoResultText(result, output));
     return kExitOk;
   }
-  // The engine puts the image in place only when it is whole: after a failure the output
-  // keeps what it held before.
   const std::string text = dwjobs::WriteIsoResultText(result, output);
-  return Failure(text.empty() ? "no image written" : text, result);
+  if (!text.empty()) return Failure(text, result);
+  return Failure(result == ZEZ_SOURCE_NOT_OPENED ? "no image written" : EngineResultMeaning(result),
+                 result);
 }
 
 }  // namespace
@@ -83,11 +85,12 @@ std::vector<CommandInfo> ImageCommands() {
        "One line per problem: [File not found]PATH, [Can't access file]PATH, or the path of a "
        "track."},
       {"mkiso",
-       "FILE.cdx -o OUT.iso [--blank]",
+       "FILE.cdx -o OUT.iso [--blank] [--volume-date DATE]",
        "write the data track as an ISO 9660 image (Write ISO Image)",
        {{"-o", "OUT.iso", "the image file to write"},
         {"--blank", "",
-         "the image is for a blank CD-R: answers the blank-medium question with Yes"}},
+         "the image is for a blank CD-R: answers the blank-medium question with Yes"},
+        kVolumeDateOption},
        RunMkiso,
        "The image is only usable at the address where it will be recorded. For a blank disc "
        "answer\n"

@@ -10,6 +10,7 @@
 #include "app/texts.h"
 #include "app/tree_path.h"
 #include "commands/commands.h"
+#include "commands/image_options.h"
 #include "dwjobs/disc_jobs.h"
 #include "dwjobs/drive_check.h"
 #include "dwlayout.h"
@@ -50,6 +51,10 @@ int RunNew(Context&, const ParsedArgs& args) {
   const bool withTree = discMode == DM_CDROM && !images;
   if (args.Has("--naming") && !withTree)
     throw UsageError("--naming is for layouts with a data track of folders and files");
+  if (args.Has("--rock-ridge") && !withTree)
+    throw UsageError("--rock-ridge is for layouts with a data track of folders and files");
+  // New data tracks carry POSIX attributes unless asked otherwise.
+  const int rockRidge = RockRidgeSetting(args.Value("--rock-ridge", ""));
 
   // The GUI's Create CD Image: zezNew with the chosen mode, then the naming standard of the
   // data track when the layout has one.
@@ -63,6 +68,7 @@ int RunNew(Context&, const ParsedArgs& args) {
     else
       throw UsageError("--naming takes joliet or iso9660");
   }
+  if (withTree) zezSetRockRidge(rockRidge);
   if (int failed = SaveLayoutFile(path)) return failed;
   Console::Get().Out(path + ": " + DiscKindText());
   return kExitOk;
@@ -334,11 +340,13 @@ int RunTargetSize(Context& context, const ParsedArgs& args) {
 std::vector<CommandInfo> LayoutCommands() {
   return {
       {"new",
-       "FILE.cdx [--mode audio|cdrom|mixed|xa|extra] [--naming joliet|iso9660] [--images]",
+       "FILE.cdx [--mode audio|cdrom|mixed|xa|extra] [--naming joliet|iso9660] "
+       "[--rock-ridge[=real|rationalised|off]] [--images]",
        "create a layout (Create CD Image) and save it as an index file",
        {{"--mode", "MODE", "disc mode: audio, cdrom (default), mixed, xa, extra"},
         {"--naming", "STD",
          "naming of the data track: joliet or iso9660 (default: the platform's)"},
+        kRockRidgeOption,
         {"--images", "", "a CD-ROM layout of .ISO image files, without folders and files"}},
        RunNew,
        "A CD-ROM layout gets one data track built from folders and files unless --images is "

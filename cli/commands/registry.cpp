@@ -9,8 +9,19 @@ namespace dwcli {
 const std::vector<CommandInfo>& AllCommands() {
   static const std::vector<CommandInfo> all = [] {
     std::vector<CommandInfo> list;
-    for (auto group : {LayoutCommands, VolumeCommands, AddCommands, ImageCommands, BurnCommands,
-                       DiscCommands, CopyCommands, VirtualCommands}) {
+    // One group a line, so that a new group is one added line.
+    // clang-format off
+    for (auto group : {
+             LayoutCommands,
+             VolumeCommands,
+             AddCommands,
+             ImageCommands,
+             BurnCommands,
+             DiscCommands,
+             CopyCommands,
+             VirtualCommands,
+         }) {
+      // clang-format on
       std::vector<CommandInfo> some = group();
       list.insert(list.end(), some.begin(), some.end());
     }

@@ -10,6 +10,7 @@
 #include "app/layout_file.h"
 #include "app/texts.h"
 #include "commands/commands.h"
+#include "commands/image_options.h"
 #include "dwjobs/volume_fields.h"
 #include "dwlayout.h"
 #include "terminal/console.h"
@@ -138,6 +139,10 @@ int RunVolume(Context&, const ParsedArgs& args) {
     if (int failed = SetDate(desc, field, args.Value(field.option))) return failed;
     changed = true;
   }
+  if (args.Has("--rock-ridge")) {
+    zezSetRockRidge(RockRidgeSetting(args.Value("--rock-ridge")));
+    changed = true;
+  }
   if (changed) {
     vfsSetVolDesc(track, &desc);
     if (int failed = SaveLayoutFile(file)) return failed;
@@ -150,6 +155,7 @@ int RunVolume(Context&, const ParsedArgs& args) {
   }
   for (const DateField& field : kDateFields)
     out.Out(std::string(field.label) + ": " + ShowDate(desc, field));
+  out.Out("Rock Ridge: " + RockRidgeText(zezGetRockRidge()));
   return kExitOk;
 }
 
@@ -162,7 +168,10 @@ std::vector<CommandInfo> VolumeCommands() {
   for (const DateField& field : kDateFields)
     options.push_back(
         {field.option, "YYYYMMDD[hhmmsshs]", std::string(field.label) + " date and time"});
-  return {{"volume", "FILE.cdx [--volume NAME] [--publisher TEXT] ... [--created DATE] ...",
+  options.push_back(kRockRidgeOption);
+  return {{"volume",
+           "FILE.cdx [--volume NAME] [--publisher TEXT] ... [--created DATE] ... "
+           "[--rock-ridge[=real|rationalised|off]]",
            "show or set the data track's volume descriptor names and dates", options, RunVolume,
            "Names are taken in upper case; volume, volume set and file names take only A-Z, 0-9 "
            "and _."}};

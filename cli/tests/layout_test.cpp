@@ -78,7 +78,7 @@ TEST_P(TrackRefusalTest, AddTrackErrorMessage) {
   const TrackRefusal& c = GetParam();
   dir_.MakeFile("short.iso", 2048 * 100);
   dir_.MakeFile("other.txt", 2048 * 400);
-  MakeWav("slow.wav", 400, 22050);
+  dir_.MakeFile("noise.wav", 2352 * 400);
   MakeWav("song.wav", 400);
   std::vector<std::string> create = {"new", "t.cdx", "--mode", c.mode};
   if (std::string(c.mode) == "cdrom") create.push_back("--images");
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrackRefusalTest,
                                                         "File added must be in .WAV extension", 17},
                                            TrackRefusal{"CdromNeedsIso", "cdrom", "song.wav",
                                                         "File added must be in .ISO extension", 18},
-                                           TrackRefusal{"WavNot44k", "audio", "slow.wav",
+                                           TrackRefusal{"WavNotAudio", "audio", "noise.wav",
                                                         ".WAV file is not in 44.1Khz format.", 15},
                                            TrackRefusal{"MixedFirstIsData", "mixed", "song.wav",
                                                         "File added must be in .ISO extension",
@@ -117,6 +117,15 @@ TEST_F(CliTest, AudioTracksAreAddedAndListed) {
   EXPECT_TRUE(Has(ls.out, "400 Blocks")) << ls.out;
   EXPECT_EQ(Cli({"--yes", "rm", "a.cdx", "--track", "1"}).exitCode, 0);
   EXPECT_TRUE(Has(Cli({"ls", "a.cdx"}).out, "1 Tracks, 300 Blocks used"));
+}
+
+// A WAV that is not CD audio becomes a decoded track of its length at 44100 Hz.
+TEST_F(CliTest, WavAtOtherRateIsAddedDecoded) {
+  MakeWav("slow.wav", 400, 22050);
+  ASSERT_EQ(Cli({"new", "a.cdx", "--mode", "audio"}).exitCode, 0);
+  auto added = Cli({"add", "a.cdx", P("slow.wav")});
+  ASSERT_EQ(added.exitCode, 0) << Describe(added);
+  EXPECT_TRUE(Has(Cli({"ls", "a.cdx"}).out, "1 Tracks, 800 Blocks used"));
 }
 
 TEST_F(CliTest, AddingStopsAtTheFirstFileThatDoesNotFit) {

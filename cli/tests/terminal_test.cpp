@@ -248,7 +248,8 @@ TEST_F(TerminalTest, QuietDrawsNoProgress) {
   EXPECT_TRUE(Has(pty.output(), "Completed Successfully")) << pty.output();
   EXPECT_FALSE(Has(pty.output(), "copying")) << pty.output();
   EXPECT_FALSE(Has(pty.output(), "%")) << pty.output();
-  EXPECT_EQ(dwtesting::ReadFile(P("back.iso")).size(), 2957u * 2048);
+  // New layouts carry POSIX attributes: the root's continuation area adds one block.
+  EXPECT_EQ(dwtesting::ReadFile(P("back.iso")).size(), 2958u * 2048);
 }
 
 // On a narrow terminal the live line keeps to one row (a wrapped line would leave rows behind
@@ -371,7 +372,7 @@ TEST_F(TerminalTest, CtrlCDuringARecordingIsRefused) {
   auto info = Drive({"info"});
   ASSERT_EQ(info.exitCode, 0) << Describe(info);
   EXPECT_TRUE(Has(info.out, "Total Number of Track(s): 1")) << info.out;
-  EXPECT_TRUE(Has(info.out, "Length: 2957 Blocks")) << info.out;
+  EXPECT_TRUE(Has(info.out, "Length: 2958 Blocks")) << info.out;
 }
 
 }  // namespace

@@ -74,7 +74,9 @@ TEST_P(Transfers, AsARealBusMovesThem) {
     EXPECT_EQ(result.sense[2] & 0x0F, c.key);
     EXPECT_EQ(result.sense[12], c.asc);
     // A refused write puts nothing on the disc.
-    if (c.cdb[0] == 0x2A) EXPECT_EQ(Send(*device_, cdb::DiscInfo(), 12).data, before.data);
+    if (c.cdb[0] == 0x2A) {
+      EXPECT_EQ(Send(*device_, cdb::DiscInfo(), 12).data, before.data);
+    }
   }
 }
 

@@ -55,7 +55,7 @@ bool OutputIsASource(const CDiscLayout& layout, CVfsVolume& tree, const std::str
 int vfsWriteIso(int track, char const* path, CProgressCtrl* progress, CEdit* status) {
   CDiscLayout& layout = CDiscLayout::Instance();
   CVfsVolume* tree = layout.TreeOf(track);
-  if (tree == nullptr || path == nullptr) return 1;
+  if (tree == nullptr || path == nullptr) return ZEZ_NO_SUCH_ITEM;
 
   const std::string target = path;
   if (OutputIsASource(layout, *tree, target)) {
@@ -65,7 +65,7 @@ int vfsWriteIso(int track, char const* path, CProgressCtrl* progress, CEdit* sta
   }
   std::uint32_t length = tree->Length();
   std::optional<std::uint64_t> free = dwhost::FreeSpace(target);
-  if (free && *free < (static_cast<std::uint64_t>(length) + 1) * 2048) return 10;
+  if (free && *free < (static_cast<std::uint64_t>(length) + 1) * 2048) return ZEZ_DEST_NO_SPACE;
 
   std::uint32_t volumeSpace = 0;
   if (layout.m_previousSession && tree->ImageStart() != 0) {
@@ -85,12 +85,12 @@ int vfsWriteIso(int track, char const* path, CProgressCtrl* progress, CEdit* sta
       if (rc == isofs::kStartAddressNotReady) {
         dwhost::MessageBox(EngineString(StringId::DriveNotReady), caption,
                            MB_OK | MB_ICONEXCLAMATION);
-        return 20;
+        return ZEZ_SOURCE_NOT_OPENED;
       }
       if (rc != isofs::kStartAddressOk) {
         dwhost::MessageBox(EngineString(StringId::NotWritable), caption,
                            MB_OK | MB_ICONEXCLAMATION);
-        return 20;
+        return ZEZ_SOURCE_NOT_OPENED;
       }
       length = tree->LayOut(start);
       volumeSpace = length + start;
@@ -102,11 +102,11 @@ int vfsWriteIso(int track, char const* path, CProgressCtrl* progress, CEdit* sta
   dwengine::ReplacingFile output;
   const std::string written = output.Begin(target);
   CBlockWriter writer(progress, status);
-  if (written.empty() || !writer.OpenFile(written)) return 9;
+  if (written.empty() || !writer.OpenFile(written)) return ZEZ_OUTPUT_NOT_OPENED;
   writer.SetTrackFormat(2048, 0, 0, 0);
   if (!writer.BeginTrack(length)) {
     writer.EndTrack(0);
-    return 10;
+    return ZEZ_DEST_NO_SPACE;
   }
   if (status != nullptr) status->SetWindowText(EngineString(StringId::WritingIso));
   CBlockWriterSink sink(writer);

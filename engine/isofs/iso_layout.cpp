@@ -4,7 +4,9 @@
 #include <deque>
 #include <vector>
 
+#include "isofs/el_torito.h"
 #include "isofs/iso_records.h"
+#include "isofs/rock_ridge.h"
 #include "isofs/vfs_text.h"
 #include "isofs/vfs_volume.h"
 
@@ -36,6 +38,7 @@ CVfsVolume::Geometry CVfsVolume::ComputeGeometry(bool joliet, bool index) const 
   Geometry g;
   g.joliet = joliet;
   g.index = index;
+  g.boot = !index && isofs::BootNow().On() ? 1 : 0;
   std::uint64_t primary = 0;
   std::uint64_t jol = 0;
   ForEachDirectory(m_root.get(), [&](CVfsDirNode* dir) {
@@ -57,6 +60,7 @@ CVfsVolume::Geometry CVfsVolume::ComputeGeometry(bool joliet, bool index) const 
 std::uint32_t CVfsVolume::RootPosition(const Geometry& g, std::int64_t start) const {
   std::int64_t pos = g.joliet ? start + 19 + 4 * static_cast<std::int64_t>(g.R)
                               : start + 18 + 2 * static_cast<std::int64_t>(g.R);
+  pos += 2 * static_cast<std::int64_t>(g.boot);  // boot record and catalog
   return static_cast<std::uint32_t>(pos);
 }
 
@@ -64,6 +68,9 @@ std::uint32_t CVfsVolume::CopySize(const CVfsDirNode* dir, bool joliet, isofs::R
   // Records are packed in the order in which they are written.
   std::uint32_t blocks = 1;
   std::uint32_t used = 68;
+  if (!copy.joliet && !copy.index && isofs::RockRidgeOn())
+    used = isofs::RockRidgeRecordLength(dir, isofs::RecordKind::Self, 34) +
+           isofs::RockRidgeRecordLength(dir->parent, isofs::RecordKind::Parent, 34);
   for (const CVfsNode* child : isofs::RecordOrder(dir, joliet, copy)) {
     std::uint32_t length = isofs::RecordLength(child, joliet, copy);
     if (used + length > kBlock) {
@@ -94,6 +101,9 @@ void CVfsVolume::AssignPositions(CVfsDirNode* from, std::uint32_t counter, bool 
       dir->dwSize = ComputeDirSize(dir, joliet, false);
       std::uint32_t blocks = BlocksOf(dir->dwSize);
       counter += blocks;
+      // Continuation areas follow the primary copy: readers that stream the image read them
+      // right after the records that point to them.
+      if (isofs::RockRidgeOn()) counter += isofs::ContinuationBlocks(dir, joliet);
       if (joliet) {
         dir->dwJolietExtent = counter;
         counter += blocks;

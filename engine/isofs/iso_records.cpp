@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "isofs/rock_ridge.h"
 #include "isofs/vfs_text.h"
 
 namespace isofs {
@@ -86,7 +87,9 @@ std::uint32_t RecordLength(const CVfsNode* node, bool jolietVolume, RecordCopy c
     return static_cast<std::uint32_t>(38 + 2 * chars);
   }
   std::size_t n = PrimaryIdentifier(node, jolietVolume, copy.index).size();
-  return static_cast<std::uint32_t>(33 + n + ((n & 1) == 0 ? 1 : 0) + 4);
+  const auto base = static_cast<std::uint32_t>(33 + n + ((n & 1) == 0 ? 1 : 0));
+  if (!copy.index && RockRidgeOn()) return RockRidgeRecordLength(node, RecordKind::Entry, base);
+  return base + 4;
 }
 
 std::vector<const CVfsNode*> RecordOrder(const CVfsDirNode* dir, bool jolietVolume,
@@ -94,6 +97,9 @@ std::vector<const CVfsNode*> RecordOrder(const CVfsDirNode* dir, bool jolietVolu
   const std::vector<CVfsNode*>& byName = dir->SortedChildren();
   std::vector<const CVfsNode*> order(byName.begin(), byName.end());
   if (copy.index) return order;
+  // The Joliet hierarchy cannot tell a link from a file: links are left out of it.
+  if (copy.joliet && RockRidgeOn())
+    std::erase_if(order, [](const CVfsNode* node) { return !node->strLink.empty(); });
   std::vector<std::string> keys;
   keys.reserve(order.size());
   for (const CVfsNode* node : order) keys.push_back(RecordIdentifier(node, jolietVolume, copy));

@@ -1,14 +1,22 @@
 // The bytes of the image: volume descriptors, path tables, directory records and file data,
 // written in one pass to the output stream, as the full image or as the index image.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <deque>
 #include <vector>
 
+#include "common/source_files.h"
+#include "isofs/el_torito.h"
+#include "isofs/image_date.h"
 #include "isofs/iso_records.h"
 #include "isofs/iso_sink.h"
+#include "isofs/rock_ridge.h"
 #include "isofs/vfs_text.h"
 #include "isofs/vfs_volume.h"
 
@@ -94,6 +102,18 @@ std::uint32_t BuildRecord(std::uint8_t* rec, std::uint32_t length, std::uint32_t
   return length;
 }
 
+// A descriptor date of sixteen digits (UTC) and offset 0.
+void PutDescriptorDate(char* field, std::int32_t seconds) {
+  std::time_t t = seconds;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d00", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  std::memcpy(field, text, 16);
+  field[16] = 0;
+}
+
 std::uint32_t DirExtent(const CVfsNode* node, bool jolietCopy) {
   return (jolietCopy && node->IsDirectory()) ? node->dwJolietExtent : node->dwExtent;
 }
@@ -132,18 +152,25 @@ int AppendZeros(CIsoSink& sink, std::uint64_t count) {
 int CVfsVolume::WriteDescriptors(CIsoSink& sink, const Geometry& g, std::int64_t start,
                                  std::uint32_t volumeSpace) {
   const auto at = [start](std::int64_t rel) { return static_cast<std::uint32_t>(start + rel); };
+  // A boot record follows the primary descriptor: every later block moves by one.
+  const std::int64_t b = g.boot;
   const std::uint32_t R = g.R;
   tagIsoVolumeDescriptor& d = m_volDesc;
   auto* raw = reinterpret_cast<std::uint8_t*>(&d);
   PutBoth32(raw + 80, volumeSpace);
-  std::uint32_t mTable = g.joliet ? at(19) : at(18);
-  std::uint32_t lTable = g.joliet ? at(19 + 2 * R) : at(18 + R);
+  std::uint32_t mTable = g.joliet ? at(19 + b) : at(18 + b);
+  std::uint32_t lTable = g.joliet ? at(19 + b + 2 * R) : at(18 + b + R);
   PutBoth32(raw + 132, g.primarySize);
   Put32LE(raw + 140, lTable);
   Put32BE(raw + 148, mTable);
-  BuildRecord(raw + 156, 34, m_root->dwExtent, m_root->dwSize, m_root->tmTime, 0x02,
+  BuildRecord(raw + 156, 34, m_root->dwExtent, m_root->dwSize, RecordTime(m_root->tmTime), 0x02,
               std::string(1, '\0'), Tail::None, 0);
   if (int rc = sink.Append(raw, kBlock, true)) return rc;
+  if (g.boot) {
+    std::uint8_t record[kBlock];
+    isofs::BuildBootRecord(record, BootCatalogBlock(g, start));
+    if (int rc = sink.Append(record, kBlock, true)) return rc;
+  }
 
   if (g.joliet) {
     std::uint8_t* s = m_jolietDesc;
@@ -170,10 +197,10 @@ int CVfsVolume::WriteDescriptors(CIsoSink& sink, const Geometry& g, std::int64_t
       std::memcpy(s + f.offset, ucs.data(), 2 * chars);
     }
     PutBoth32(s + 132, g.jolietSize);
-    Put32LE(s + 140, at(19 + 3 * R));
-    Put32BE(s + 148, at(19 + R));
-    BuildRecord(s + 156, 34, m_root->dwJolietExtent, m_root->dwSize, m_root->tmTime, 0x02,
-                std::string(1, '\0'), Tail::None, 0);
+    Put32LE(s + 140, at(19 + b + 3 * R));
+    Put32BE(s + 148, at(19 + b + R));
+    BuildRecord(s + 156, 34, m_root->dwJolietExtent, m_root->dwSize, RecordTime(m_root->tmTime),
+                0x02, std::string(1, '\0'), Tail::None, 0);
     if (int rc = sink.Append(s, kBlock, true)) return rc;
   }
 
@@ -236,19 +263,33 @@ int CVfsVolume::WriteDirectory(CIsoSink& sink, const CVfsDirNode* dir, bool joli
   // length of the index copy, which the reader takes from it: a directory of an earlier
   // session states its medium lengths in its parent's records, and those need not be ours.
   const std::uint32_t ownSize = index ? ComputeDirSize(dir, joliet, true) : dir->dwSize;
-  BuildRecord(rec, 34, DirExtent(dir, jolietCopy), ownSize, dir->tmTime, dir->bFlags | 0x02,
-              std::string(1, '\0'), Tail::None, 0);
-  if (int rc = sink.Append(rec, 34, false)) return rc;
+  // The primary copy on the medium carries the POSIX entries when the layout asks for them.
+  isofs::RockRidgeWriter* rr = (!jolietCopy && !index) ? m_rockRidge : nullptr;
+  if (rr) rr->BeginDirectory(dir->dwExtent + BlocksOf(ownSize));
+  std::uint32_t length = 34;
+  BuildRecord(rec, 34, DirExtent(dir, jolietCopy), ownSize, RecordTime(dir->tmTime),
+              dir->bFlags | 0x02, std::string(1, '\0'), Tail::None, 0);
+  if (rr) length = rr->Fill(rec, 34, dir, isofs::RecordKind::Self);
+  if (int rc = sink.Append(rec, length, false)) return rc;
   BuildRecord(rec, 34, DirExtent(parent, jolietCopy), isofs::RecordedSize(parent, jolietCopy),
-              parent->tmTime, parent->bFlags | 0x02, std::string(1, '\1'), Tail::None, 0);
-  if (int rc = sink.Append(rec, 34, false)) return rc;
+              RecordTime(parent->tmTime), parent->bFlags | 0x02, std::string(1, '\1'), Tail::None,
+              0);
+  if (rr) length = rr->Fill(rec, 34, parent, isofs::RecordKind::Parent);
+  if (int rc = sink.Append(rec, length, false)) return rc;
   const isofs::RecordCopy copy{jolietCopy, index};
   for (const CVfsNode* child : isofs::RecordOrder(dir, joliet, copy)) {
     std::string id = isofs::RecordIdentifier(child, joliet, copy);
-    std::uint32_t length = isofs::RecordLength(child, joliet, copy);
-    BuildRecord(rec, length, DirExtent(child, jolietCopy), isofs::RecordedSize(child, jolietCopy),
-                child->tmTime, child->bFlags, id, index ? Tail::SourceOffset : Tail::Padding,
-                child->dwIndexRecOff);
+    length = isofs::RecordLength(child, joliet, copy);
+    if (rr) {
+      const auto base = static_cast<std::uint32_t>(33 + id.size() + ((id.size() & 1) ? 0 : 1));
+      BuildRecord(rec, base, DirExtent(child, jolietCopy), isofs::RecordedSize(child, jolietCopy),
+                  RecordTime(child->tmTime), child->bFlags, id, Tail::None, 0);
+      length = rr->Fill(rec, base, child, isofs::RecordKind::Entry);
+    } else {
+      BuildRecord(rec, length, DirExtent(child, jolietCopy), isofs::RecordedSize(child, jolietCopy),
+                  RecordTime(child->tmTime), child->bFlags, id,
+                  index ? Tail::SourceOffset : Tail::Padding, child->dwIndexRecOff);
+    }
     if (int rc = sink.Append(rec, length, false)) return rc;
   }
   if (int rc = sink.CloseBlock()) return rc;
@@ -265,9 +306,85 @@ int CVfsVolume::WriteFileData(CIsoSink& sink, const CVfsNode* file) {
     if (int rc = AppendZeros(sink, file->dwSize)) return rc;
     return sink.CloseBlock();
   }
+  if (file == m_bootImages.bios && isofs::BootNow().infoTable) return WriteBootImage(sink, file);
   // Exactly dwSize bytes, whatever the file holds now, keep every later extent where the
   // layout put it.
   return sink.AppendFile(file->strSource, file->dwSize);
+}
+
+std::uint32_t CVfsVolume::BootCatalogBlock(const Geometry& g, std::int64_t start) const {
+  // The block before the root directory.
+  return RootPosition(g, start) - 1;
+}
+
+int CVfsVolume::WriteBootImage(CIsoSink& sink, const CVfsNode* file) {
+  // The BIOS image with the boot information table patched in: read whole (boot images are
+  // small), exactly dwSize bytes as every file.
+  std::vector<std::uint8_t> bytes(file->dwSize, 0);
+  const int fd = dwengine::OpenRegularFd(file->strSource);
+  if (fd < 0) return sink.AppendFile(file->strSource, file->dwSize);
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (got != bytes.size()) return sink.AppendFile(file->strSource, file->dwSize);
+  isofs::PatchBootInfoTable(bytes, m_imageStart + 16, file->dwExtent);
+  for (std::size_t at = 0; at < bytes.size(); at += kBlock) {
+    const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(kBlock, bytes.size() - at));
+    if (int rc = sink.Append(bytes.data() + at, n, true)) return rc;
+  }
+  return sink.CloseBlock();
+}
+
+int CVfsVolume::WriteFull(CIsoSink& sink, const Geometry& g, std::uint32_t volumeSpace) {
+  const bool joliet = g.joliet;
+  if (int rc = AppendZeros(sink, 16ull * kBlock)) return rc;
+  if (m_latestTime) {
+    // The image's date goes into the descriptors written, not into the layout's own.
+    tagIsoVolumeDescriptor& d = m_volDesc;
+    char created[17], modified[17];
+    std::memcpy(created, d.szCreationDate, 17);
+    std::memcpy(modified, d.szModificationDate, 17);
+    PutDescriptorDate(d.szCreationDate, *m_latestTime);
+    PutDescriptorDate(d.szModificationDate, *m_latestTime);
+    const int rc = WriteDescriptors(sink, g, m_imageStart, volumeSpace);
+    std::memcpy(d.szCreationDate, created, 17);
+    std::memcpy(d.szModificationDate, modified, 17);
+    if (rc != 0) return rc;
+  } else if (int rc = WriteDescriptors(sink, g, m_imageStart, volumeSpace)) {
+    return rc;
+  }
+  if (int rc = WritePathTables(sink, g)) return rc;
+  if (g.boot) {
+    std::uint8_t catalog[kBlock];
+    isofs::BuildBootCatalog(catalog, m_bootImages, isofs::BootNow());
+    if (int rc = sink.Append(catalog, kBlock, true)) return rc;
+  }
+  std::vector<const CVfsNode*> stack{m_root.get()};
+  while (!stack.empty()) {
+    const CVfsNode* node = stack.back();
+    stack.pop_back();
+    if (node->IsDirectory()) {
+      auto* dir = static_cast<const CVfsDirNode*>(node);
+      if (int rc = WriteDirectory(sink, dir, joliet, false, false)) return rc;
+      if (m_rockRidge)
+        if (int rc = m_rockRidge->WriteContinuation(sink)) return rc;
+      if (joliet)
+        if (int rc = WriteDirectory(sink, dir, joliet, true, false)) return rc;
+      const auto order = isofs::RecordOrder(dir, joliet, {false, false});
+      for (std::size_t i = order.size(); i-- > 0;) {
+        const CVfsNode* child = order[i];
+        if (child->bLocal || child->bModified) stack.push_back(child);
+      }
+    } else if (node->bLocal) {
+      if (int rc = WriteFileData(sink, node)) return rc;
+    }
+  }
+  return sink.Finish();
 }
 
 int CVfsVolume::Write(std::uint32_t volumeSpace, CIsoSink& sink, bool full) {
@@ -277,28 +394,15 @@ int CVfsVolume::Write(std::uint32_t volumeSpace, CIsoSink& sink, bool full) {
   AssignPositions(m_root.get(), m_root->dwExtent, joliet);
 
   if (full) {
-    if (int rc = AppendZeros(sink, 16ull * kBlock)) return rc;
-    if (int rc = WriteDescriptors(sink, g, m_imageStart, volumeSpace)) return rc;
-    if (int rc = WritePathTables(sink, g)) return rc;
-    std::vector<const CVfsNode*> stack{m_root.get()};
-    while (!stack.empty()) {
-      const CVfsNode* node = stack.back();
-      stack.pop_back();
-      if (node->IsDirectory()) {
-        auto* dir = static_cast<const CVfsDirNode*>(node);
-        if (int rc = WriteDirectory(sink, dir, joliet, false, false)) return rc;
-        if (joliet)
-          if (int rc = WriteDirectory(sink, dir, joliet, true, false)) return rc;
-        const auto order = isofs::RecordOrder(dir, joliet, {false, false});
-        for (std::size_t i = order.size(); i-- > 0;) {
-          const CVfsNode* child = order[i];
-          if (child->bLocal || child->bModified) stack.push_back(child);
-        }
-      } else if (node->bLocal) {
-        if (int rc = WriteFileData(sink, node)) return rc;
-      }
-    }
-    return sink.Finish();
+    m_latestTime = isofs::ImageDate();
+    m_bootImages = g.boot ? isofs::ResolveBootImages(*this) : isofs::BootImages{};
+    std::optional<isofs::RockRidgeWriter> rockRidge;
+    if (isofs::RockRidgeOn()) rockRidge.emplace(isofs::RockRidgeNow(), m_latestTime);
+    m_rockRidge = rockRidge ? &*rockRidge : nullptr;
+    const int rc = WriteFull(sink, g, volumeSpace);
+    m_rockRidge = nullptr;
+    m_latestTime.reset();
+    return rc;
   }
 
   // Index image: blocks count from the start of the index file, whose block 1 holds the

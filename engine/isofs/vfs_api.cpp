@@ -8,6 +8,7 @@
 
 #include "dwlayout/vfs.h"
 #include "common/source_files.h"
+#include "isofs/rock_ridge.h"
 #include "isofs/vfs_dialogs.h"
 #include "isofs/vfs_iso_names.h"
 #include "isofs/vfs_names.h"
@@ -83,7 +84,7 @@ int CheckNameIn(CVfsDirNode* dir, char const* name, std::string& converted, int 
       isofs::ShowInvalidNameDialog(Str(name), empty, isofs::ProblemMessages(check.flags), level,
                                    true);
     }
-    return 32;
+    return ZEZ_TOO_DEEP;
   }
   if (check.flags != 0)
     check.converted = isofs::UniqueSuggestion(*dir, check.converted, naming, isDirectory != 0);
@@ -110,7 +111,7 @@ int CheckNameIn(CVfsDirNode* dir, char const* name, std::string& converted, int 
     converted = suggestion;
     if (answer == 206) {
       g_autoConvert = true;
-      return 206;
+      return ZEZ_ANSWER_RENAME_ALL;
     }
     return 0;
   }
@@ -120,7 +121,7 @@ int CheckNameIn(CVfsDirNode* dir, char const* name, std::string& converted, int 
 
 int vfsCheckName(int track, char const* name, char* converted, int isDirectory, int ask) {
   CVfsVolume* tree = Tree(track);
-  if (tree == nullptr) return 1;
+  if (tree == nullptr) return ZEZ_NO_SUCH_ITEM;
   std::string result;
   const int rc = CheckNameIn(tree->Current(), name, result, isDirectory, ask);
   if (rc != 32) CopyConverted(converted, result);
@@ -129,16 +130,16 @@ int vfsCheckName(int track, char const* name, char* converted, int isDirectory, 
 
 int vfsChangeDir(int track, char const* path) {
   CVfsVolume* tree = Tree(track);
-  if (tree == nullptr) return 1;
+  if (tree == nullptr) return ZEZ_NO_SUCH_ITEM;
   CVfsDirNode* dir = tree->ResolveDirectory(Str(path));
-  if (dir == nullptr) return 2;
+  if (dir == nullptr) return ZEZ_NOT_FOUND;
   tree->SetCurrent(dir);
   return 0;
 }
 
 int vfsPwd(int track, char* buffer, int size) {
   CVfsVolume* tree = Tree(track);
-  if (tree == nullptr) return 1;
+  if (tree == nullptr) return ZEZ_NO_SUCH_ITEM;
   if (buffer != nullptr && size > 0) {
     std::memset(buffer, 0, static_cast<std::size_t>(size));
     const std::string& name = tree->Current()->strName;
@@ -149,19 +150,19 @@ int vfsPwd(int track, char* buffer, int size) {
 
 int vfsGetDirectoryLevel(int track, char const* path, int* level) {
   CVfsVolume* tree = Tree(track);
-  if (tree == nullptr) return 1;
+  if (tree == nullptr) return ZEZ_NO_SUCH_ITEM;
   CVfsDirNode* dir = tree->ResolveDirectory(Str(path));
-  if (dir == nullptr) return 2;
+  if (dir == nullptr) return ZEZ_NOT_FOUND;
   if (level) *level = CVfsVolume::LevelOf(dir);
   return 0;
 }
 
 int vfsMakeDir(int track, char const* path, char const* diskFolder, int ask) {
   CVfsVolume* tree = Tree(track);
-  if (tree == nullptr) return 1;
+  if (tree == nullptr) return ZEZ_NO_SUCH_ITEM;
   auto [dir, entry, name] = Resolve(tree, path);
-  if (dir == nullptr) return 2;
-  if (name == "\\") return 3;
+  if (dir == nullptr) return ZEZ_NOT_FOUND;
+  if (name == "\\") return ZEZ_BAD_NAME;
   if (IsSelfName(name)) return ask ? isofs::ShowFolderReplaceDialog(entry->strName) : 4;
 
   auto node = std::make_unique<CVfsDirNode>();
@@ -180,10 +181,10 @@ int vfsMakeDir(int track, char const* path, char const* diskFolder, int ask) {
 int vfsAddFile(int track, char const* path, char const* source, int local, int replaceWithoutAsking,
                int ask) {
   CVfsVolume* tree = Tree(track);
-  if (tree == nullptr) return 1;
+  if (tree == nullptr) return ZEZ_NO_SUCH_ITEM;
   auto [dir, entry, name] = Resolve(tree, path);
-  if (dir == nullptr) return 2;
-  if (name == "\\" || IsSelfName(name)) return 3;
+  if (dir == nullptr) return ZEZ_NOT_FOUND;
+  if (name == "\\" || IsSelfName(name)) return ZEZ_BAD_NAME;
 
   std::string converted;
   int check = CheckNameIn(dir, name.c_str(), converted, 0, ask);
@@ -193,11 +194,15 @@ int vfsAddFile(int track, char const* path, char const* source, int local, int r
   const std::string sourcePath = Str(source);
   // The index file keeps a source path's length in one byte: a longer path is refused here
   // rather than saved cut short.
-  if (sourcePath.size() > kMaxSourcePathLength) return 3;
+  if (sourcePath.size() > kMaxSourcePathLength) return ZEZ_BAD_NAME;
   struct stat st {};
-  if (::stat(sourcePath.c_str(), &st) != 0) return 2;
+  // With POSIX attributes on, a symbolic link is kept as a link (whether or not its target
+  // exists), not as a copy of its target.
+  std::optional<isofs::LinkFacts> link;
+  if (isofs::RockRidgeOn()) link = isofs::ReadLink(sourcePath);
+  if (!link && ::stat(sourcePath.c_str(), &st) != 0) return ZEZ_NOT_FOUND;
   // A pipe, device or socket has no bytes to lay out (and reading one could wait for ever).
-  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return ZEZ_NOT_REGULAR_FILE;
+  if (!link && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return ZEZ_NOT_REGULAR_FILE;
 
   auto node = std::make_unique<CVfsFileNode>();
   node->strName = name;
@@ -205,12 +210,17 @@ int vfsAddFile(int track, char const* path, char const* source, int local, int r
   node->bLocal = local != 0;
   node->eCreated = CVfsVolume::CurrentNaming();
   node->tmTime = static_cast<std::int32_t>(st.st_mtime);
+  if (link) {
+    node->strLink = link->target;
+    node->tmTime = link->modified;
+    return isofs::AddFileNode(*tree, dir, std::move(node), replaceWithoutAsking != 0, ask != 0);
+  }
   if (S_ISDIR(st.st_mode)) {
     node->dwSize = 2048;
     node->bFlags = 0x02;
   } else {
     // A size of 4 GiB or more does not fit the record (nor any CD).
-    if (static_cast<std::uint64_t>(st.st_size) > kMaxFileSize) return 11;
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxFileSize) return ZEZ_MEDIUM_NO_SPACE;
     node->dwSize = static_cast<std::uint32_t>(st.st_size);
   }
   return isofs::AddFileNode(*tree, dir, std::move(node), replaceWithoutAsking != 0, ask != 0);
@@ -218,19 +228,19 @@ int vfsAddFile(int track, char const* path, char const* source, int local, int r
 
 int vfsRename(int track, char const* path, char const* newName) {
   CVfsVolume* tree = Tree(track);
-  if (tree == nullptr) return 1;
+  if (tree == nullptr) return ZEZ_NO_SUCH_ITEM;
   const std::string name = Str(newName);
-  if (name == "\\") return 3;
+  if (name == "\\") return ZEZ_BAD_NAME;
   auto [dir, entry, last] = Resolve(tree, path);
-  if (dir == nullptr) return 2;
-  if (IsSelfName(name)) return 4;
+  if (dir == nullptr) return ZEZ_NOT_FOUND;
+  if (IsSelfName(name)) return ZEZ_NAME_EXISTS;
   // A "\" inside a name would split every path that reaches it.
-  if (name.find('\\') != std::string::npos) return 3;
-  if (entry == nullptr) return 2;
-  if (entry == tree->Root()) return 3;
+  if (name.find('\\') != std::string::npos) return ZEZ_BAD_NAME;
+  if (entry == nullptr) return ZEZ_NOT_FOUND;
+  if (entry == tree->Root()) return ZEZ_BAD_NAME;
   CVfsDirNode* parent = entry->parent;
   CVfsNode* clash = parent->Find(name);
-  if (clash != nullptr && clash != entry) return 4;
+  if (clash != nullptr && clash != entry) return ZEZ_NAME_EXISTS;
   ClearWork(tree);
   parent->SetChildName(entry, name);
   tree->DeriveIsoName(entry, false);
@@ -245,9 +255,9 @@ int vfsRename(int track, char const* path, char const* newName) {
 
 int vfsDelete(int track, char const* path) {
   CVfsVolume* tree = Tree(track);
-  if (tree == nullptr) return 1;
+  if (tree == nullptr) return ZEZ_NO_SUCH_ITEM;
   auto [dir, entry, name] = Resolve(tree, path);
-  if (dir == nullptr || entry == nullptr) return 2;
+  if (dir == nullptr || entry == nullptr) return ZEZ_NOT_FOUND;
   ClearWork(tree);
   CVfsDirNode* holder = entry == tree->Root() ? tree->Root() : entry->parent;
   CVfsVolume::Mark(holder);
@@ -272,12 +282,12 @@ namespace {
 
 int RemoveDirectory(int track, char const* path, bool mustBeEmpty) {
   CVfsVolume* tree = Tree(track);
-  if (tree == nullptr) return 1;
+  if (tree == nullptr) return ZEZ_NO_SUCH_ITEM;
   auto [dir, entry, name] = Resolve(tree, path);
-  if (dir == nullptr || entry == nullptr || !entry->IsDirectory()) return 2;
-  if (entry == tree->Root()) return 5;
+  if (dir == nullptr || entry == nullptr || !entry->IsDirectory()) return ZEZ_NOT_FOUND;
+  if (entry == tree->Root()) return ZEZ_ROOT_NOT_REMOVABLE;
   auto* target = static_cast<CVfsDirNode*>(entry);
-  if (mustBeEmpty && target->ChildCount() > 0) return 6;
+  if (mustBeEmpty && target->ChildCount() > 0) return ZEZ_DIR_NOT_EMPTY;
   ClearWork(tree);
   CVfsVolume::Mark(target);
   // The current directory must not be left inside what is destroyed.
@@ -300,27 +310,27 @@ int vfsRemoveDir(int track, char const* path) { return RemoveDirectory(track, pa
 
 int vfsGet(int track, char const* path, _vfsfinddata_t* data, int nameSize, int sourceSize) {
   CVfsVolume* tree = Tree(track);
-  if (tree == nullptr) return 1;
+  if (tree == nullptr) return ZEZ_NO_SUCH_ITEM;
   auto [dir, entry, name] = Resolve(tree, path);
-  if (dir == nullptr || entry == nullptr) return 2;
+  if (dir == nullptr || entry == nullptr) return ZEZ_NOT_FOUND;
   if (data) entry->FillFindData(data, nameSize, sourceSize);
   return 0;
 }
 
 int vfsGetFirst(int track, char const* path, _vfsfinddata_t* data, int nameSize, int sourceSize) {
   CVfsVolume* tree = Tree(track);
-  if (tree == nullptr) return 1;
+  if (tree == nullptr) return ZEZ_NO_SUCH_ITEM;
   CVfsDirNode* dir = tree->ResolveDirectory(Str(path));
-  if (dir == nullptr || dir->ChildCount() == 0) return 2;
+  if (dir == nullptr || dir->ChildCount() == 0) return ZEZ_NOT_FOUND;
   for (const auto& child : dir->Children()) tree->WorkList().push_back(child.get());
   return vfsGetNext(track, data, nameSize, sourceSize);
 }
 
 int vfsGetNext(int track, _vfsfinddata_t* data, int nameSize, int sourceSize) {
   CVfsVolume* tree = Tree(track);
-  if (tree == nullptr) return 1;
+  if (tree == nullptr) return ZEZ_NO_SUCH_ITEM;
   auto& work = tree->WorkList();
-  if (work.empty()) return 2;
+  if (work.empty()) return ZEZ_NOT_FOUND;
   CVfsNode* node = work.front();
   work.pop_front();
   if (data) node->FillFindData(data, nameSize, sourceSize);
@@ -329,22 +339,22 @@ int vfsGetNext(int track, _vfsfinddata_t* data, int nameSize, int sourceSize) {
 
 int vfsGetClose(int track) {
   CVfsVolume* tree = Tree(track);
-  if (tree == nullptr) return 1;
+  if (tree == nullptr) return ZEZ_NO_SUCH_ITEM;
   ClearWork(tree);
   return 0;
 }
 
 int vfsSetFileProp(int track, char const* path, _vfsfinddata_t* data) {
   CVfsVolume* tree = Tree(track);
-  if (tree == nullptr) return 1;
+  if (tree == nullptr) return ZEZ_NO_SUCH_ITEM;
   auto [dir, entry, name] = Resolve(tree, path);
-  if (dir == nullptr || entry == nullptr || data == nullptr) return 2;
+  if (dir == nullptr || entry == nullptr || data == nullptr) return ZEZ_NOT_FOUND;
   if (data->lpszName != nullptr && entry != tree->Root()) {
     std::string newName = data->lpszName;
     if (!newName.empty() && isofs::FoldCase(newName) != isofs::FoldCase(entry->strName)) {
       CVfsNode* clash = entry->parent->Find(newName);
-      if (clash != nullptr && clash != entry) return 4;
-      if (newName.find('\\') != std::string::npos || IsSelfName(newName)) return 3;
+      if (clash != nullptr && clash != entry) return ZEZ_NAME_EXISTS;
+      if (newName.find('\\') != std::string::npos || IsSelfName(newName)) return ZEZ_BAD_NAME;
       entry->parent->SetChildName(entry, newName);
       std::string iso = isofs::ConvertToIsoName(newName, entry->IsDirectory());
       entry->parent->SetChildIsoName(
@@ -362,9 +372,9 @@ int vfsSetFileProp(int track, char const* path, _vfsfinddata_t* data) {
 
 int vfsMoveFileOrder(int track, char const* path, int position, int* result) {
   CVfsVolume* tree = Tree(track);
-  if (tree == nullptr) return 1;
+  if (tree == nullptr) return ZEZ_NO_SUCH_ITEM;
   auto [dir, entry, name] = Resolve(tree, path);
-  if (dir == nullptr || entry == nullptr || entry == tree->Root()) return 2;
+  if (dir == nullptr || entry == nullptr || entry == tree->Root()) return ZEZ_NOT_FOUND;
   if (!entry->bLocal) return 0;
   CVfsDirNode* parent = entry->parent;
   int out = position;
@@ -384,7 +394,7 @@ int vfsMoveFileOrder(int track, char const* path, int position, int* result) {
 
 int vfsRefreshPosition(int track, char const* path, int /*unused*/) {
   CVfsVolume* tree = Tree(track);
-  if (tree == nullptr) return 1;
+  if (tree == nullptr) return ZEZ_NO_SUCH_ITEM;
   CVfsDirNode* dir = tree->ResolveDirectory(Str(path));
   if (dir != nullptr) tree->LayOutFrom(dir);
   return 0;
@@ -392,14 +402,14 @@ int vfsRefreshPosition(int track, char const* path, int /*unused*/) {
 
 int vfsGetVolDesc(int track, tagIsoVolumeDescriptor* desc) {
   CVfsVolume* tree = Tree(track);
-  if (tree == nullptr) return 1;
+  if (tree == nullptr) return ZEZ_NO_SUCH_ITEM;
   if (desc) std::memcpy(desc, &tree->VolDesc(), sizeof *desc);
   return 0;
 }
 
 int vfsSetVolDesc(int track, tagIsoVolumeDescriptor* desc) {
   CVfsVolume* tree = Tree(track);
-  if (tree == nullptr) return 1;
+  if (tree == nullptr) return ZEZ_NO_SUCH_ITEM;
   if (desc) std::memcpy(&tree->VolDesc(), desc, sizeof *desc);
   return 0;
 }

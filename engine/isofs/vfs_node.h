@@ -38,6 +38,9 @@ class CVfsNode {
   std::uint32_t dwIndexExtent = 0;
   std::uint32_t dwIndexRecOff = 0;
   eNamingStd eCreated = NS_ISO9660;
+  // Target of a symbolic link kept as a link (added while POSIX attributes were on): the
+  // primary hierarchy records it as a link, the Joliet hierarchy leaves it out.
+  std::string strLink;
 
   CVfsDirNode* parent = nullptr;
   // Insertion serial within the parent; ties of the name order keep the later entry first.

@@ -42,14 +42,14 @@ int AddFileNode(CVfsVolume& volume, CVfsDirNode* dir, std::unique_ptr<CVfsNode> 
     return 0;
   }
   // A folder is never turned into a file: its contents would be lost.
-  if (existing->IsDirectory()) return 4;
+  if (existing->IsDirectory()) return ZEZ_NAME_EXISTS;
 
   int result = 0;
   bool replace = false;
   if (replaceWithoutAsking) {
     replace = true;
   } else if (!ask) {
-    return 4;
+    return ZEZ_NAME_EXISTS;
   } else if (node->dwSize == 0) {
     return 0;
   } else if ((node->bFlags & 0x04) || (existing->bFlags & 0x04)) {
@@ -57,7 +57,7 @@ int AddFileNode(CVfsVolume& volume, CVfsDirNode* dir, std::unique_ptr<CVfsNode> 
   } else {
     int answer = ShowFileReplaceDialog(existing->strName, existing->dwSize, existing->tmTime,
                                        node->dwSize, node->tmTime);
-    if (answer == 201) return 201;
+    if (answer == ZEZ_ANSWER_CANCEL) return ZEZ_ANSWER_CANCEL;
     if (answer == 203) {
       replace = true;
       result = 203;
@@ -87,7 +87,7 @@ int AddDirNode(CVfsVolume& volume, CVfsDirNode* dir, std::unique_ptr<CVfsDirNode
     return 0;
   }
   // A file is never turned into a folder, nor filled as one.
-  if (!existing->IsDirectory() || !ask) return 4;
+  if (!existing->IsDirectory() || !ask) return ZEZ_NAME_EXISTS;
   if (existingOut) *existingOut = static_cast<CVfsDirNode*>(existing);
   return ShowFolderReplaceDialog(existing->strName);
 }

@@ -6,15 +6,20 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dwlayout/layout.h"
 #include "dwlayout/vfs.h"
+#include "isofs/el_torito.h"
 #include "isofs/iso_records.h"
 #include "isofs/vfs_node.h"
 
 class CIsoSink;
+namespace isofs {
+class RockRidgeWriter;
+}
 
 class CVfsVolume {
  public:
@@ -80,6 +85,7 @@ class CVfsVolume {
     std::uint32_t primarySize = 0;  // bytes of the primary tables
     std::uint32_t jolietSize = 0;   // bytes of the Joliet tables
     bool index = false;             // the index image
+    std::uint32_t boot = 0;         // 1: a boot record and a boot catalog
   };
 
   Geometry ComputeGeometry(bool joliet, bool index) const;
@@ -96,6 +102,10 @@ class CVfsVolume {
   int WriteDirectory(CIsoSink& sink, const CVfsDirNode* dir, bool joliet, bool jolietCopy,
                      bool index);
   int WriteFileData(CIsoSink& sink, const CVfsNode* file);
+  std::uint32_t BootCatalogBlock(const Geometry& g, std::int64_t start) const;
+  int WriteBootImage(CIsoSink& sink, const CVfsNode* file);
+  // The image on the medium: system area, descriptors, tables, directories and files.
+  int WriteFull(CIsoSink& sink, const Geometry& g, std::uint32_t volumeSpace);
   void AssignIndexPositions(const Geometry& g, std::uint32_t rootPos);
 
   std::unique_ptr<CVfsDirNode> m_root;
@@ -105,4 +115,10 @@ class CVfsVolume {
   std::uint8_t m_jolietDesc[2048]{};
   std::uint32_t m_imageStart = 0;
   std::uint32_t m_imageEnd = 0;
+  isofs::RockRidgeWriter* m_rockRidge = nullptr;  // set while an image with its entries is written
+  std::optional<std::int32_t> m_latestTime;       // the image's date while one is written
+  isofs::BootImages m_bootImages;                 // while a bootable image is written
+  std::int32_t RecordTime(std::int32_t t) const {
+    return m_latestTime && t > *m_latestTime ? *m_latestTime : t;
+  }
 };

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "dwlayout/layout.h"
 #include "common/file_reads.h"
 #include "common/strings.h"
+#include "isofs/rock_ridge.h"
 #include "isofs/vfs_text.h"
 #include "isofs/vfs_tree_ops.h"
 #include "isofs/vfs_volume.h"
@@ -306,6 +308,10 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
         node->bLocal = head[0] != 0;
         node->dwIndexExtent = Le32(head + 1);
         node->strSource.assign(path, head[5]);
+        // A link kept as a link was saved as an empty file whose source is the link.
+        if (!isDir && node->dwSize == 0 && isofs::RockRidgeOn())
+          if (std::optional<isofs::LinkFacts> link = isofs::ReadLink(node->strSource))
+            node->strLink = link->target;
       }
 
       if (isDir) {
@@ -347,7 +353,7 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
 int LoadTreeFromBlockFile(int track, const std::string& path, std::uint32_t descriptorBlock,
                           bool indexMode) {
   CVfsVolume* tree = CDiscLayout::Instance().TreeOf(track);
-  if (tree == nullptr) return 1;
+  if (tree == nullptr) return ZEZ_NO_SUCH_ITEM;
   CFileBlockSource file;
   if (!file.Open(path)) return 9;
   return LoadDirectoryTree(*tree, file, descriptorBlock,

@@ -6,6 +6,7 @@
 
 #include "dwhost/fs.h"
 #include "dwhost/platform.h"
+#include "common/decoded_audio.h"
 #include "layout/wav_file.h"
 
 namespace {
@@ -39,6 +40,12 @@ std::uint32_t FileTrackLength(const std::string& path, eTrackSource source,
     const std::optional<dwhost::FileFacts> facts = dwhost::FindFile(path);
     if (!facts || facts->isDirectory || facts->size <= dwengine::kCanonicalWavHeader) return 0;
     return BlocksFor(facts->size - dwengine::kCanonicalWavHeader, blockSize);
+  }
+  if (source == TS_DECODED) {
+    // The decoded length, padded with silence to a whole block: what the block writer records.
+    dwengine::DecodedAudioFacts audio;
+    if (!dwengine::CachedDecodedAudioFacts(path, audio)) return 0;
+    return BlocksFor(audio.cdFrames * dwengine::kCdFrameBytes, blockSize);
   }
   const std::optional<dwhost::FileFacts> facts = dwhost::FindFile(path);
   if (!facts || facts->isDirectory) return 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dwlayout/layout.h"
+#include "isofs/el_torito.h"
 #include "isofs/vfs_volume.h"
 #include "layout/index_extension.h"
 
@@ -27,6 +28,8 @@ inline constexpr std::size_t kMaxSourcePathLength = 255;
 class CLayoutSession {
  public:
   _zezSessionProp_t m_prop{};
+  int m_rockRidge = 0;         // zezGetRockRidge
+  isofs::BootSettings m_boot;  // zezGetBoot
 };
 
 class CLayoutTrack {

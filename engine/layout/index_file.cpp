@@ -17,6 +17,7 @@
 #include "isofs/iso_block_writer_sink.h"
 #include "common/strings.h"
 #include "isofs/vfs_volume.h"
+#include "common/decoded_audio.h"
 #include "layout/dir_reader.h"
 #include "layout/disc_layout.h"
 #include "layout/index_extension.h"
@@ -45,13 +46,13 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Bytes per block of a track mode.
-std::uint32_t ModeBlockSize(std::uint8_t mode) {
-  static constexpr std::uint32_t kSizes[] = {2336, 2048, 2056, 2332, 2352};
-  return kSizes[mode];
-}
+bool KnownSource(std::int32_t source) { return source == 0 || (source >= 2 && source <= 7); }
 
-bool KnownSource(std::int32_t source) { return source == 0 || (source >= 2 && source <= 6); }
+bool HasRecord(const std::vector<ExtensionRecord>& records, std::uint16_t tag, int entry) {
+  for (const ExtensionRecord& r : records)
+    if (r.tag == tag && r.scope == entry) return true;
+  return false;
+}
 
 struct PendingEntry {
   std::vector<std::uint8_t> bytes;
@@ -71,9 +72,23 @@ std::uint64_t EntryBlocks(const std::vector<PendingEntry>& entries) {
 // the records of later versions that asked to be kept.
 std::vector<ExtensionRecord> ExtensionRecords(CDiscLayout& layout, int tracks) {
   std::vector<ExtensionRecord> records;
-  for (int i = 0; i < tracks; ++i)
-    if (layout.Track(i)->m_prop.dwEmphasis != 0)
+  for (int i = 0; i < tracks; ++i) {
+    CLayoutTrack* track = layout.Track(i);
+    if (track->m_prop.dwEmphasis != 0)
       records.push_back({kTagTrackEmphasis, static_cast<std::uint8_t>(i + 1), 0, {1}});
+    if (track->m_prop.eSource == TS_DECODED) {
+      dwengine::DecodedAudioFacts facts;
+      dwengine::CachedDecodedAudioFacts(track->m_source, facts);
+      records.push_back({kTagTrackDecoded, static_cast<std::uint8_t>(i + 1), 0,
+                         std::vector<std::uint8_t>(facts.format.begin(), facts.format.end())});
+    }
+  }
+  if (layout.Session()->m_boot.On())
+    records.push_back({kTagBoot, kLayoutScope, kExtensionKeep,
+                       isofs::EncodeBootSettings(layout.Session()->m_boot)});
+  if (int rockRidge = layout.Session()->m_rockRidge)
+    records.push_back(
+        {kTagRockRidge, kLayoutScope, kExtensionKeep, {static_cast<std::uint8_t>(rockRidge)}});
   for (const ExtensionRecord& r : layout.m_keptExtensions)
     if (r.scope <= tracks) records.push_back(r);
   return records;
@@ -86,10 +101,10 @@ int ReadExtensionArea(CFileBlockSource& file, const std::uint8_t* header,
   const std::uint32_t offset = Get32(header + kHeaderExtensionOffset);
   const std::uint32_t length = Get32(header + kHeaderExtensionLength);
   if (offset == 0) return 0;
-  if (offset % kBlock != 0) return 103;
+  if (offset % kBlock != 0) return ZEZ_NOT_ISO_VOLUME;
   // The length is the file's word: an area that would end past the file is read as the file
-  // ending early (199), before any room is made for it.
-  if (offset > file.Size() || length > file.Size() - offset) return 199;
+  // ending early, before any room is made for it.
+  if (offset > file.Size() || length > file.Size() - offset) return ZEZ_CD_UNREADABLE;
   std::vector<std::uint8_t> area(length);
   if (int rc = file.ReadBytes(offset, area.data(), area.size())) return rc;
   return DecodeExtensionArea(area, records);
@@ -100,7 +115,7 @@ int ReadExtensionArea(CFileBlockSource& file, const std::uint8_t* header,
 int zezSave(char const* path) {
   CDiscLayout& layout = CDiscLayout::Instance();
   CLayoutSession* session = layout.Session();
-  if (session == nullptr || path == nullptr) return 1;
+  if (session == nullptr || path == nullptr) return ZEZ_NO_SUCH_ITEM;
   const std::string target = path;
   const int tracks = std::min(layout.TrackCount(), kMaxEntries);
 
@@ -115,7 +130,7 @@ int zezSave(char const* path) {
     const _zezTrackProp_t& p = track->m_prop;
     const std::string source = track->IsTree() ? std::string() : track->m_source;
     // The path's length is one byte: a longer path is never saved cut short.
-    if (source.size() > 255) return 3;
+    if (source.size() > 255) return ZEZ_BAD_NAME;
     PendingEntry e;
     e.bytes.assign(kEntryFixed + source.size(), 0);
     e.bytes[kEntryOption1] = p.dwOption1 != 0;
@@ -138,13 +153,13 @@ int zezSave(char const* path) {
 
   // 2. Free space where the file goes.
   std::optional<std::uint64_t> free = dwhost::FreeSpace(DirectoryOf(target));
-  if (free && *free < (blocks + 1) * kBlock) return 10;
+  if (free && *free < (blocks + 1) * kBlock) return ZEZ_DEST_NO_SPACE;
 
   // 3. The layout is written to a temporary file beside the target and put in its place only
   // when complete, so a failed save leaves the old file as it was.
   std::string temp = DirectoryOf(target) + "/.dwidx-XXXXXX";
   int tempFd = ::mkstemp(temp.data());
-  if (tempFd < 0) return 9;
+  if (tempFd < 0) return ZEZ_OUTPUT_NOT_OPENED;
   struct stat old {};
   mode_t mode = 0644;
   if (::stat(target.c_str(), &old) == 0) {
@@ -162,7 +177,7 @@ int zezSave(char const* path) {
     CBlockWriter writer(nullptr, nullptr);
     if (!writer.OpenFile(temp)) {
       std::remove(temp.c_str());
-      return 9;
+      return ZEZ_OUTPUT_NOT_OPENED;
     }
     writer.SetTrackFormat(2048, 0, 0, 0);
     if (!writer.BeginTrack(static_cast<std::uint32_t>(blocks))) rc = 10;
@@ -224,18 +239,18 @@ namespace {
 int ReadEntry(CFileBlockSource& file, std::uint64_t offset, _zezTrackProp_t& prop,
               std::string& source, std::size_t& length) {
   std::uint8_t fixed[kEntryFixed];
-  if (offset % kBlock + kEntryFixed > kBlock) return 103;
+  if (offset % kBlock + kEntryFixed > kBlock) return ZEZ_NOT_ISO_VOLUME;
   if (int rc = file.ReadBytes(offset, fixed, sizeof fixed)) return rc;
   const std::size_t pathLength = fixed[kEntryPathLength];
-  if (offset % kBlock + kEntryFixed + pathLength > kBlock) return 103;
+  if (offset % kBlock + kEntryFixed + pathLength > kBlock) return ZEZ_NOT_ISO_VOLUME;
   char path[256];
   if (int rc = file.ReadBytes(offset + kEntryFixed, path, pathLength)) return rc;
   const std::uint8_t mode = fixed[kEntryMode];
   const auto blockSize = static_cast<std::int32_t>(Get32(fixed + kEntryBlockSize));
   const auto kind = static_cast<std::int32_t>(static_cast<std::int8_t>(fixed[kEntrySource]));
-  if (mode > 4 || static_cast<std::uint32_t>(blockSize) != ModeBlockSize(mode) ||
+  if (mode > 4 || static_cast<std::uint32_t>(blockSize) != BlockSizeOfTrackMode(mode) ||
       !KnownSource(kind))
-    return 103;
+    return ZEZ_NOT_ISO_VOLUME;
   prop = {};
   prop.dwOption1 = fixed[kEntryOption1] != 0;
   prop.bMode = mode;
@@ -278,10 +293,19 @@ int zezOpen(char const* path, CEdit* status) {
   s.eNaming = static_cast<eNamingStd>(header[kHeaderNaming]);
   std::vector<ExtensionRecord> extensions;
   if (int rc = ReadExtensionArea(file, header, extensions)) return rc;
+  // Without the record (every earlier file) the primary hierarchy has no POSIX entries.
+  for (const ExtensionRecord& r : extensions)
+    if (r.tag == kTagRockRidge && r.scope == kLayoutScope && r.payload.size() == 1 &&
+        r.payload[0] <= 2)
+      layout.Session()->m_rockRidge = r.payload[0];
+  for (const ExtensionRecord& r : extensions)
+    if (r.tag == kTagBoot && r.scope == kLayoutScope &&
+        !isofs::DecodeBootSettings(r.payload, layout.Session()->m_boot))
+      return 103;
 
   // 3. Track entries.
   const int count = header[kHeaderEntryCount];
-  if (count > kMaxEntries) return 103;
+  if (count > kMaxEntries) return ZEZ_NOT_ISO_VOLUME;
   const bool byTable = header[kHeaderEntryLocation] == 1;
   std::set<std::string> reported;
   std::vector<int> trackOfEntry(static_cast<std::size_t>(count) + 1, -1);
@@ -292,6 +316,8 @@ int zezOpen(char const* path, CEdit* status) {
     std::size_t length = 0;
     std::uint64_t offset = byTable ? Get32(header + kHeaderOffsetTable + 4 * i) : position;
     if (int rc = ReadEntry(file, offset, prop, source, length)) return rc;
+    // A decoded track is only taken with its record: kind 7 alone is no known source.
+    if (prop.eSource == TS_DECODED && !HasRecord(extensions, kTagTrackDecoded, i + 1)) return 103;
     if (!byTable) {
       position = offset + length;
       // The next entry starts the next block when this one ends its block or only zeros
@@ -334,7 +360,9 @@ int zezOpen(char const* path, CEdit* status) {
   }
   // Records of later versions that ask to be kept go with the layout, moved to their track.
   for (ExtensionRecord& r : extensions) {
-    if (r.tag == kTagTrackEmphasis || (r.flags & kExtensionKeep) == 0) continue;
+    if (r.tag == kTagTrackEmphasis || r.tag == kTagTrackDecoded || r.tag == kTagRockRidge ||
+        r.tag == kTagBoot || (r.flags & kExtensionKeep) == 0)
+      continue;
     if (r.scope != kLayoutScope) {
       if (r.scope > count || trackOfEntry[r.scope] < 0) continue;
       r.scope = static_cast<std::uint8_t>(trackOfEntry[r.scope] + 1);

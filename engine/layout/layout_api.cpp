@@ -71,6 +71,47 @@ void zezSetNamingStd(eNamingStd naming) {
   if (CLayoutSession* session = Layout().Session()) session->m_prop.eNaming = naming;
 }
 
+int zezGetRockRidge() {
+  const CLayoutSession* session = Layout().Session();
+  return session != nullptr ? session->m_rockRidge : 0;
+}
+
+int zezSetRockRidge(int setting) {
+  if (setting < 0 || setting > 2) return ZEZ_BAD_NAME;
+  if (CLayoutSession* session = Layout().Session()) session->m_rockRidge = setting;
+  return ZEZ_OK;
+}
+
+int zezSetBoot(const char* biosPath, int infoTable, int loadSize, const char* efiPath) {
+  isofs::BootSettings s;
+  s.biosImage = biosPath != nullptr ? biosPath : "";
+  s.efiImage = efiPath != nullptr ? efiPath : "";
+  if (s.biosImage.size() > kMaxSourcePathLength || s.efiImage.size() > kMaxSourcePathLength ||
+      loadSize < 1 || loadSize > 0xFFFF)
+    return ZEZ_BAD_NAME;
+  s.infoTable = infoTable != 0;
+  s.loadSize = static_cast<std::uint16_t>(loadSize);
+  if (CLayoutSession* session = Layout().Session()) session->m_boot = s;
+  return ZEZ_OK;
+}
+
+int zezGetBoot(char* biosPath, int biosSize, int* infoTable, int* loadSize, char* efiPath,
+               int efiSize) {
+  const CLayoutSession* session = Layout().Session();
+  const isofs::BootSettings s = session != nullptr ? session->m_boot : isofs::BootSettings{};
+  auto copy = [](const std::string& text, char* buffer, int size) {
+    if (buffer == nullptr || size <= 0) return;
+    const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = 0;
+  };
+  copy(s.biosImage, biosPath, biosSize);
+  copy(s.efiImage, efiPath, efiSize);
+  if (infoTable) *infoTable = s.infoTable ? 1 : 0;
+  if (loadSize) *loadSize = s.loadSize;
+  return ZEZ_OK;
+}
+
 int zezAddTrack(_zezTrackProp_t* prop) {
   if (prop == nullptr) return ZEZ_NO_SUCH_ITEM;
   if (prop->eSource != TS_TREE && prop->lpszSource != nullptr &&

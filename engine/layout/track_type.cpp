@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "common/decoded_audio.h"
 #include "common/file_reads.h"
 #include "common/source_files.h"
 #include "dwhost/fs.h"
@@ -80,6 +81,22 @@ bool IsCdAudioWav(const char* path) {
   return info && info->riff && info->pcm16Stereo44k;
 }
 
+// Audio files that are decoded to CD audio when recorded.
+bool IsDecodedAudioExtension(const std::string& ext) {
+  static const char* const kExtensions[] = {".FLAC", ".OGG",  ".OGA",  ".OPUS", ".MP3",
+                                            ".AIF",  ".AIFF", ".AIFC", ".AU",   ".W64"};
+  for (const char* known : kExtensions)
+    if (ext == known) return true;
+  return false;
+}
+
+// The length in blocks of a file the decoder takes; nullopt when it does not take it.
+std::optional<std::uint64_t> DecodedBlocks(const char* path) {
+  dwengine::DecodedAudioFacts facts;
+  if (!dwengine::CachedDecodedAudioFacts(path, facts)) return std::nullopt;
+  return (facts.cdFrames * dwengine::kCdFrameBytes + BS_2352 - 1) / BS_2352;
+}
+
 struct TrackKind {
   eTrackSource source;
   unsigned char mode;
@@ -87,6 +104,7 @@ struct TrackKind {
 };
 
 constexpr TrackKind kWavKind{TS_WAV, TM_CDDA, BS_2352};
+constexpr TrackKind kDecodedKind{TS_DECODED, TM_CDDA, BS_2352};
 constexpr TrackKind kMode1Kind{TS_ISO_M1, TM_MODE1, BS_2048};
 constexpr TrackKind kForm1Kind{TS_IMG_M2F1, TM_M2F1, BS_2056};
 constexpr TrackKind kForm2Kind{TS_IMG_M2F2, TM_M2F2, BS_2332};
@@ -127,10 +145,24 @@ int zezGetTrackType(char* path, eTrackSource* source, unsigned char* mode, eBloc
   };
 
   int result = ZEZ_OK;
+  std::optional<std::uint64_t> decodedBlocks;
   if (discMode == DM_AUDIO || (discMode == DM_MIXED && tracks >= 1)) {
-    if (ext != ".WAV") return ZEZ_EXT_WAV_ONLY;
-    take(kWavKind);
-    if (!IsCdAudioWav(path)) result = ZEZ_WAV_NOT_CD_AUDIO;
+    // CD audio WAVs are recorded as they are; every other audio file is decoded.
+    if (ext == ".WAV" && IsCdAudioWav(path)) {
+      take(kWavKind);
+    } else if (ext == ".WAV" || IsDecodedAudioExtension(ext)) {
+      decodedBlocks = DecodedBlocks(path);
+      if (decodedBlocks) {
+        take(kDecodedKind);
+      } else if (ext == ".WAV") {
+        take(kWavKind);
+        result = ZEZ_WAV_NOT_CD_AUDIO;
+      } else {
+        return ZEZ_EXT_WAV_ONLY;
+      }
+    } else {
+      return ZEZ_EXT_WAV_ONLY;
+    }
   } else if (discMode == DM_CDROM || discMode == DM_MIXED) {
     if (ext != ".ISO") return ZEZ_EXT_ISO_ONLY;
     if (zezChkM1Format(path) == 0) {
@@ -160,6 +192,8 @@ int zezGetTrackType(char* path, eTrackSource* source, unsigned char* mode, eBloc
       }
     } else if (ext == ".WAV") {
       take(kWavKind);  // taken unexamined in this mode
+    } else if (IsDecodedAudioExtension(ext) && (decodedBlocks = DecodedBlocks(path))) {
+      take(kDecodedKind);
     } else {
       return ZEZ_EXT_ISO_OR_WAV;
     }
@@ -169,6 +203,7 @@ int zezGetTrackType(char* path, eTrackSource* source, unsigned char* mode, eBloc
     return ZEZ_EXT_ISO_OR_WAV;
   }
 
-  if (result == ZEZ_OK && *size / chosenBlockSize < kMinTrackBlocks) return ZEZ_TRACK_TOO_SHORT;
+  const std::uint64_t blocks = decodedBlocks ? *decodedBlocks : *size / chosenBlockSize;
+  if (result == ZEZ_OK && blocks < kMinTrackBlocks) return ZEZ_TRACK_TOO_SHORT;
   return result;
 }

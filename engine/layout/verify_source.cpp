@@ -48,7 +48,9 @@ class SourceWalk {
  private:
   void Test(const CVfsNode& file) {
     UINT message = ZEZ_VERIFY_READABLE;
-    if (::access(file.strSource.c_str(), R_OK) != 0) {
+    if (!file.strLink.empty()) {
+      // A link kept as a link needs only its target, which the layout holds.
+    } else if (::access(file.strSource.c_str(), R_OK) != 0) {
       // A file that exists but cannot be read for any reason other than being absent is
       // reported as not accessible.
       message = errno == ENOENT || errno == ENOTDIR ? ZEZ_VERIFY_NOT_FOUND : ZEZ_VERIFY_NO_ACCESS;

@@ -17,6 +17,7 @@
 #include "dwhost/ui.h"
 #include "dwlayout/layout.h"
 #include "dwlayout/recording.h"
+#include "common/decoded_audio.h"
 #include "layout/wav_file.h"
 
 CBlockWriter::CBlockWriter(CProgressCtrl* progress, CEdit* status)
@@ -263,6 +264,7 @@ int CBlockWriter::AppendSource(int fd, int kind, const std::string* promptPath,
   // The bytes to take: a whole file, or for a WAV file the sound of its data chunk (without
   // a data chunk, everything after the 44-byte header). Reading stops at the end of the data
   // chunk, so trailing chunks are never recorded as sound.
+  if (kind == TS_DECODED && !exactLength) return AppendDecoded(fd, promptPath);
   std::uint64_t pos = 0;
   std::optional<std::uint64_t> remaining = exactLength;
   if (kind == TS_WAV && !exactLength) {
@@ -319,6 +321,27 @@ int CBlockWriter::AppendSource(int fd, int kind, const std::string* promptPath,
   }
   if (m_bytesInBlock > 0) result = CloseBlock(false);
   return result;
+}
+
+int CBlockWriter::AppendDecoded(int fd, const std::string* promptPath) {
+  std::string why;
+  const std::unique_ptr<dwengine::DecodedAudio> audio = dwengine::DecodedAudio::OpenFd(fd, &why);
+  auto failed = [&] {
+    if (promptPath != nullptr) dwengine::ReportSourceFailure(ZEZ_SOURCE_READ_FAILED, *promptPath);
+    return ZEZ_SOURCE_READ_FAILED;
+  };
+  if (!audio) return failed();
+  // The frame count laid out is the decoder's; the last block is padded with silence.
+  constexpr std::size_t kFrames = 4096;
+  std::uint8_t pcm[kFrames * dwengine::kCdFrameBytes];
+  for (;;) {
+    const long got = audio->Read(pcm, kFrames);
+    if (got < 0) return failed();
+    if (got == 0) break;
+    const int result = Append(pcm, static_cast<std::size_t>(got) * dwengine::kCdFrameBytes, true);
+    if (result != 0) return result;
+  }
+  return m_bytesInBlock > 0 ? CloseBlock(false) : 0;
 }
 
 int CBlockWriter::Finish() {

@@ -107,6 +107,8 @@ class DWLAYOUT_API CBlockWriter {
   // exactLength set: exactly that many bytes, zeros past the end of the file.
   int AppendSource(int fd, int kind, const std::string* promptPath,
                    std::optional<std::uint64_t> exactLength = std::nullopt);
+  // Streams an audio file through the decoder as CD audio (a TS_DECODED track).
+  int AppendDecoded(int fd, const std::string* promptPath);
   // Opens a source, asking to retry; -1 when the user declines.
   // Opens a regular source, asking to try again at most kSourceRetries times. On failure
   // returns -1 with the result in failure (a box named the file where nobody declined).

@@ -23,8 +23,7 @@ void ShowLine(CEdit* edit, const std::string& text) {
 }
 
 std::uint16_t BlockSizeOfMode(std::uint8_t mode) {
-  static constexpr std::uint16_t kSizes[5] = {2336, 2048, 2056, 2332, 2352};
-  return mode < 5 ? kSizes[mode] : 2048;
+  return mode < 5 ? static_cast<std::uint16_t>(BlockSizeOfTrackMode(mode)) : 2048;
 }
 
 std::string TrackStatusText(std::uint8_t testMode, int track, std::uint32_t blocks, int speed) {

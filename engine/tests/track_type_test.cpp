@@ -44,16 +44,17 @@ TEST(TrackType, ByModeExtensionAndContent) {
   const auto bytes = [](std::size_t n, char c = 'x') {
     return [n, c] { return std::string(n, c); };
   };
+  // WAVs that are not CD audio are decoded; files the decoder does not take either are refused.
   const TypeCase cases[] = {
       {"audio wav", DM_AUDIO, false, "a.wav", wav({}), 0, TS_WAV, TM_CDDA, BS_2352},
       {"audio wav upper case", DM_AUDIO, false, "A.WaV", wav({}), 0, TS_WAV, TM_CDDA, BS_2352},
       {"audio iso", DM_AUDIO, false, "a.iso", bytes(2048 * 300), 17, {}, 0, {}},
       {"audio no extension", DM_AUDIO, false, "wav", wav({}), 17, {}, 0, {}},
-      {"audio 22050 Hz", DM_AUDIO, false, "a.wav", wav({1, 2, 22050, 16}), 15, TS_WAV, TM_CDDA,
+      {"audio 22050 Hz", DM_AUDIO, false, "a.wav", wav({1, 2, 22050, 16}), 0, TS_DECODED, TM_CDDA,
        BS_2352},
-      {"audio mono", DM_AUDIO, false, "a.wav", wav({1, 1, 44100, 16}), 15, TS_WAV, TM_CDDA,
+      {"audio mono", DM_AUDIO, false, "a.wav", wav({1, 1, 44100, 16}), 0, TS_DECODED, TM_CDDA,
        BS_2352},
-      {"audio 8 bit", DM_AUDIO, false, "a.wav", wav({1, 2, 44100, 8}), 15, TS_WAV, TM_CDDA,
+      {"audio 8 bit", DM_AUDIO, false, "a.wav", wav({1, 2, 44100, 8}), 0, TS_DECODED, TM_CDDA,
        BS_2352},
       {"audio float", DM_AUDIO, false, "a.wav", wav({3, 2, 44100, 16}), 15, TS_WAV, TM_CDDA,
        BS_2352},

@@ -25,7 +25,7 @@ namespace dwgui {
 
 void RegisterDialogs() {
   DialogSeams& seams = Seams();
-  // ---- the drive dialogs ----
+  // The drive dialogs.
   seams.selectCdr = [](QWidget* parent, const std::vector<_cdrDriveEntry_t>& drives, int& chosen) {
     CSelectCdrDlg dialog(parent);
     dialog.m_list = drives.data();
@@ -72,7 +72,6 @@ void RegisterDialogs() {
     dialog.DoModal();
   };
   seams.isEmulated = &CVirtualRecorderDlg::IsEmulated;
-  // ---- end of the drive dialogs ----
 }
 
 }  // namespace dwgui

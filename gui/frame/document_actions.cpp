@@ -79,7 +79,6 @@ void WriteIsoImage(CMainFrame& frame, int treeTrack) {
     return;
   }
   if (!text.isEmpty()) ShowMessage(text, Text(IDS_WRITE_ISO), MB_OK | MB_ICONEXCLAMATION);
-  // The engine puts the image in place only when it is whole: the file keeps what it held.
 }
 
 void ReadCdr(CMainFrame& frame) {

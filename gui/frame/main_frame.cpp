@@ -70,7 +70,17 @@ const std::vector<MenuSpec>& Menus() {
        {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_VIEW_LARGE_ICONS, ID_VIEW_SMALL_ICONS,
         ID_VIEW_LIST, ID_VIEW_DETAILS, 0, ID_VIEW_OPTIONS}},
       {IDS_MENU_TOOLS, {ID_VERIFY_SOURCE, ID_LAUNCH_OPTIONS, 0, ID_VIRTUAL_RECORDER}},
-      {IDS_MENU_CDR, {ID_READ_CDR, ID_WRITE_CDR, ID_CLOSE_CDR, 0, ID_SELECT_DRIVE, ID_ABOUT_CDR}},
+      // One command a line, so that a new entry is one added line.
+      // clang-format off
+      {IDS_MENU_CDR, {
+          ID_READ_CDR,
+          ID_WRITE_CDR,
+          ID_CLOSE_CDR,
+          0,
+          ID_SELECT_DRIVE,
+          ID_ABOUT_CDR,
+      }},
+      // clang-format on
       {IDS_MENU_HELP, {ID_HELP_INDEX, ID_HELP_TIPS, 0, ID_APP_ABOUT}},
   };
   return menus;

@@ -15,23 +15,6 @@ using namespace dwgui;
 namespace {
 constexpr unsigned kTemplateId = 191;  // the track page's template (help context)
 
-// Bytes per block of each track mode.
-int BlockSizeOfMode(int mode) {
-  switch (mode) {
-    case TM_MODE2:
-      return BS_2336;
-    case TM_MODE1:
-      return BS_2048;
-    case TM_M2F1:
-      return BS_2056;
-    case TM_M2F2:
-      return BS_2332;
-    case TM_CDDA:
-      return BS_2352;
-    default:
-      return 0;
-  }
-}
 }  // namespace
 
 namespace dwgui {
@@ -59,6 +42,8 @@ QString TrackSourceLabel(int source) {
       return Text(IDS_LABEL_TREE);
     case TS_WAV:
       return Text(IDS_LABEL_WAV);
+    case TS_DECODED:  // decoded to CD audio when recorded (FLAC, Ogg, Opus, MP3, other WAVs)
+      return QStringLiteral("Audio File (decoded)");
     case TS_ISO_M1:
       return Text(IDS_LABEL_MODE1);
     case TS_IMG_M2:
@@ -122,6 +107,6 @@ void CTrackPage::OnInitDialog() {
 
 void CTrackPage::SaveTrackProp(_zezTrackProp_t& track) {
   track.bMode = static_cast<uint8_t>(m_mode);
-  const int size = BlockSizeOfMode(m_mode);
+  const int size = static_cast<int>(BlockSizeOfTrackMode(static_cast<unsigned>(m_mode)));
   if (size != 0) track.eBlkSize = static_cast<eBlockSize>(size);
 }

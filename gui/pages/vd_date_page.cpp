@@ -26,12 +26,14 @@ char* DateField(tagIsoVolumeDescriptor& d, int row) {
   return fields[row];
 }
 
+// The descriptor dates are written with offset 0 from Greenwich, so the proposal is UTC: local
+// time there would be read back off by the user's offset.
 QString Now(const char* format) {
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
   char text[32] = {};
-  std::strftime(text, sizeof text, format, &local);
+  std::strftime(text, sizeof text, format, &utc);
   return QString::fromLatin1(text);
 }
 

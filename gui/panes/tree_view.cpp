@@ -208,7 +208,7 @@ void CTreeView::BuildTree(bool announce) {
           continue;
         }
         int kind = kImage2;
-        if (track.eSource == TS_WAV) kind = kAudio;
+        if (track.eSource == TS_WAV || track.eSource == TS_DECODED) kind = kAudio;
         if (track.eSource == TS_ISO_M1 || track.eSource == TS_IMG_M2F1) kind = kImage1;
         InsertItem(root, QFileInfo(QString::fromLocal8Bit(source)).fileName(), kind);
         dropTarget_ = root;

@@ -129,7 +129,7 @@ const Entry kStrings[] = {
   {IDS_MENU_CDR, "&CD-R"},
   {IDS_MENU_HELP, "&Help"},
 
-  // ---- Layout panes, item pages and the Invalid name dialog (GUI 2/3) ----
+  // Layout panes, item pages and the Invalid name dialog.
   {IDS_DISC_LABEL_AUDIO, "CD-Audio Disc"},
   {IDS_DISC_LABEL_CDROM, "CD-ROM Disc"},
   {IDS_DISC_LABEL_MIXED, "Mixed-Mode Disc"},
@@ -218,7 +218,6 @@ const Entry kStrings[] = {
   {IDS_EFFECTIVE, "Effec&tive:"},
   {IDS_FIELD_TOO_LONG, "Enter no more than %1 characters."},
   {IDS_EXPLANATION_LABEL, "Problems found:"},
-  // ---- end of layout panes and item pages ----
 
   // Command prompts: "status-bar prompt\ntool tip", under the command's id.
   {57600, "Create a new CD image layout\nCreate CD Image"},

@@ -126,7 +126,7 @@ enum StringId : int {
   IDS_MENU_CDR,
   IDS_MENU_HELP,
 
-  // ---- Layout panes, item pages and the Invalid name dialog (GUI 2/3) ----
+  // Layout panes, item pages and the Invalid name dialog.
   IDS_DISC_LABEL_AUDIO = 141,  // item page labels by disc mode, track mode and source
   IDS_DISC_LABEL_CDROM = 142,
   IDS_DISC_LABEL_MIXED = 143,
@@ -216,7 +216,6 @@ enum StringId : int {
   IDS_EFFECTIVE,
   IDS_FIELD_TOO_LONG,
   IDS_EXPLANATION_LABEL,
-  // ---- end of layout panes and item pages ----
 };
 
 // The text as stored, with its original line-break marks; empty for an unknown id.

@@ -219,15 +219,26 @@ void PagesTest::dateDefaultsAndPadding() {
     f[16] = 0;
   }
   desc.szEffectiveDate[16] = 36;
-  const std::time_t now = std::time(nullptr);
+  // Far from Greenwich the proposal is still UTC, the time zone the descriptors are written in.
+  const QByteArray oldTz = qgetenv("TZ");
+  qputenv("TZ", "Asia/Tokyo");
+  tzset();
+  const std::time_t before = std::time(nullptr);
   page.LoadVolDesc(desc);
   page.OnInitDialog();
-  std::tm local{};
-  localtime_r(&now, &local);
-  char today[16] = {};
-  std::strftime(today, sizeof today, "%Y%m%d", &local);
+  const std::time_t after = std::time(nullptr);
+  auto utcText = [](std::time_t when, const char* format) {
+    std::tm utc{};
+    gmtime_r(&when, &utc);
+    char text[16] = {};
+    std::strftime(text, sizeof text, format, &utc);
+    return QString::fromLatin1(text);
+  };
+  const QString today = utcText(after, "%Y%m%d");
   for (int row = 0; row < CVDDatePage::kRowCount; ++row) {
-    QCOMPARE(page.m_date[row], QString::fromLatin1(today));
+    QVERIFY(page.m_date[row] == utcText(before, "%Y%m%d") || page.m_date[row] == today);
+    QVERIFY(page.m_time[row].left(2) == utcText(before, "%H") ||
+            page.m_time[row].left(2) == utcText(after, "%H"));
     QCOMPARE(page.m_time[row].size(), 8);
     QCOMPARE(page.m_time[row].mid(6, 2), page.m_time[row].mid(4, 2));  // hundredths = seconds
   }
@@ -238,8 +249,13 @@ void PagesTest::dateDefaultsAndPadding() {
   QCOMPARE(program_.host->MessageTexts().last(), QStringLiteral("Please enter digit from 0 to 9"));
   page.SaveVolDesc(desc);
   QCOMPARE(QString::fromLatin1(desc.szCreationDate, 8), QStringLiteral("19960000"));
-  QCOMPARE(QString::fromLatin1(desc.szExpirationDate, 8), QString::fromLatin1(today));
+  QCOMPARE(QString::fromLatin1(desc.szExpirationDate, 8), today);
   QCOMPARE(int(desc.szEffectiveDate[16]), 0);
+  if (oldTz.isNull())
+    qunsetenv("TZ");
+  else
+    qputenv("TZ", oldTz);
+  tzset();
 }
 
 void PagesTest::fileDateNormalised() {

@@ -2,6 +2,8 @@
 // its key and leaves comments, blank lines, order and other sections exactly as they were.
 #include "dwhost/profile.h"
 
+#include "dwhost/fd.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -142,20 +144,12 @@ bool Profile::WriteLines(const std::vector<std::string>& lines) const {
   std::size_t slash = path_.find_last_of('/');
   if (slash != std::string::npos && slash > 0) MakeDirectories(path_.substr(0, slash), 0777);
   std::string temp = path_ + ".tmp-XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
+  UniqueFd file(mkstemp(temp.data()));
+  if (!file) return false;
+  const int fd = file.get();
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<std::size_t>(n);
-  }
+  bool ok = WriteFull(fd, text.data(), text.size());
   // Keep the mode of the file being replaced; a new file gets 0666 filtered by the umask.
   struct stat st {};
   if (stat(path_.c_str(), &st) == 0) {
@@ -166,7 +160,7 @@ bool Profile::WriteLines(const std::vector<std::string>& lines) const {
     fchmod(fd, 0666 & ~mask);
   }
   if (ok && fsync(fd) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
+  if (!file.Close()) ok = false;
   if (ok && std::rename(temp.c_str(), path_.c_str()) != 0) ok = false;
   if (!ok) unlink(temp.c_str());
   return ok;

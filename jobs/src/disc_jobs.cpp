@@ -22,7 +22,6 @@ bool HasExtension(const std::string& path, const char* extension) {
 }  // namespace
 
 CopyForm CopyFormFor(const DiscTrack& track, const std::string& path) {
-  static const std::uint32_t kBlockSizes[4] = {2336, 2048, 2056, 2332};
   CopyForm form;
   form.audio = track.IsAudio();
   if (form.audio) {
@@ -31,7 +30,8 @@ CopyForm CopyFormFor(const DiscTrack& track, const std::string& path) {
   }
   form.mode = track.mode <= 3 ? track.mode : 1;
   form.withHeader = HasExtension(path, "iso");
-  form.blockSize = form.withHeader ? kBlockSizes[form.mode] : 2352;
+  form.blockSize =
+      form.withHeader ? BlockSizeOfTrackMode(form.mode) : BlockSizeOfTrackMode(TM_CDDA);
   return form;
 }
 
@@ -148,7 +148,8 @@ std::string WriteIsoResultText(int result, const std::string& path) {
   switch (result) {
     case ZEZ_OK:
       return Substitute(text::kIsoCreated, path);
-    case ZEZ_SOURCE_NOT_OPENED:
+    case ZEZ_SOURCE_NOT_OPENED:   // cancelled
+    case ZEZ_SOURCE_READ_FAILED:  // the engine named the source it could not read
       return {};
     case ZEZ_NO_SUCH_ITEM:
       return text::kInvalidParameter;
@@ -156,8 +157,7 @@ std::string WriteIsoResultText(int result, const std::string& path) {
       return Substitute(text::kFailOpenFile, path);
     case ZEZ_DEST_NO_SPACE:
       return text::kDiskSpaceNotEnough;
-    case ZEZ_SOURCE_READ_FAILED:  // the engine named the source it could not read
-    case ZEZ_NOT_REGULAR_FILE:
+    case ZEZ_NOT_REGULAR_FILE:  // the engine has said why, naming the file
     case ZEZ_SOURCE_SIZE_CHANGED:
     case ZEZ_OUTPUT_IS_SOURCE:
       return {};

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "dwhost/fd.h"
+
 namespace dwjobs {
 namespace {
 
@@ -116,13 +118,11 @@ bool DescribePath(const std::string& path, FolderEntry* entry, bool* special) {
 
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>* entries,
                 std::vector<SkippedEntry>* skipped) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    ::close(fd);
-    return false;
-  }
+  dwhost::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) return false;
+  DIR* dir = ::fdopendir(fd.get());
+  if (dir == nullptr) return false;
+  fd.release();  // the listing owns it now
   while (const dirent* d = ::readdir(dir)) {
     const std::string name = d->d_name;
     if (name == "." || name == "..") continue;

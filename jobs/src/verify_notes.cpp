@@ -16,7 +16,7 @@ VerifyNote ReadVerifyNote(unsigned message, const char* sourcePath) {
     case ZEZ_VERIFY_NOT_FOUND:
       return {VerifyNote::kProblem, text::kFileNotFound + path};
     case ZEZ_VERIFY_SIZE_CHANGED:
-      return {VerifyNote::kProblem, "[File size changed]" + path};
+      return {VerifyNote::kProblem, text::kSizeChanged + path};
     case ZEZ_VERIFY_READABLE:
       return {VerifyNote::kChecking, path};
     default:

@@ -21,8 +21,8 @@
 
 namespace dwemu::detail::mmc {
 
-// The largest transfer one command may move, as the drive's interface advertises it.
-inline constexpr std::size_t kMaxTransfer = 1u << 20;
+// The largest transfer one command may move, as the bridge advertises it.
+inline constexpr std::size_t kMaxTransfer = kMaxTransferLength;
 // Speeds in kB/s: 1x is 176.4 kB/s (75 blocks of 2352 bytes a second).
 inline constexpr std::uint32_t kOneX = 176;
 inline constexpr std::uint32_t kMaxReadSpeed = 52 * 1764 / 10;

@@ -26,6 +26,7 @@ enum eTrackSource : std::int32_t {
   TS_IMG_M2 = 4,    // image file of 2336-byte blocks
   TS_IMG_M2F1 = 5,  // image file of 2056-byte blocks
   TS_IMG_M2F2 = 6,  // image file of 2332-byte blocks
+  TS_DECODED = 7,   // audio file of any other kind (FLAC, Ogg, Opus, MP3, other WAVs), decoded
 };
 
 // Bytes per block of a track's source.
@@ -50,6 +51,13 @@ enum : std::uint8_t {
   TM_M2F2 = 3,   // 2332
   TM_CDDA = 4,   // 2352
 };
+
+// The bytes a block of a track mode holds (2336, 2048, 2056, 2332, 2352); 0 for other values.
+// The one table of them for the engine and the front ends.
+inline constexpr std::uint32_t BlockSizeOfTrackMode(unsigned mode) {
+  constexpr std::uint32_t kSizes[5] = {2336, 2048, 2056, 2332, 2352};
+  return mode < 5 ? kSizes[mode] : 0;
+}
 
 #pragma pack(push, 1)
 struct _zezSessionProp_t {
@@ -116,6 +124,17 @@ DWLAYOUT_API int zezSetSessionProp(int session, _zezSessionProp_t* prop);
 DWLAYOUT_API int zezSetTargetSpace(std::uint32_t blocks);
 DWLAYOUT_API eNamingStd zezGetNamingStd();
 DWLAYOUT_API void zezSetNamingStd(eNamingStd naming);
+// POSIX attributes in the data track's primary hierarchy: 0 off, 1 rationalised (files 0444 or
+// 0555, folders 0555, owner 0:0), 2 the sources' real attributes. Other values are refused (3).
+DWLAYOUT_API int zezGetRockRidge();
+DWLAYOUT_API int zezSetRockRidge(int setting);
+// Boot images of the data track (tree paths such as "\\boot\\boot.img"; null or "" for
+// none): a no-emulation BIOS entry loading loadSize 512-byte sectors (1-65535), with the boot
+// information table patched in when infoTable, and an EFI entry. Returns 3 for a bad value.
+DWLAYOUT_API int zezSetBoot(const char* biosPath, int infoTable, int loadSize, const char* efiPath);
+// The settings; path buffers of size 0 are left alone.
+DWLAYOUT_API int zezGetBoot(char* biosPath, int biosSize, int* infoTable, int* loadSize,
+                            char* efiPath, int efiSize);
 DWLAYOUT_API int zezAddTrack(_zezTrackProp_t* prop);
 DWLAYOUT_API int zezDeleteTrack(int track);
 DWLAYOUT_API int zezGetTrackProp(int track, _zezTrackProp_t* prop, int pathSize);
@@ -139,10 +158,10 @@ DWLAYOUT_API void AStringISO(char* field, const char* source, int width, unsigne
 DWLAYOUT_API std::uint32_t vcdrConvertAddress(unsigned char* bytes);
 DWLAYOUT_API int cdxIsCDROMDrive(unsigned short drive);
 
-// ---- Source verification (layout/verify_source.cpp): zezVerifySource and the notifications it
+// Source verification (layout/verify_source.cpp): zezVerifySource and the notifications it
 // sends to the front end's window (message numbers from the platform's first user message,
 // 0x400). Each notification carries two texts, valid only during the call: wParam and lParam are
-// const char* pointers, except wParam of ZEZ_VERIFY_TRACK_NOT_OPENED, the track's index. ----
+// const char* pointers, except wParam of ZEZ_VERIFY_TRACK_NOT_OPENED, the track's index.
 #include "dwhost/window_c.h"
 
 class CEdit;
@@ -162,4 +181,3 @@ enum : unsigned {
 // 201 (299) when the front end switched background mode off (the application is quitting)
 // during a tree walk.
 DWLAYOUT_API int zezVerifySource(HWND window, CEdit* unused);
-// ---- end of source verification ----

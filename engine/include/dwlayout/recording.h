@@ -1,8 +1,7 @@
 #pragma once
-// Filled in by its sub-room.
 #include "dwlayout/export.h"
 
-// ---- Drive readiness helpers (recording/readiness.cpp) ----
+// Drive readiness helpers (recording/readiness.cpp)
 #include <cstdint>
 
 // Waits until the recorder is ready: up to 16 attempts one second apart. 0 ready, 102 no
@@ -12,9 +11,9 @@ DWLAYOUT_API int vcdrTestUnitReady(void);
 DWLAYOUT_API void _DelaySec(unsigned char n);
 // The last drive error as sense key << 8 | additional sense code.
 DWLAYOUT_API uint32_t GetCDRError(void);
-// ---- end of drive readiness helpers ----
 
-// ---- Recording: track-at-once and disc-at-once (recording/burn_it.cpp) ----
+// Recording: track-at-once and disc-at-once (recording/burn_common.cpp, track_at_once.cpp,
+// disc_at_once.cpp)
 class CDC;
 class CEdit;
 class CProgressCtrl;
@@ -54,10 +53,9 @@ DWLAYOUT_API int zezBurnIt(CDC* dc, std::uint32_t* errorDetails, std::uint32_t e
 // with "_TEMP$$$.ISO". Copies it NUL-terminated into buffer; returns its length, or 0 when it
 // does not fit.
 DWLAYOUT_API int zezGetTempImagePath(char* buffer, int size);
-// ---- end of recording ----
 
-// ---- Track copy and the background message pump (recording/track_copy*.cpp,
-// recording/background_pump.cpp) ----
+// Track copy and the background message pump (recording/track_copy*.cpp,
+// recording/background_pump.cpp)
 #include "dwhost/window_c.h"
 class CProgressCtrl;
 class CDC;
@@ -90,4 +88,3 @@ DWLAYOUT_API int vcdrCopy(HWND owner, CDC* dc, std::uint32_t* errorDetails, std:
 DWLAYOUT_API int vcdrCopyCDDA(std::uint32_t* errorDetails, std::uint32_t start,
                               std::uint32_t blocks, char const* path, int wavFlag,
                               CProgressCtrl* progress);
-// ---- end of track copy ----

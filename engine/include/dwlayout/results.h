@@ -61,8 +61,8 @@ enum : int {
   ZEZ_ANSWER_RENAME_ALL = 206,
 };
 
-// ---- Track copy, the background pump and source verification (recording/track_copy*,
-// recording/background_pump.cpp, layout/verify_source.cpp) ----
+// Track copy, the background pump and source verification (recording/track_copy*,
+// recording/background_pump.cpp, layout/verify_source.cpp)
 enum : int {
   ZEZ_COPY_WRITE_FAILED = 1,          // vcdrCopyCDDA: a write to the output file failed
   ZEZ_COPY_NOT_CREATED = 9,           // the output file cannot be created
@@ -73,4 +73,3 @@ enum : int {
   ZEZ_BKGROUND_CANCELLED = 201,       // the front end switched background mode off
   ZEZ_BKGROUND_QUITTING = 299,        // the application is quitting
 };
-// ---- end of track copy ----

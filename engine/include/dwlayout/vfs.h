@@ -129,12 +129,16 @@ DWLAYOUT_API int vfsSetVolDesc(int track, tagIsoVolumeDescriptor* desc);
 
 // ISO image file of a tree track.
 DWLAYOUT_API int vfsWriteIso(int track, char const* path, CProgressCtrl* progress, CEdit* status);
+// Date of the images written from now on (seconds since 1970, UTC): both descriptors' creation
+// and modification dates, and the latest time any record states (newer ones are clamped). -1
+// clears it; SOURCE_DATE_EPOCH then decides. Returns 3 for a date past 2038.
+DWLAYOUT_API int vfsSetImageDate(long long seconds);
 
 // Index file: the whole layout saved and opened.
 DWLAYOUT_API int zezSave(char const* path);
 DWLAYOUT_API int zezOpen(char const* path, CEdit* status);
 
-// ---- Session loading (layout/session_load.cpp) ----
+// Session loading (layout/session_load.cpp)
 // Reads the directory of the data session that starts at track cdTrack of the medium in the
 // recorder into the tree of layout track `track`, merging it with the entries already there
 // (the Confirm File/Folder Replace dialogs decide conflicts). status (may be null) shows
@@ -144,4 +148,3 @@ DWLAYOUT_API int zezOpen(char const* path, CEdit* status);
 // volume at block 16 of the track; 201 (299) when background mode was switched off (the
 // application is quitting) during the load.
 DWLAYOUT_API int vfsLoadTrack(int track, unsigned char cdTrack, CEdit* status);
-// ---- end of session loading ----

@@ -52,8 +52,9 @@ namespace dwjobs {
 // The message of a failed load of the disc's last session (vfsLoadTrack's result).
 DWJOBS_API std::string LoadSessionFailureText(int result);
 
-// Write ISO Image's message for vfsWriteIso's result; empty when there is none to show (the
-// user cancelled).
+// Write ISO Image's message for vfsWriteIso's result; empty when there is none to show (the user
+// cancelled, or the engine has named the source it could not read). The engine puts an image in
+// place only when it is whole: after a failure the file keeps what it held.
 DWJOBS_API std::string WriteIsoResultText(int result, const std::string& path);
 
 }  // namespace dwjobs

@@ -93,6 +93,7 @@ inline constexpr const char* kWorkingDirNoSpace =
 inline constexpr const char* kVerifyOk = "Verification completed successfully!";
 inline constexpr const char* kCantAccess = "[Can't access file]";
 inline constexpr const char* kFileNotFound = "[File not found]";
+inline constexpr const char* kSizeChanged = "[File size changed]";
 
 // Drive states and recording outcomes.
 inline constexpr const char* kDriveReady = "CD-R Drive is Ready";
