@@ -7,6 +7,7 @@
 
 #include "app/command.h"
 #include "app/drive_session.h"
+#include "app/layout_file.h"
 #include "commands/cdda.h"
 #include "terminal/console.h"
 #include "terminal/interrupt.h"
@@ -24,6 +25,8 @@ void PrintUsage(std::FILE* to) {
       "  --virtual DIR    use one emulated recorder whose drive folder is DIR\n"
       "  --drive H:T:L    choose among several recorders (default: the first found)\n"
       "  --yes, --no      answer the system's questions\n"
+      "  --force          replace an existing output; save a layout that lost entries on opening\n"
+      "  --strict         an entry left out (skipped, declined, renamed away) is a failure\n"
       "  --quiet          no progress output\n\n"
       "Commands:\n",
       to);
@@ -33,7 +36,17 @@ void PrintUsage(std::FILE* to) {
                "read or record audio tracks through the audio libraries");
   std::fputs(
       "\nWithout a terminal, questions take --yes/--no or else the default button; both the\n"
-      "question and the answer are printed. Exit status: 0 success, 1 failure, 2 usage error.\n",
+      "question and the answer are printed. A question whose default would lose or hide data\n"
+      "(the last-session warning, Confirm File/Folder Replace) is never left to its default:\n"
+      "the command stops before it changes anything. A retry question is answered Yes at most\n"
+      "3 times.\n\n"
+      "Exit status:\n"
+      "  0    success\n"
+      "  1    failure (the system's message and code are printed)\n"
+      "  2    usage error\n"
+      "  3    a question needs an answer: run again with --yes or --no\n"
+      "  4    done, with entries left out (listed after \"skipped N:\")\n"
+      "  129  ended by SIGHUP, 130 by SIGINT (Ctrl-C), 143 by SIGTERM\n",
       to);
 }
 
@@ -83,7 +96,26 @@ int RunCddaCommand(Context& context, std::vector<std::string>& args) {
   UseVirtualRecorderIfAsked(context.global);
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
-  return RunCdda(static_cast<int>(argv.size()), argv.data());
+  const int status = RunCdda(static_cast<int>(argv.size()), argv.data());
+  if (const int signal = TerminatingSignal()) return 128 + signal;
+  return status;
+}
+
+// The exit status of a command that ran: a SIGTERM or SIGHUP, a question left unanswered and
+// entries lost on opening a layout outweigh what the command itself reported.
+int Outcome(int status, const TerminalUiHost& ui) {
+  if (const int signal = TerminatingSignal()) return 128 + signal;
+  if (!ui.unansweredQuestion().empty()) {
+    std::fprintf(stderr, "dwcli: needs an answer: run again with --yes or --no\n  %s\n",
+                 ui.unansweredQuestion().c_str());
+    return kExitNeedsAnswer;
+  }
+  if (status == kExitOk && EntriesLostOnOpen() > 0 && !ForceGiven()) {
+    std::fprintf(stderr, "dwcli: %d entries of the layout were left out when it was opened\n",
+                 EntriesLostOnOpen());
+    return kExitSkipped;
+  }
+  return status;
 }
 
 int Run(std::vector<std::string> args) {
@@ -101,6 +133,12 @@ int Run(std::vector<std::string> args) {
   if (args.empty()) {
     PrintUsage(context.global.help ? stdout : stderr);
     return context.global.help ? kExitOk : kExitUsage;
+  }
+  SetForceGiven(context.global.force);
+  // Opening a folder that holds no drive would make one there, with a blank disc.
+  if (!context.global.help && !context.global.virtualDir.empty()) {
+    const std::string problem = EmulatedDriveProblem(context.global.virtualDir);
+    if (!problem.empty()) return Failure(problem);
   }
   const std::string first = args[0];
   if (first == "cdda") return RunCddaCommand(context, args);
@@ -132,7 +170,7 @@ int Run(std::vector<std::string> args) {
   InstallInterruptHandling();
   try {
     ParsedArgs parsed = ParseArgs(args, command->options);
-    return command->run(context, parsed);
+    return Outcome(command->run(context, parsed), *context.ui);
   } catch (const UsageError& e) {
     std::fprintf(stderr, "dwcli %s: %s\nusage: dwcli %s %s\n", command->name.c_str(), e.what(),
                  command->name.c_str(), command->synopsis.c_str());

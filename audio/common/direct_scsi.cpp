@@ -107,8 +107,21 @@ CommandOutcome SelectAudioBlocks(const ScsiAddress& address) {
   return ExecuteCdb6(address, kModeSelect, parameters, sizeof parameters);
 }
 
+// READ CD of CD-DA sectors (expected type 1), user data only: how every MMC drive reads audio.
+CommandOutcome ReadCdAudio(const ScsiAddress& address, std::uint32_t lba, std::uint16_t count,
+                           void* buffer) {
+  std::uint8_t cdb[12] = {0xBE, 0x04, 0, 0, 0, 0, 0, 0, 0, 0x10, 0, 0};
+  PutBe32(cdb + 2, lba);
+  cdb[7] = static_cast<std::uint8_t>(count >> 8);
+  cdb[8] = static_cast<std::uint8_t>(count);
+  return Execute(address, cdb, sizeof cdb, buffer, static_cast<std::uint32_t>(count) * kAudioBlock);
+}
+
 CommandOutcome ReadAudioBlocks(const ScsiAddress& address, std::uint32_t lba, std::uint16_t count,
                                void* buffer) {
+  // Today's drives refuse the density change below; drives from before READ CD need it.
+  if (const CommandOutcome outcome = ReadCdAudio(address, lba, count, buffer); outcome.Good())
+    return outcome;
   SelectAudioBlocks(address);  // its result is not examined: the read tells
   std::uint8_t cdb[10];
   std::memcpy(cdb, kRead10, sizeof cdb);

@@ -47,7 +47,8 @@ CommandOutcome ReadCapacity(const ScsiAddress& address, std::uint32_t* lastLba);
 // MODE SELECT of density 4 with 2352-byte blocks and 5 read retries; sent before every audio
 // read.
 CommandOutcome SelectAudioBlocks(const ScsiAddress& address);
-// READ(10) of count 2352-byte blocks into buffer (count * 2352 bytes), after the MODE SELECT.
+// count 2352-byte blocks into buffer (count * 2352 bytes): READ CD, or on a drive that refuses it
+// READ(10) after the MODE SELECT.
 CommandOutcome ReadAudioBlocks(const ScsiAddress& address, std::uint32_t lba, std::uint16_t count,
                                void* buffer);
 

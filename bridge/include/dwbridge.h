@@ -28,4 +28,16 @@ DWBRIDGE_API int IsWin32s(void);
 // 8-byte aligned.
 DWBRIDGE_API int dwWaitForSrb(void* srb);
 
+// The most bytes one request may move to or from a device (the kernel's limit for real
+// devices), 0 when no limit is known.
+DWBRIDGE_API uint32_t dwMaxTransfer(uint8_t hostAdapter, uint8_t target, uint8_t lun);
+// The operating system's name of a device (/dev/sr0) as a NUL-terminated text in name (size
+// bytes); returns its length, 0 for an emulated device or none.
+DWBRIDGE_API uint32_t dwDevicePath(uint8_t hostAdapter, uint8_t target, uint8_t lun, char* name,
+                                   uint32_t size);
+// Claims a device for this process alone before a command that changes its disc: the real
+// device is opened again with O_EXCL, which keeps automounters and other burners out.
+enum { DW_CLAIM_OK = 0, DW_CLAIM_BUSY = 1, DW_CLAIM_MOUNTED = 2, DW_CLAIM_NO_DEVICE = 3 };
+DWBRIDGE_API int dwClaimDevice(uint8_t hostAdapter, uint8_t target, uint8_t lun);
+
 }  // extern "C"

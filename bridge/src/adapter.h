@@ -32,6 +32,14 @@ class Adapter {
   virtual std::uint8_t Execute(SRB_ExecSCSICmd& srb, const PreparedRequest& request) = 0;
   // Resets the device; returns the final status and fills the reset block's statuses.
   virtual std::uint8_t Reset(SRB_BusDeviceReset& srb) = 0;
+
+  // The most bytes one request may move to or from the device, 0 when there is no limit known.
+  virtual std::uint32_t MaxTransfer(std::uint8_t, std::uint8_t) const { return 0; }
+  // The operating system's name of the device (/dev/sr0), empty for emulated devices.
+  virtual std::string DevicePath(std::uint8_t, std::uint8_t) const { return {}; }
+  // Claims the device for this process alone before the disc is changed: 0 when claimed,
+  // DW_CLAIM_BUSY when another program holds it, DW_CLAIM_MOUNTED when its disc is mounted.
+  virtual int Claim(std::uint8_t, std::uint8_t) { return 0; }
 };
 
 }  // namespace dwbridge

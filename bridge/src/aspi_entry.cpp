@@ -1,5 +1,8 @@
 // The exported entry points in the ASPI calling form.
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "bridge_state.h"
 #include "completion.h"
@@ -131,3 +134,41 @@ extern "C" DWBRIDGE_API uint32_t SendASPI32Command(void* srb) {
 }
 
 extern "C" DWBRIDGE_API int IsWin32s(void) { return 0; }
+
+namespace {
+
+template <class Ask>
+auto AskAdapter(uint8_t hostAdapter, Ask ask,
+                decltype(ask(std::declval<dwbridge::Adapter&>())) none) {
+  BridgeState& state = BridgeState::Instance();
+  auto lock = state.Lock();
+  state.EnsureConfigured();
+  dwbridge::AdapterWorker* worker = state.Worker(hostAdapter);
+  return worker == nullptr ? none : ask(worker->Target());
+}
+
+}  // namespace
+
+extern "C" DWBRIDGE_API uint32_t dwMaxTransfer(uint8_t hostAdapter, uint8_t target, uint8_t lun) {
+  return AskAdapter(
+      hostAdapter, [&](dwbridge::Adapter& adapter) { return adapter.MaxTransfer(target, lun); },
+      0u);
+}
+
+extern "C" DWBRIDGE_API uint32_t dwDevicePath(uint8_t hostAdapter, uint8_t target, uint8_t lun,
+                                              char* name, uint32_t size) {
+  const std::string path = AskAdapter(
+      hostAdapter, [&](dwbridge::Adapter& adapter) { return adapter.DevicePath(target, lun); },
+      std::string());
+  if (name == nullptr || size == 0) return static_cast<uint32_t>(path.size());
+  const std::size_t count = std::min<std::size_t>(path.size(), size - 1);
+  std::memcpy(name, path.data(), count);
+  name[count] = '\0';
+  return static_cast<uint32_t>(count);
+}
+
+extern "C" DWBRIDGE_API int dwClaimDevice(uint8_t hostAdapter, uint8_t target, uint8_t lun) {
+  return AskAdapter(
+      hostAdapter, [&](dwbridge::Adapter& adapter) { return adapter.Claim(target, lun); },
+      static_cast<int>(DW_CLAIM_NO_DEVICE));
+}

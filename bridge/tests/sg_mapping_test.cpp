@@ -5,7 +5,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <linux/fs.h>
+#include <scsi/scsi.h>
+#include <scsi/scsi_ioctl.h>
+
 #include <map>
+#include <set>
 
 #include "bridge_test_util.h"
 #include "dwtesting/scoped_env.h"
@@ -21,9 +26,17 @@ struct FakeNode {
   int host, channel, id, lun, type;
 };
 
-// A fake kernel: nodes with SCSI addresses, and one SG_IO answer given by the test.
+// A fake kernel: nodes with SCSI addresses, and one SG_IO answer given by the test. Block nodes
+// (/dev/sr*) answer the block and SCSI ioctls; nodes listed in denied refuse to open.
 struct FakeKernel {
   std::map<std::string, FakeNode> nodes;
+  std::map<std::string, FakeNode> blockNodes;
+  std::set<std::string> denied;
+  std::map<std::string, int> blkSectGet;     // BLKSECTGET answer by node
+  std::map<std::string, int> reservedSize;   // SG_GET_RESERVED_SIZE answer by node
+  std::map<std::string, std::string> files;  // /proc and /sys
+  bool exclusiveBusy = false;
+  std::vector<std::string> exclusiveOpens;
   std::function<int(sg_io_hdr_t&)> answer;
   std::vector<sg_io_hdr_t> seen;
   std::vector<std::vector<std::uint8_t>> seenCdbs;
@@ -36,13 +49,19 @@ struct FakeKernel {
       for (const auto& [path, node] : nodes) paths.push_back(path);
       return paths;
     };
-    system.open = [this](const std::string& path) {
-      auto it = nodes.find(path);
-      if (it == nodes.end()) return -1;
-      return 100 + static_cast<int>(std::distance(nodes.begin(), it));
-    };
+    system.open = [this](const std::string& path) { return Open(path); };
     system.ioctl = [this](int fd, unsigned long request, void* argument) {
+      if (fd >= 200) return BlockIoctl(fd, request, argument);
+      const std::string& path = std::next(nodes.begin(), fd - 100)->first;
       const FakeNode& node = std::next(nodes.begin(), fd - 100)->second;
+      if (request == BLKSECTGET && blkSectGet.count(path)) {
+        *static_cast<int*>(argument) = blkSectGet[path];
+        return 0;
+      }
+      if (request == SG_GET_RESERVED_SIZE && reservedSize.count(path)) {
+        *static_cast<int*>(argument) = reservedSize[path];
+        return 0;
+      }
       if (request == kSgGetScsiId) {
         auto* id = static_cast<sg_scsi_id*>(argument);
         id->host_no = node.host;
@@ -52,17 +71,74 @@ struct FakeKernel {
         id->scsi_type = node.type;
         return 0;
       }
-      if (request == kSgIo) {
-        auto& header = *static_cast<sg_io_hdr_t*>(argument);
-        seen.push_back(header);
-        seenCdbs.emplace_back(header.cmdp, header.cmdp + header.cmd_len);
-        return answer ? answer(header) : 0;
-      }
+      if (request == kSgIo) return SgIo(argument);
       errno = EINVAL;
       return -1;
     };
     system.close = [this](int fd) { closed.push_back(fd); };
+    if (blockNodes.empty() && files.empty() && denied.empty() && !exclusiveBusy) return system;
+    system.listBlockNodes = [this] {
+      std::vector<std::string> paths;
+      for (const auto& [path, node] : blockNodes) paths.push_back(path);
+      return paths;
+    };
+    system.openExclusive = [this](const std::string& path) {
+      exclusiveOpens.push_back(path);
+      if (exclusiveBusy) {
+        errno = EBUSY;
+        return -1;
+      }
+      return Open(path);
+    };
+    system.readFile = [this](const std::string& path) -> std::optional<std::string> {
+      auto it = files.find(path);
+      if (it == files.end()) return std::nullopt;
+      return it->second;
+    };
+    system.groupOf = [](const std::string&) { return std::string("disk"); };
     return system;
+  }
+
+  int Open(const std::string& path) {
+    if (denied.count(path)) {
+      errno = EACCES;
+      return -1;
+    }
+    if (auto it = nodes.find(path); it != nodes.end())
+      return 100 + static_cast<int>(std::distance(nodes.begin(), it));
+    if (auto it = blockNodes.find(path); it != blockNodes.end())
+      return 200 + static_cast<int>(std::distance(blockNodes.begin(), it));
+    errno = ENOENT;
+    return -1;
+  }
+
+  int BlockIoctl(int fd, unsigned long request, void* argument) {
+    const auto it = std::next(blockNodes.begin(), fd - 200);
+    const FakeNode& node = it->second;
+    if (request == SCSI_IOCTL_GET_IDLUN) {
+      auto* idlun = static_cast<std::uint32_t*>(argument);
+      idlun[0] = static_cast<std::uint32_t>(node.id | node.lun << 8 | node.channel << 16 |
+                                            (node.host & 0xFF) << 24);
+      return 0;
+    }
+    if (request == SCSI_IOCTL_GET_BUS_NUMBER) {
+      *static_cast<int*>(argument) = node.host;
+      return 0;
+    }
+    if (request == BLKSECTGET && blkSectGet.count(it->first)) {
+      *static_cast<unsigned short*>(argument) = static_cast<unsigned short>(blkSectGet[it->first]);
+      return 0;
+    }
+    if (request == kSgIo) return SgIo(argument);
+    errno = EINVAL;
+    return -1;
+  }
+
+  int SgIo(void* argument) {
+    auto& header = *static_cast<sg_io_hdr_t*>(argument);
+    seen.push_back(header);
+    seenCdbs.emplace_back(header.cmdp, header.cmdp + header.cmd_len);
+    return answer ? answer(header) : 0;
   }
 };
 
@@ -180,7 +256,7 @@ TEST_P(SgMapping, MapsEveryField) {
   EXPECT_EQ(h.dxfer_len, c.dxferLen);
   EXPECT_EQ(h.dxferp, c.dxferLen ? static_cast<void*>(data.data()) : nullptr);
   EXPECT_GE(h.mx_sb_len, c.senseLen);
-  EXPECT_EQ(h.timeout, 30u * 60u * 1000u);
+  EXPECT_EQ(h.timeout, dwbridge::SgTimeoutMs(c.cdb[0]));
 
   EXPECT_EQ(srb.SRB_HaStat, c.haStat);
   EXPECT_EQ(srb.SRB_TargStat, c.targStat);
@@ -616,6 +692,124 @@ TEST_F(SgBackend, FailedIoctlIsAnError) {
   EXPECT_EQ(SendAndWait(&srb), SS_ERR);
   EXPECT_EQ(srb.SRB_HaStat, HASTAT_BUS_FREE);
   EXPECT_EQ(+srb.SRB_BufLen, 0u);
+}
+
+TEST_F(SgBackend, EveryHostIsScanned) {
+  // Twelve disk hosts before the writer, as on a machine with many disks and USB hosts.
+  for (int host = 0; host < 12; ++host)
+    kernel.nodes["/dev/sg" + std::to_string(host)] = {host, 0, 0, 0, 0};
+  kernel.nodes["/dev/sg12"] = {12, 0, 0, 0, 5};
+  Start(kernel, "");
+  ASSERT_EQ(GetASPI32SupportInfo() & 0xFF, 13u);
+  alignas(8) SRB_GDEVBlock srb = MakeDevTypeQuery(12, 0, 0);
+  EXPECT_EQ(SendASPI32Command(&srb), SS_COMP);
+  EXPECT_EQ(srb.SRB_DeviceType, 5);
+}
+
+TEST_F(SgBackend, BlockNodesNameDrivesAndStandInForMissingGenericNodes) {
+  kernel.nodes = {{"/dev/sg0", {0, 0, 0, 0, 0}}, {"/dev/sg1", {1, 0, 0, 0, 5}}};
+  kernel.denied = {"/dev/sg2"};  // the second drive's generic node is not permitted
+  kernel.blockNodes = {{"/dev/sr0", {1, 0, 0, 0, 5}}, {"/dev/sr1", {4, 0, 1, 0, 5}}};
+  kernel.blkSectGet = {{"/dev/sg1", 65536}, {"/dev/sr1", 240}};
+  Start(kernel, "");
+  ASSERT_EQ(GetASPI32SupportInfo() & 0xFF, 3u);  // hosts 0, 1 and 4
+  char name[32] = {};
+  EXPECT_EQ(dwDevicePath(1, 0, 0, name, sizeof name), 8u);
+  EXPECT_STREQ(name, "/dev/sr0");
+  EXPECT_EQ(dwMaxTransfer(1, 0, 0), 65536u);  // bytes on a generic node
+  EXPECT_EQ(dwDevicePath(2, 1, 0, name, sizeof name), 8u);
+  EXPECT_STREQ(name, "/dev/sr1");
+  EXPECT_EQ(dwMaxTransfer(2, 1, 0), 240u * 512u);  // 512-byte sectors on a block node
+  EXPECT_EQ(dwDevicePath(0, 0, 0, name, sizeof name), 8u);
+  EXPECT_STREQ(name, "/dev/sg0");  // no block node: the generic node's name
+
+  // Requests to the first drive go to its generic node, to the second to its block node.
+  kernel.seen.clear();  // the INQUIRY of every CD device at start
+  std::uint8_t data[8];
+  for (std::uint8_t adapter : {1, 2}) {
+    alignas(8) SRB_ExecSCSICmd srb = MakeExec(adapter, adapter == 1 ? 0 : 1, 0, 0x08,
+                                              {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, data, 8);
+    EXPECT_EQ(SendAndWait(&srb), SS_COMP);
+  }
+  EXPECT_EQ(kernel.seen.size(), 2u);
+}
+
+TEST_F(SgBackend, TransferLimitFromTheKernel) {
+  kernel.nodes = {
+      {"/dev/sg0", {0, 0, 0, 0, 5}}, {"/dev/sg1", {1, 0, 0, 0, 5}}, {"/dev/sg2", {2, 0, 0, 0, 5}}};
+  kernel.blockNodes = {{"/dev/sr1", {1, 0, 0, 0, 5}}};
+  kernel.reservedSize = {{"/dev/sg0", 32768}, {"/dev/sg1", 32768}, {"/dev/sg2", 32768}};
+  kernel.blkSectGet = {{"/dev/sg2", 122880}};
+  kernel.files = {{"/sys/block/sr1/queue/max_sectors_kb", "120\n"}};
+  Start(kernel, "");
+  EXPECT_EQ(dwMaxTransfer(0, 0, 0), 32768u);   // only the reserved buffer is known
+  EXPECT_EQ(dwMaxTransfer(2, 0, 0), 122880u);  // BLKSECTGET first
+  EXPECT_EQ(dwMaxTransfer(1, 0, 0), 122880u);  // the block queue's limit in sysfs
+  kernel.seen.clear();
+  // A transfer over the limit is not sent: it fails as the transport would.
+  std::vector<std::uint8_t> data(150528);
+  alignas(8) SRB_ExecSCSICmd srb =
+      MakeExec(2, 0, 0, 0x10, {0x2A, 0, 0, 0, 0, 0, 0, 0, 64, 0}, data.data(), 150528);
+  EXPECT_EQ(SendAndWait(&srb), SS_ERR);
+  EXPECT_EQ(srb.SRB_HaStat, HASTAT_DO_DU);
+  EXPECT_TRUE(kernel.seen.empty());
+}
+
+TEST_F(SgBackend, ExclusiveClaimAndMountedDisc) {
+  kernel.nodes = {{"/dev/sg0", {0, 0, 0, 0, 5}}};
+  kernel.blockNodes = {{"/dev/sr0", {0, 0, 0, 0, 5}}};
+  kernel.files = {{"/proc/self/mounts", "/dev/sda1 / ext4 rw 0 0\n"}};
+  Start(kernel, "");
+  EXPECT_EQ(dwClaimDevice(0, 0, 0), DW_CLAIM_OK);
+  // The process's own descriptor was closed before the exclusive open.
+  EXPECT_EQ(kernel.exclusiveOpens, std::vector<std::string>{"/dev/sg0"});
+  ASSERT_FALSE(kernel.closed.empty());
+  EXPECT_EQ(kernel.closed.back(), 100);
+  EXPECT_EQ(dwClaimDevice(0, 0, 0), DW_CLAIM_OK);  // claimed once
+  EXPECT_EQ(kernel.exclusiveOpens.size(), 1u);
+  EXPECT_EQ(dwClaimDevice(0, 3, 0), DW_CLAIM_NO_DEVICE);
+
+  kernel.files["/proc/self/mounts"] += "/dev/sr0 /media/cdrom iso9660 ro 0 0\n";
+  EXPECT_EQ(dwClaimDevice(0, 0, 0), DW_CLAIM_MOUNTED);
+}
+
+TEST_F(SgBackend, AnotherProgramHoldingTheDriveIsBusy) {
+  kernel.nodes = {{"/dev/sg0", {0, 0, 0, 0, 5}}};
+  kernel.exclusiveBusy = true;
+  Start(kernel, "");
+  EXPECT_EQ(dwClaimDevice(0, 0, 0), DW_CLAIM_BUSY);
+  // The drive stays usable through a plain descriptor.
+  std::uint8_t data[8];
+  alignas(8) SRB_ExecSCSICmd srb =
+      MakeExec(0, 0, 0, 0x08, {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, data, 8);
+  EXPECT_EQ(SendAndWait(&srb), SS_COMP);
+}
+
+TEST_F(SgBackend, PermissionProblemNamesTheDeviceAndItsGroup) {
+  kernel.denied = {"/dev/sg0"};
+  kernel.blockNodes = {{"/dev/sr0", {0, 0, 0, 0, 5}}};
+  kernel.denied.insert("/dev/sr0");
+  kernel.nodes = {{"/dev/sg0", {0, 0, 0, 0, 5}}};
+  testing::internal::CaptureStderr();
+  Start(kernel, "");
+  GetASPI32SupportInfo();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("/dev/sg0 cannot be opened: permission denied"), std::string::npos) << said;
+  EXPECT_NE(said.find("/dev/sr0"), std::string::npos) << said;
+  EXPECT_NE(said.find("group 'disk' (usually 'cdrom')"), std::string::npos) << said;
+  EXPECT_NE(dwbridge::PermissionMessage("/dev/sg3", "cdrom").find("usermod -aG cdrom"),
+            std::string::npos);
+}
+
+TEST(SgTimeouts, SecondsForQuestionsMinutesForClosing) {
+  struct Case {
+    std::uint8_t opcode;
+    unsigned ms;
+  };
+  const Case cases[] = {{0x00, 10000},   {0x12, 10000}, {0x46, 10000},   {0x28, 60000},
+                        {0x2A, 60000},   {0xBE, 60000}, {0x35, 1800000}, {0x5B, 1800000},
+                        {0xA1, 1800000}, {0x1B, 120000}};
+  for (const Case& c : cases) EXPECT_EQ(dwbridge::SgTimeoutMs(c.opcode), c.ms) << +c.opcode;
 }
 
 }  // namespace

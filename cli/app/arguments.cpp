@@ -10,7 +10,7 @@ std::uint8_t AddressPart(const std::string& text, const std::string& whole) {
   char* end = nullptr;
   long value = std::strtol(text.c_str(), &end, 10);
   if (text.empty() || *end || value < 0 || value > 255)
-    throw UsageError("--drive takes HOST:TARGET:LUN, not " + whole);
+    throw UsageError("--drive takes HOST:TARGET:LUN or a device such as /dev/sr0, not " + whole);
   return static_cast<std::uint8_t>(value);
 }
 
@@ -18,7 +18,7 @@ DriveAddress ParseDriveAddress(const std::string& text) {
   std::size_t a = text.find(':');
   std::size_t b = a == std::string::npos ? a : text.find(':', a + 1);
   if (a == std::string::npos || b == std::string::npos)
-    throw UsageError("--drive takes HOST:TARGET:LUN, not " + text);
+    throw UsageError("--drive takes HOST:TARGET:LUN or a device such as /dev/sr0, not " + text);
   DriveAddress address;
   address.host = AddressPart(text.substr(0, a), text);
   address.target = AddressPart(text.substr(a + 1, b - a - 1), text);
@@ -50,13 +50,19 @@ GlobalOptions TakeGlobalOptions(std::vector<std::string>& args) {
       if (global.virtualDir.empty()) throw UsageError("--virtual needs a folder");
     } else if (arg.rfind("--virtual=", 0) == 0) {
       global.virtualDir = arg.substr(10);
-    } else if (arg == "--drive") {
-      global.drive = ParseDriveAddress(value(arg));
-    } else if (arg.rfind("--drive=", 0) == 0) {
-      global.drive = ParseDriveAddress(arg.substr(8));
+    } else if (arg == "--drive" || arg.rfind("--drive=", 0) == 0) {
+      const std::string drive = arg == "--drive" ? value(arg) : arg.substr(8);
+      if (!drive.empty() && drive[0] == '/')
+        global.driveDevice = drive;
+      else
+        global.drive = ParseDriveAddress(drive);
     } else if (arg == "--yes" || arg == "-y") {
       if (global.answer == Answer::No) throw UsageError("--yes and --no exclude each other");
       global.answer = Answer::Yes;
+    } else if (arg == "--force") {
+      global.force = true;
+    } else if (arg == "--strict") {
+      global.strict = true;
     } else if (arg == "--no") {
       if (global.answer == Answer::Yes) throw UsageError("--yes and --no exclude each other");
       global.answer = Answer::No;

@@ -30,8 +30,11 @@ struct DriveAddress {
 struct GlobalOptions {
   std::string virtualDir;             // --virtual DIR
   std::optional<DriveAddress> drive;  // --drive HOST:TARGET:LUN
+  std::string driveDevice;            // --drive /dev/sr0 (a device name or a link to one)
   Answer answer = Answer::Ask;        // --yes / --no
   bool quiet = false;
+  bool force = false;   // --force: allow what would otherwise be refused as a loss
+  bool strict = false;  // --strict: an entry left out is a failure
   bool help = false;
   bool version = false;
 };

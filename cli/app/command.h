@@ -1,5 +1,6 @@
 // What every command is: its name, synopsis, options and handler; the context it runs in; and
-// the exit statuses (0 success, 1 failure with the system's message and code, 2 usage error).
+// the exit statuses (0 success, 1 failure with the system's message and code, 2 usage error,
+// 3 a question needs an answer, 4 done with entries left out; 128 + N after signal N).
 #pragma once
 
 #include <string>
@@ -13,6 +14,8 @@ namespace dwcli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitNeedsAnswer = 3;  // a question that would lose data, not answered
+inline constexpr int kExitSkipped = 4;      // done, with entries left out
 
 struct Context {
   GlobalOptions global;

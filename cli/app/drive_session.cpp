@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "app/command.h"
 #include "app/disc_reader.h"
@@ -19,6 +21,37 @@ std::string ProductWord(const char* product) {
 }
 
 }  // namespace
+
+bool HoldsEmulatedDrive(const std::string& dir) {
+  std::error_code ec;
+  return std::filesystem::exists(dir + "/drive.txt", ec);
+}
+
+std::string EmulatedDriveProblem(const std::string& dir) {
+  if (!HoldsEmulatedDrive(dir))
+    return dir + ": no emulated drive in this folder (make one with: dwcli virtual create " + dir +
+           ")";
+  // The state file always holds the medium and the tray; a file without them was damaged.
+  const std::string state = dir + "/drive.txt";
+  std::ifstream in(state);
+  std::string line, medium;
+  bool hasMedium = false, hasTray = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("medium=", 0) == 0) {
+      hasMedium = true;
+      medium = line.substr(7);
+    }
+    hasTray = hasTray || line.rfind("tray=", 0) == 0;
+  }
+  if (!hasMedium || !hasTray) return state + ": the drive's state file is damaged";
+  if (!medium.empty() && medium != ".") {
+    const std::string path = medium[0] == '/' ? medium : dir + "/" + medium;
+    std::error_code ec;
+    if (!std::filesystem::exists(path + "/medium.txt", ec))
+      return path + ": the medium in the drive is missing or damaged";
+  }
+  return {};
+}
 
 void UseVirtualRecorderIfAsked(const GlobalOptions& global) {
   static bool done = false;
@@ -55,6 +88,15 @@ std::uint32_t DriveSession::Scan(const GlobalOptions& global, std::string* messa
 
 std::uint32_t DriveSession::Open(const GlobalOptions& global, std::string* message) {
   std::uint32_t result = Scan(global, message);
+  if (!global.driveDevice.empty() && initialised_) {
+    // A drive named by its device is used even when it only reads.
+    std::uint32_t id = 0;
+    if (ctrlFindDrive(global.driveDevice.c_str(), &id) != 0) {
+      *message = "no drive at " + global.driveDevice;
+      return CDR_NO_DRIVE;
+    }
+    return Select(id, message);
+  }
   if (result != 0) return result;
   const _cdrDriveEntry_t* chosen = &recorders_.front();
   if (global.drive) {
@@ -66,14 +108,18 @@ std::uint32_t DriveSession::Open(const GlobalOptions& global, std::string* messa
       return CDR_NO_DRIVE;
     }
   }
-  result = ctrlSelDrive(chosen->dwDriveId, nullptr);
+  return Select(chosen->dwDriveId, message);
+}
+
+std::uint32_t DriveSession::Select(std::uint32_t driveId, std::string* message) {
+  const std::uint32_t result = ctrlSelDrive(driveId, nullptr);
   if (result != 0) {
     *message = text::kNoRecorder;
     return result;
   }
-  selected_.host = static_cast<std::uint8_t>(chosen->dwDriveId >> 24);
-  selected_.target = static_cast<std::uint8_t>(chosen->dwDriveId >> 16);
-  selected_.lun = static_cast<std::uint8_t>(chosen->dwDriveId >> 8);
+  selected_.host = static_cast<std::uint8_t>(driveId >> 24);
+  selected_.target = static_cast<std::uint8_t>(driveId >> 16);
+  selected_.lun = static_cast<std::uint8_t>(driveId >> 8);
   return 0;
 }
 
@@ -85,10 +131,15 @@ std::shared_ptr<dwemu::Device> DriveSession::EmulatedDevice() const {
 }
 
 std::string SelectLine(const _cdrDriveEntry_t& entry) {
-  char line[128];
-  std::snprintf(line, sizeof line, "%s %s : %s %u, %s %u, %s %u", text::kMaker,
-                ProductWord(entry.strProductId).c_str(), text::kHost,
-                static_cast<unsigned>(entry.dwDriveId >> 24 & 0xFF), text::kTarget,
+  // An MMC drive goes by its own vendor, product and device.
+  std::uint8_t model = CDR_MODEL_UNKNOWN;
+  char name[160] = {};
+  const bool named =
+      ctrlGetDriveName(entry.dwDriveId, &model, name, sizeof name) == 0 && model == CDR_MODEL_MMC;
+  char line[256];
+  std::snprintf(line, sizeof line, "%s%s%s : %s %u, %s %u, %s %u", named ? "" : text::kMaker,
+                named ? "" : " ", named ? name : ProductWord(entry.strProductId).c_str(),
+                text::kHost, static_cast<unsigned>(entry.dwDriveId >> 24 & 0xFF), text::kTarget,
                 static_cast<unsigned>(entry.dwDriveId >> 16 & 0xFF), text::kLun,
                 static_cast<unsigned>(entry.dwDriveId >> 8 & 0xFF));
   return line;

@@ -17,6 +17,14 @@ class Device;
 
 namespace dwcli {
 
+// True when DIR is the folder of an emulated drive (it has the drive's state file); only
+// `virtual create` makes one.
+bool HoldsEmulatedDrive(const std::string& dir);
+// Why DIR cannot serve as the emulated drive of --virtual (no drive there, its state file
+// damaged, the medium it names missing); empty when it can. Such a folder is reported, never
+// set up afresh with a blank disc.
+std::string EmulatedDriveProblem(const std::string& dir);
+
 class DriveSession {
  public:
   DriveSession() = default;
@@ -41,6 +49,8 @@ class DriveSession {
   std::shared_ptr<dwemu::Device> EmulatedDevice() const;
 
  private:
+  std::uint32_t Select(std::uint32_t driveId, std::string* message);
+
   bool initialised_ = false;
   std::vector<_cdrDriveEntry_t> recorders_;
   DriveAddress selected_;
@@ -49,7 +59,8 @@ class DriveSession {
 // Configures the bridge for --virtual DIR (nothing when it was not given).
 void UseVirtualRecorderIfAsked(const GlobalOptions& global);
 
-// "Kestrova KXR7100 : Host 0, Target 4, LUN 0", the Select CD-R line of a recorder.
+// "Kestrova KXR7100 : Host 0, Target 4, LUN 0", the Select CD-R line of a recorder; an MMC
+// drive shows its own name: "DWRIGHT DW-R4852 CD-RW (/dev/sr0) : Host 9, Target 0, LUN 0".
 std::string SelectLine(const _cdrDriveEntry_t& entry);
 
 }  // namespace dwcli

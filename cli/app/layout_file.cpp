@@ -13,6 +13,7 @@
 #include "dwjobs/recording_plan.h"
 #include "dwhost/profile.h"
 #include "terminal/console.h"
+#include "terminal/ui_host.h"
 
 namespace dwcli {
 
@@ -36,11 +37,38 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+namespace {
+int g_lostOnOpen = 0;
+bool g_force = false;
+
+int BoxesShown() {
+  const TerminalUiHost* host = InstalledTerminalUiHost();
+  return host ? host->boxesShown() : 0;
+}
+}  // namespace
+
+int EntriesLostOnOpen() { return g_lostOnOpen; }
+void SetForceGiven(bool force) { g_force = force; }
+bool ForceGiven() { return g_force; }
+
+int RefuseExistingOutput(const std::string& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(path, ec);
+  if (ec || !std::filesystem::exists(status)) return 0;
+  if (std::filesystem::is_directory(std::filesystem::status(path, ec)))
+    return Failure(path + ": is a folder");
+  if (!g_force) return Failure(path + ": already exists (run again with --force to replace it)");
+  return 0;
+}
+
 int OpenLayoutFile(const std::string& path) {
   if (!HasCdxExtension(path)) return Failure(text::kNotIndexFileOpen);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return Failure(path + ": no such index file");
+  // Opening shows one message for each entry whose source is missing, and leaves it out.
+  const int boxesBefore = BoxesShown();
   const int result = zezOpen(path.c_str(), nullptr);
+  g_lostOnOpen = BoxesShown() - boxesBefore;
   if (result != 0) {
     char message[32];
     std::snprintf(message, sizeof message, text::kErrorCode, result);
@@ -51,6 +79,12 @@ int OpenLayoutFile(const std::string& path) {
 
 int SaveLayoutFile(const std::string& path) {
   if (!HasCdxExtension(path)) return Failure(text::kNotIndexFileSave);
+  const TerminalUiHost* host = InstalledTerminalUiHost();
+  if (host && !host->unansweredQuestion().empty()) return kExitFailure;
+  if (g_lostOnOpen > 0 && !g_force)
+    return Failure(path + ": not saved: " + std::to_string(g_lostOnOpen) +
+                   " entries were left out when it was opened (run again with --force to save "
+                   "without them)");
   const int result = zezSave(path.c_str());
   switch (result) {
     case 0:

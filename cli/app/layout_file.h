@@ -15,8 +15,18 @@ bool HasExtension(const std::string& path, const std::string& extension);
 
 // Opens an index file into the engine. 0 when opened, else exit status 1 after the message.
 int OpenLayoutFile(const std::string& path);
-// Saves the engine's layout. 0 when saved, else exit status 1 after the message.
+// Saves the engine's layout. 0 when saved, else exit status 1 after the message. Refused when
+// the layout left entries out on opening (unless --force) and when a question that would lose
+// data went unanswered: saving then would make the loss permanent.
 int SaveLayoutFile(const std::string& path);
+// The entries the last OpenLayoutFile left out (sources missing when it was opened).
+int EntriesLostOnOpen();
+// --force given: a layout that lost entries may be saved over, outputs may be replaced.
+void SetForceGiven(bool force);
+bool ForceGiven();
+// 0 when `path` may be written: it does not exist, or --force was given and it is a regular
+// file. Else exit status 1 after the message.
+int RefuseExistingOutput(const std::string& path);
 
 // Index of the layout's tree track, -1 when it has none.
 int TreeTrackIndex();

@@ -80,6 +80,8 @@ int RunAdd(Context& context, const ParsedArgs& args) {
     throw UsageError("--to names a folder of the data track; tracks have none");
 
   int failure = 0;
+  std::vector<std::string> skips;  // "PATH: why" for each entry left out
+  bool stoppedMidway = false;
   if (asTracks) {
     failure = AddTracks(paths);
   } else {
@@ -113,13 +115,30 @@ int RunAdd(Context& context, const ParsedArgs& args) {
       Failure(refused.path + ": not added - " + EngineResultMeaning(refused.result),
               refused.result);
     for (const dwjobs::SkippedEntry& skipped : drop.skipped)
-      Console::Get().Line(dwjobs::SkipText(skipped));
-    failure = drop.failure;
-    if (!drop.skipped.empty())
-      Console::Get().Line(std::to_string(drop.skipped.size()) + " entries skipped");
+      skips.push_back(dwjobs::SkipText(skipped));
+    // The path rule and the depth rule leave entries out and go on: those are skips. A file
+    // that no longer fits ends the drop with what fitted, as the GUI keeps it. A cancel, a
+    // refused file or a missing path stopped it midway: nothing of it is saved.
+    if (drop.failure == ZEZ_MEDIUM_NO_SPACE) failure = drop.failure;
+    if (drop.stopped && drop.failure != ZEZ_MEDIUM_NO_SPACE) stoppedMidway = true;
+    if (!drop.refused.empty() || !drop.missing.empty()) stoppedMidway = true;
+    if (stoppedMidway) failure = drop.failure ? drop.failure : ZEZ_ANSWER_CANCEL;
     Console::Get().Line(std::to_string(drop.filesAdded - kept) + " files and " +
                         std::to_string(drop.foldersAdded) + " folders added to " + target);
   }
+  if (context.ui) {
+    const std::vector<std::string>& answered = context.ui->skippedByAnswer();
+    skips.insert(skips.end(), answered.begin(), answered.end());
+  }
+  if (!skips.empty()) {
+    Console::Get().Line("skipped " + std::to_string(skips.size()) + ":");
+    for (const std::string& line : skips) Console::Get().Line("  " + line);
+  }
+  // Saved then, the layout would hold half of what was asked for.
+  if (stoppedMidway || (asTracks && failure != 0))
+    return Failure(file + ": not saved, nothing was added");
+  if (!skips.empty() && context.global.strict)
+    return Failure(file + ": not saved: entries were left out and --strict was given");
   zezRefreshPosition();
   bool full = false;
   const std::string space = SpaceText(&full);
@@ -128,7 +147,8 @@ int RunAdd(Context& context, const ParsedArgs& args) {
                        MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
   if (int failed = SaveLayoutFile(file)) return failed;
   Console::Get().Out(space);
-  return failure == 0 ? kExitOk : kExitFailure;
+  if (failure != 0) return kExitFailure;
+  return skips.empty() ? kExitOk : kExitSkipped;
 }
 
 }  // namespace
@@ -144,7 +164,10 @@ std::vector<CommandInfo> AddCommands() {
        RunAdd,
        "Folders are added with everything in them. Names are checked for the layout's naming\n"
        "standard; the Invalid Name and replace questions take --yes (rename / replace) or --no\n"
-       "(skip / keep). Adding stops at the first file that does not fit on the medium."}};
+       "(skip / keep); entries left out are listed after \"skipped N:\" and the exit status is 4\n"
+       "(with --strict: 1, and nothing saved). Adding stops at the first file that does not fit\n"
+       "on the medium (what fitted is saved, exit 1); after a refused file, a missing path or a\n"
+       "cancel nothing is saved."}};
 }
 
 }  // namespace dwcli

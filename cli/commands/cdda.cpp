@@ -22,7 +22,9 @@
 
 #include "app/layout_file.h"
 #include "commands/cdda_box.h"
+#include "terminal/interrupt.h"
 #include "dwaudio.h"
+#include "dwdrive.h"
 #include "dwrecsvc.h"
 
 namespace dwcli {
@@ -41,11 +43,22 @@ int LetterIndex(const std::string& text) {
   return c >= 'A' && c <= 'Z' ? c - 'A' : -1;
 }
 
+// HOST:TARGET:LUN (a host may be any of the machine's), or a device such as /dev/sr0.
 bool ParseAddress(const std::string& text, Address* address) {
+  if (!text.empty() && text[0] == '/') {
+    std::uint32_t id = 0;
+    const bool opened = ctrlInit() == 0;
+    const bool found = opened && ctrlFindDrive(text.c_str(), &id) == 0;
+    if (opened) ctrlClose();
+    if (!found) return false;
+    *address = {static_cast<int>(id >> 24 & 0xFF), static_cast<int>(id >> 16 & 0xFF),
+                static_cast<int>(id >> 8 & 0xFF)};
+    return true;
+  }
   int a = 0, t = 0, l = 0;
   char end = 0;
   if (std::sscanf(text.c_str(), "%d:%d:%d%c", &a, &t, &l, &end) != 3) return false;
-  if (a < 0 || a > 7 || t < 0 || t > 7 || l < 0 || l > 7) return false;
+  if (a < 0 || a > 255 || t < 0 || t > 7 || l < 0 || l > 7) return false;
   *address = {a, t, l};
   return true;
 }
@@ -61,7 +74,7 @@ bool ParseNumber(const std::string& text, int low, int high, int* value) {
 int Usage(const char* why) {
   std::fprintf(stderr,
                "dwcli cdda: %s\n"
-               "usage: dwcli cdda read --from LETTER|HOST:TARGET:LUN --track N -o OUT.wav\n"
+               "usage: dwcli cdda read --from LETTER|HOST:TARGET:LUN|DEVICE --track N -o OUT.wav\n"
                "       dwcli cdda record --to HOST:TARGET:LUN [--test 0|1|2]\n"
                "                 (--wav FILE | --from LETTER|HOST:TARGET:LUN --track N [--mode "
                "0|1|2] [--temp DIR])\n",
@@ -98,7 +111,8 @@ bool SourcePosition(int letter, const Address& recorder, int track, int pos[3]) 
 // would stop it; a recording goes on to its end, as `burn` refuses Ctrl-C while writing.
 volatile std::sig_atomic_t g_recording = 0;
 
-void OnInterrupt(int) {
+void OnInterrupt(int signal) {
+  NoteSignal(signal);
   if (g_recording) {
     static const char kRefused[] =
         "\ndwcli: a recording cannot be cancelled; wait until it has ended\n";
@@ -115,7 +129,7 @@ void InstallInterrupt(bool recording) {
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 // A failure ends, as every dwcli command does, with the message and its code on stderr.
@@ -158,7 +172,7 @@ int RunCdda(int argc, char** argv) {
   if (options.count("--from")) {
     letter = LetterIndex(option("--from"));
     if (letter < 0 && !ParseAddress(option("--from"), &recorder))
-      return Usage("--from is a letter or HOST:TARGET:LUN");
+      return Usage("--from is a letter, HOST:TARGET:LUN or a drive such as /dev/sr0");
     if (track == 0) return Usage("--track is needed with --from");
   }
 
@@ -171,15 +185,21 @@ int RunCdda(int argc, char** argv) {
       ReleaseTerminalBox(box);
       return Usage("read needs --from, --track and -o");
     }
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(std::filesystem::symlink_status(out, ec));
+    if (int refused = RefuseExistingOutput(out)) {
+      ReleaseTerminalBox(box);
+      return refused;
+    }
     int pos[3];
     if (!SourcePosition(letter, recorder, track, pos)) return Finish(CDDA_CD_DRIVE, box);
     const int source = letter >= 0 ? letter : CDDA_SOURCE_RECORDER;
     InstallInterrupt(false);
     const int result = CDDAReadWav(0, source, track, pos[0], pos[1], pos[2], 0, 0, 0,
                                    CDDA_COMMAND_READ, out.c_str(), 0);
-    // A stopped read leaves a file shorter than its header says: it is of no use.
-    std::error_code ec;
-    if (result == CDDA_ABORT) std::filesystem::remove(out, ec);
+    // A stopped read leaves a file shorter than its header says: it is of no use. A file that
+    // was there before keeps its bytes (the read writes beside it) and is not removed.
+    if (result == CDDA_ABORT && !existed) std::filesystem::remove(out, ec);
     return Finish(result, box);
   }
   if (verb == "record") {

@@ -24,6 +24,7 @@ int RunCopy(Context& context, const ParsedArgs& args) {
   const long number = std::strtol(args.operands[0].c_str(), nullptr, 10);
   if (number < 1 || number > 99) throw UsageError("TRACK is a track number from 1 to 99");
   const std::string output = AbsolutePath(args.Value("-o"));
+  if (int refused = RefuseExistingOutput(output)) return refused;
   DriveSession drive;
   if (int failed = PrepareDrive(context, drive)) return failed;
   const DiscReport report = ReadDisc();

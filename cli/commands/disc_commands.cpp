@@ -1,6 +1,6 @@
 // Disc and drive commands: drives (the recorder scan, in the Select CD-R line format, and the
 // About CD-R information), info (what the Read CD-R dialog shows), close (Close CD-R), play and
-// stop.
+// stop, and blank (Blank CD-RW).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -128,6 +128,29 @@ int RunClose(Context& context, const ParsedArgs& args) {
   return kExitOk;
 }
 
+// ---- blank ----
+
+int RunBlank(Context& context, const ParsedArgs& args) {
+  NeedOperands(args, 0, 0, "nothing");
+  const bool fast = args.Has("--fast");
+  if (fast == args.Has("--all")) throw UsageError("give --fast or --all");
+  DriveSession drive;
+  if (int failed = PrepareDrive(context, drive)) return failed;
+  if (dwhost::MessageBox(text::kBlankQuestion, text::kAppName, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return Failure("not blanked");
+  Console::Get().Line(text::kBlanking);
+  const std::uint32_t result = cdrBlank(fast ? CDR_BLANK_FAST : CDR_BLANK_ALL);
+  if (result == CDR_NOT_SUPPORTED)  // model 1 never blanks
+    return Failure(text::kBlankNotSupported, static_cast<int>(result));
+  if (result == CDR_ILLEGAL_TRACK_MODE)  // a write-once disc
+    return Failure(text::kBlankNotRewritable, static_cast<int>(result));
+  if (result != 0)
+    return Failure(std::string(text::kBlankFailed) + dwjobs::CodeDetail(GetCDRError()),
+                   static_cast<int>(result));
+  Console::Get().Out(text::kCompleted);
+  return kExitOk;
+}
+
 // ---- play / stop ----
 
 int RunPlay(Context& context, const ParsedArgs& args) {
@@ -176,6 +199,13 @@ std::vector<CommandInfo> DiscCommands() {
        "close the open session, or the session and the disc (Close CD-R)",
        {{"--disc", "", "close the disc too: no further writing"}},
        RunClose,
+       ""},
+      {"blank",
+       "--fast|--all",
+       "blank a CD-RW: quickly (the table of contents), or every block (Blank CD-RW)",
+       {{"--fast", "", "blank the table of contents and the first track's start"},
+        {"--all", "", "blank the whole disc"}},
+       RunBlank,
        ""},
       {"play", "TRACK", "play an audio track through the recorder's audio output", {}, RunPlay, ""},
       {"stop", "", "stop playing", {}, RunStop, ""},

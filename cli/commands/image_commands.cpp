@@ -33,6 +33,7 @@ int RunMkiso(Context& context, const ParsedArgs& args) {
   if (!args.Has("-o")) throw UsageError("name the image file with -o OUT.iso");
   const std::string output = AbsolutePath(args.Value("-o"));
   ApplyVolumeDate(args);
+  if (int refused = RefuseExistingOutput(output)) return refused;
   if (int failed = OpenLayoutFile(args.operands[0])) return failed;
   const int tree = TreeTrackIndex();
   if (tree < 0 || zezGetTotalEntry() == 0) return Failure(text::kInvalidParameter, 1);

@@ -32,6 +32,7 @@ int RunNew(Context&, const ParsedArgs& args) {
   NeedOperands(args, 1, 1, "FILE.cdx");
   const std::string path = args.operands[0];
   if (!HasCdxExtension(path)) return Failure(text::kNotIndexFileSave);
+  if (int refused = RefuseExistingOutput(path)) return refused;
   const std::string mode = args.Value("--mode", "cdrom");
   eDiscMode discMode;
   if (mode == "audio")

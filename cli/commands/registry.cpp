@@ -14,6 +14,7 @@ const std::vector<CommandInfo>& AllCommands() {
     for (auto group : {
              LayoutCommands,
              VolumeCommands,
+             BootCommands,
              AddCommands,
              ImageCommands,
              BurnCommands,

@@ -42,7 +42,7 @@ bool ResolveMedium(const std::string& dir, std::string* medium, std::string* err
   return true;
 }
 
-int RunCreate(Context&, const ParsedArgs& args) {
+int RunCreate(Context& context, const ParsedArgs& args) {
   NeedOperands(args, 1, 1, "DIR");
   const std::string dir = AbsolutePath(args.operands[0]);
   if (args.Has("--minutes") && args.Has("--blocks")) throw UsageError("give --minutes or --blocks");
@@ -67,6 +67,11 @@ int RunCreate(Context&, const ParsedArgs& args) {
     throw UsageError("--medium takes cd-r or cd-rw");
   if (mediumType == "cd-rw" && model != "mmc") throw UsageError("--medium cd-rw needs --model mmc");
   std::error_code ec;
+  // A drive or a medium already there would lose its disc to the new blank one.
+  if (!context.global.force && (HoldsEmulatedDrive(dir) || fs::exists(dir + "/disc", ec)))
+    return Failure(dir +
+                   ": already holds an emulated drive or medium (run again with --force to "
+                   "replace its disc by a blank one)");
   fs::create_directories(dir, ec);
   std::string error;
   // The first opening of a drive folder sets up its state; then a fresh blank disc goes in.
@@ -130,7 +135,8 @@ int RunEject(Context& context, const ParsedArgs& args) {
   std::string error;
   auto device = LiveDevice(context, drive, &error);
   if (!device) return Failure(error);
-  if (!dwemu::EjectMedium(*device, args.Has("--force"), &error)) return Failure(error);
+  const bool force = args.Has("--force") || context.global.force;
+  if (!dwemu::EjectMedium(*device, force, &error)) return Failure(error);
   return kExitOk;
 }
 

@@ -25,7 +25,10 @@ void WriteError(const char* text) {
   (void)ignored;
 }
 
+std::atomic<int> g_terminating{0};
+
 void OnInterrupt(int signal) {
+  NoteSignal(signal);
   switch (static_cast<InterruptMode>(g_mode.load())) {
     case InterruptMode::CancelsWork:
       g_cancel = true;
@@ -60,12 +63,18 @@ CliPump g_pump;
 
 }  // namespace
 
+void NoteSignal(int signal) {
+  if (signal == SIGTERM || signal == SIGHUP) g_terminating = signal;
+}
+
+int TerminatingSignal() { return g_terminating.load(); }
+
 void InstallInterruptHandling() {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
   dwhost::InstallMessagePump(&g_pump);
 }
 

@@ -1,7 +1,7 @@
-// Ctrl-C. During a copy or a verification it cancels the work the way the GUI's Cancel button
-// does: the engine's background pump is switched off and the engine ends with "cancelled".
-// During a recording it is refused until the drive is safe, as the GUI disables its Cancel
-// button. At any other time it ends the program as usual.
+// Ctrl-C, and SIGTERM and SIGHUP alike. During a copy or a verification it cancels the work the way
+// the GUI's Cancel button does: the engine's background pump is switched off and the engine ends
+// with "cancelled". During a recording it is refused until the drive is safe, as the GUI disables
+// its Cancel button. At any other time it ends the program as usual.
 #pragma once
 
 #include <string>
@@ -10,8 +10,15 @@ namespace dwcli {
 
 enum class InterruptMode { Default, CancelsWork, Refused };
 
-// Installs the signal handler and the message pump the engine calls between steps.
+// Installs the signal handler (SIGINT, SIGTERM, SIGHUP) and the message pump the engine calls
+// between steps.
 void InstallInterruptHandling();
+
+// Remembers a SIGTERM or SIGHUP that arrived while it was refused or cancelled work (safe in a
+// signal handler); the command then ends with 128 + its number once the work has stopped.
+void NoteSignal(int signal);
+// That signal, 0 when none came.
+int TerminatingSignal();
 
 // Sets the mode for the life of the object.
 class ScopedInterruptMode {

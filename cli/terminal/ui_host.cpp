@@ -4,6 +4,7 @@
 #include <cctype>
 #include <vector>
 
+#include "dwjobs/questions.h"
 #include "terminal/console.h"
 
 namespace dwcli {
@@ -94,6 +95,7 @@ void ShowBox(const std::string& caption, const std::string& text) {
 int TerminalUiHost::MessageBox(const std::string& text, const std::string& caption,
                                unsigned style) {
   const std::vector<Choice> buttons = ButtonsOf(style);
+  ++boxesShown_;
   ShowBox(caption, text);
   if (buttons.size() == 1) return buttons.front().answer;
 
@@ -109,9 +111,15 @@ int TerminalUiHost::MessageBox(const std::string& text, const std::string& capti
     why = console.answer() == Answer::Yes ? "--yes" : "--no";
   } else if (console.interactive()) {
     return AskChoice(buttons, dwhost::DefaultButtonAnswer(style));
+  } else if (dwjobs::DefaultLosesData(text)) {
+    return Unanswered(caption + ": " + PlainText(text), CommandLineAnswer(buttons, Answer::No));
   } else {
     answer = dwhost::DefaultButtonAnswer(style);
     why = "default button";
+  }
+  if ((answer == IDYES || answer == IDRETRY) && RetriedTooOften(text)) {
+    answer = CommandLineAnswer(buttons, Answer::No);
+    why = "asked " + std::to_string(dwjobs::kMostUnattendedRetries) + " times, giving up";
   }
   console.Line(std::string("  -> ") + LabelOf(buttons, answer) + " (" + why + ")");
   return answer;
@@ -145,6 +153,7 @@ int TerminalUiHost::ShowEngineDialog(dwhost::EngineDialog& dialog) {
     return AskChoice(choices, fallback);
   else
     answer = fallback;
+  if (answer == dwhost::kDialogYes && RetriedTooOften(text)) answer = dwhost::kDialogNo;
   console.Line(std::string("  -> ") + LabelOf(choices, answer));
   return answer;
 }
@@ -158,6 +167,7 @@ int TerminalUiHost::InvalidName(dwhost::EngineDialog& dialog) {
   console.Line(dialog.caption + ": " + dialog.fields["Name:"] + text);
   if (depthOnly) {
     console.Line("  -> OK");
+    skipped_.push_back(dialog.fields["Name:"] + ": skipped - more than 8 levels of folders");
     return dwhost::kDialogCancel;
   }
   console.Line("  Suggested Name: " + dialog.name);
@@ -180,20 +190,38 @@ int TerminalUiHost::InvalidName(dwhost::EngineDialog& dialog) {
       std::string typed = console.Prompt("  Suggested Name [" + dialog.name + "]: ", &ok);
       if (ok && !typed.empty()) dialog.name = typed;
     }
-    return answer;
   } else {
     answer = dwhost::DefaultDialogAnswer(dialog.kind);
     why = " (default)";
   }
-  console.Line(std::string("  -> ") + LabelOf(choices, answer) + why);
+  if (!console.interactive() || console.answer() != Answer::Ask)
+    console.Line(std::string("  -> ") + LabelOf(choices, answer) + why);
+  if (answer == dwhost::kDialogSkip)
+    skipped_.push_back(dialog.fields["Name:"] + ": name not acceptable (skipped)");
   return answer;
 }
 
 int TerminalUiHost::Replace(dwhost::EngineDialog& dialog) {
   const int answer = AskReplace(dialog);
-  if (answer == dwhost::kDialogNo && dialog.kind == dwhost::EngineDialog::Kind::ConfirmFileReplace)
+  // No to a folder goes on into it and asks for each file; No to a file keeps the old entry.
+  if (answer == dwhost::kDialogNo &&
+      dialog.kind == dwhost::EngineDialog::Kind::ConfirmFileReplace) {
     ++keptFiles_;
+    skipped_.push_back(
+        dialog.name +
+        ": an entry of that name already exists (replace declined, the earlier one kept)");
+  }
   return answer;
+}
+
+int TerminalUiHost::Unanswered(const std::string& question, int safeAnswer) {
+  if (unanswered_.empty()) unanswered_ = question;
+  Console::Get().Line("  -> not answered: no terminal, and neither --yes nor --no given");
+  return safeAnswer;
+}
+
+bool TerminalUiHost::RetriedTooOften(const std::string& text) {
+  return ++askedUnattended_[text] > dwjobs::kMostUnattendedRetries;
 }
 
 int TerminalUiHost::AskReplace(dwhost::EngineDialog& dialog) {
@@ -215,6 +243,8 @@ int TerminalUiHost::AskReplace(dwhost::EngineDialog& dialog) {
     why = " (--no)";
   } else if (console.interactive()) {
     return AskChoice(choices, dwhost::DefaultDialogAnswer(dialog.kind));
+  } else if (dwjobs::DefaultLosesData(dialog.kind)) {
+    return Unanswered(dialog.caption + ":" + text, dwhost::kDialogCancel);
   } else {
     answer = dwhost::DefaultDialogAnswer(dialog.kind);
     why = " (default)";
@@ -223,10 +253,17 @@ int TerminalUiHost::AskReplace(dwhost::EngineDialog& dialog) {
   return answer;
 }
 
+namespace {
+TerminalUiHost* g_installed = nullptr;
+}  // namespace
+
 TerminalUiHost& InstallTerminalUiHost() {
   static TerminalUiHost host;
   dwhost::InstallUiHost(&host);
+  g_installed = &host;
   return host;
 }
+
+TerminalUiHost* InstalledTerminalUiHost() { return g_installed; }
 
 }  // namespace dwcli

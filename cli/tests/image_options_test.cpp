@@ -44,7 +44,7 @@ TEST_F(CliTest, RockRidgeIsOnForNewDataTracksAndSetByVolume) {
     auto set = Cli({"volume", "r.cdx", std::string("--rock-ridge=") + row.value});
     ASSERT_EQ(set.exitCode, 0) << Describe(set);
     EXPECT_TRUE(Has(set.out, row.shown)) << set.out;
-    auto made = Cli({"mkiso", "r.cdx", "-o", P("r.iso"), "--blank"});
+    auto made = Cli({"mkiso", "r.cdx", "-o", P("r.iso"), "--blank", "--force"});
     ASSERT_EQ(made.exitCode, 0) << Describe(made);
     const std::string info = Judge({"isoinfo", "-d", "-i", P("r.iso")});
     EXPECT_EQ(Has(info, "NO Rock Ridge present"), row.listed.empty()) << info;

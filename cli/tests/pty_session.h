@@ -108,6 +108,11 @@ class PtySession {
     }
   }
 
+  // A signal sent to the program, as a service manager or a closed terminal sends it.
+  void Signal(int signal) {
+    if (pid_ > 0) ::kill(pid_, signal);
+  }
+
   // Keys typed by the user: "y\r" is y and Enter, "\x03" is Ctrl-C.
   void Type(const std::string& keys) {
     std::size_t done = 0;

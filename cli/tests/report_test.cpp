@@ -101,12 +101,19 @@ TEST_F(DropTest, LoopsAndSpecialFilesAreSkippedAndNamed) {
   ASSERT_EQ(::mkfifo(P("src/pipe").c_str(), 0600), 0);
   ASSERT_EQ(Cli({"new", "d.cdx"}).exitCode, 0);
   auto add = Cli({"add", "d.cdx", P("src"), P("src/pipe")});
-  EXPECT_EQ(add.exitCode, 0) << Describe(add);
+  // Done, with entries left out.
+  EXPECT_EQ(add.exitCode, 4) << Describe(add);
   EXPECT_TRUE(Has(add.err, "src/sub/up: skipped - a link to a folder that contains it")) << add.err;
   EXPECT_TRUE(Has(add.err, "src/pipe: skipped - not a regular file or folder")) << add.err;
-  EXPECT_TRUE(Has(add.err, "3 entries skipped")) << add.err;
+  EXPECT_TRUE(Has(add.err, "skipped 3:")) << add.err;
   EXPECT_TRUE(Has(add.err, "1 files and 2 folders added")) << add.err;
   EXPECT_FALSE(Has(Cli({"ls", "d.cdx", "\\src\\sub"}).out, "up"));
+  // --strict makes the first skip a failure, and the layout is not saved.
+  const std::string before = dwtesting::ReadFile(P("d.cdx"));
+  auto strict = Cli({"--strict", "add", "d.cdx", P("src/pipe")});
+  EXPECT_EQ(strict.exitCode, 1) << Describe(strict);
+  EXPECT_TRUE(Has(strict.err, "--strict")) << strict.err;
+  EXPECT_EQ(dwtesting::ReadFile(P("d.cdx")), before);
 }
 
 }  // namespace

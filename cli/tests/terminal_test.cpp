@@ -98,7 +98,11 @@ TEST_F(TerminalTest, ReplaceQuestionsTakeTheTypedAnswers) {
   ASSERT_TRUE(pty.WaitFor("already contains a file called b.txt.")) << pty.output();
   ASSERT_TRUE(pty.WaitFor(prompt)) << pty.output();
   pty.Type("a\r");
-  EXPECT_EQ(pty.Finish(), 0) << pty.output();
+  // The declined a.txt is an entry left out.
+  EXPECT_EQ(pty.Finish(), 4) << pty.output();
+  EXPECT_TRUE(Has(pty.output(), "skipped 1:")) << pty.output();
+  EXPECT_TRUE(Has(pty.output(), "a.txt: an entry of that name already exists (replace declined"))
+      << pty.output();
   EXPECT_EQ(Count(pty.output(), prompt), 3) << pty.output();
   // b.txt and zsub/c.txt replaced; a.txt kept is not counted as added.
   EXPECT_TRUE(Has(pty.output(), "2 files and 0 folders added to")) << pty.output();
@@ -373,6 +377,37 @@ TEST_F(TerminalTest, CtrlCDuringARecordingIsRefused) {
   ASSERT_EQ(info.exitCode, 0) << Describe(info);
   EXPECT_TRUE(Has(info.out, "Total Number of Track(s): 1")) << info.out;
   EXPECT_TRUE(Has(info.out, "Length: 2958 Blocks")) << info.out;
+}
+
+// SIGTERM and SIGHUP are taken as Ctrl-C is: a copy is cancelled and leaves no file, a
+// recording is refused and goes on to its end; then the program exits with 128 + the signal.
+TEST_F(TerminalTest, TermAndHupCancelACopyAndWaitForARecording) {
+  RecordDisc();
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    PtySession pty;
+    std::filesystem::remove(P("back.iso"));
+    Start(pty, {"copy", "1", "-o", P("back.iso")},
+          {SlowRecorder("fault = slow:20\n"), "DWRIGHT_CLOCK_SCALE=1"});
+    ASSERT_TRUE(pty.WaitFor("copying [")) << pty.output();
+    pty.Signal(signal);
+    EXPECT_EQ(pty.Finish(), 128 + signal) << pty.output();
+    EXPECT_TRUE(Has(pty.output(), "dwcli: cancelling ...")) << pty.output();
+    EXPECT_FALSE(Has(pty.output(), "Completed Successfully")) << pty.output();
+    EXPECT_TRUE(dwtesting::ReadFile(P("back.iso")).empty());
+  }
+
+  ASSERT_EQ(Cli({"--force", "virtual", "create", DrivePath()}).exitCode, 0);
+  PtySession pty;
+  Start(pty, {"burn", "d.cdx"},
+        {SlowRecorder("speed = real\nbuffer = 1200\n"), "DWRIGHT_CLOCK_SCALE=10"});
+  ASSERT_TRUE(pty.WaitFor("writing [")) << pty.output();
+  pty.Signal(SIGTERM);
+  ASSERT_TRUE(pty.WaitFor("dwcli: a recording cannot be cancelled; wait until it has ended"))
+      << pty.output();
+  EXPECT_EQ(pty.Finish(), 128 + SIGTERM) << pty.output();
+  EXPECT_TRUE(Has(pty.output(), "Completed Successfully")) << pty.output();
+  EXPECT_TRUE(Has(Drive({"info"}).out, "Total Number of Track(s): 1"));
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UsageCase{"NoCommand", {}, 2, "usage: dwcli"},
         UsageCase{"Help", {"--help"}, 0, "Commands:"},
+        UsageCase{"HelpListsExitStatuses", {"--help"}, 0, "4    done, with entries left out"},
+        UsageCase{"HelpListsSignalStatuses", {"--help"}, 0, "130 by SIGINT (Ctrl-C), 143 by"},
         UsageCase{"Version", {"--version"}, 0, "dwcli (Discwright)"},
         UsageCase{"UnknownCommand", {"frobnicate"}, 2, "unknown command frobnicate"},
         UsageCase{"CommandHelp", {"burn", "--help"}, 0, "--then-write"},

@@ -190,7 +190,8 @@ typedef void* CDR_MODULE;
 DWDRIVE_API uint32_t ctrlInit(void);
 /* Host adapter inquiry: 16-byte manager and adapter texts, not NUL-terminated. */
 DWDRIVE_API uint32_t ctrlHostInq(uint32_t hostAdapter, char* managerId, char* adapterId);
-/* Scans adapters 0-7, targets 0-6, LUN 0 for known recorders. The list must hold 56 entries. */
+/* Scans every adapter, targets 0-6, LUN 0 for recorders: model-1 drives, and MMC drives that
+ * report a CD writing feature. The list must hold 56 entries. */
 DWDRIVE_API uint32_t ctrlGetCdrID(uint8_t* count, _cdrDriveEntry_t* list);
 /* INQUIRY of one device: model (CDR_MODEL_*) and the 16-byte product identification. */
 DWDRIVE_API uint32_t GetProductID(uint8_t hostAdapter, uint8_t target, uint8_t lun, uint8_t* model,
@@ -200,6 +201,13 @@ DWDRIVE_API uint32_t GetProductID(uint8_t hostAdapter, uint8_t target, uint8_t l
 DWDRIVE_API uint32_t ctrlSelDrive(uint32_t driveId, CDR_MODULE* module);
 /* Releases the command module and marks the layer uninitialised. */
 DWDRIVE_API uint32_t ctrlClose(void);
+/* The name front ends show for a drive: its vendor and product texts and its device,
+ * "VENDOR PRODUCT (/dev/sr0)", or "(H:T:L)" for an emulated drive; NUL-terminated, cut to size.
+ * model gets CDR_MODEL_*. Returns 0, or 244 when there is no such device. */
+DWDRIVE_API uint32_t ctrlGetDriveName(uint32_t driveId, uint8_t* model, char* name, uint32_t size);
+/* The drive of a device name: /dev/sr0 (or a link to it such as /dev/cdrom), /dev/sg3, or
+ * "H:T:L". CD-ROM readers are found too, and may then be selected. Returns 0 or 244. */
+DWDRIVE_API uint32_t ctrlFindDrive(const char* device, uint32_t* driveId);
 /* One vendor command (0x44) to adapter 0, target 1; 4 bytes into buffer. */
 DWDRIVE_API uint32_t ReadPort(uint8_t* buffer);
 
@@ -291,6 +299,9 @@ DWDRIVE_API uint32_t cdrReserveTrack(uint32_t length, uint8_t* track);
 DWDRIVE_API uint32_t cdrWriteDAO(uint32_t discFormat, uint32_t length, const void* cueSheet);
 DWDRIVE_API uint32_t cdrSetDAOPara(uint32_t blockSize, uint32_t idle);
 DWDRIVE_API uint32_t cdrWriteBuffer(uint32_t offset, uint32_t length, const void* buffer);
+/* Blanks a rewritable disc (mode CDR_BLANK_*); waits until the drive is done. Model 1 answers
+ * CDR_NOT_SUPPORTED; a write-once disc gives CDR_ILLEGAL_TRACK_MODE. */
+DWDRIVE_API uint32_t cdrBlank(uint32_t mode);
 
 #ifdef __cplusplus
 }

@@ -34,13 +34,17 @@ enum {
       240, /* a failure that matches no row; a malformed drive answer; a failing REQUEST SENSE */
 
   /* From the drive access layer. */
-  CDR_ASPI_UNUSABLE = 241,    /* SCSI manager not usable, layer already initialised, or not ready */
-  CDR_NO_RECORDER = 242,      /* the scan found no recorder */
-  CDR_NOT_INITIALISED = 243,  /* ctrlInit has not been called (or ctrlClose was) */
-  CDR_NO_DRIVE = 244,         /* no scan, drive not recognised, module missing or entry missing,
-                                 or (from the module) no drive selected yet */
-  CDR_OUT_OF_MEMORY = 245,    /* a request block or the work buffer could not be allocated */
-  CDR_INVALID_ARGUMENT = 255, /* invalid argument, or a function this model does not support */
+  CDR_ASPI_UNUSABLE = 241,   /* SCSI manager not usable, layer already initialised, or not ready */
+  CDR_NO_RECORDER = 242,     /* the scan found no recorder */
+  CDR_NOT_INITIALISED = 243, /* ctrlInit has not been called (or ctrlClose was) */
+  CDR_NO_DRIVE = 244,        /* no scan, drive not recognised, module missing or entry missing,
+                                or (from the module) no drive selected yet */
+  CDR_OUT_OF_MEMORY = 245,   /* a request block or the work buffer could not be allocated */
+  CDR_TRANSPORT_FAILURE = 246, /* the request never reached a verdict of the drive: the host,
+                                  the bus, the cable or the kernel failed it */
+  CDR_NOT_SUPPORTED = 247,     /* the drive's model cannot do this (e.g. blanking on model 1) */
+  CDR_DRIVE_BUSY = 248,        /* another program holds the drive, or its disc is mounted */
+  CDR_INVALID_ARGUMENT = 255,  /* invalid argument, or a function this model does not support */
 
   CDR_PRODUCT_UNKNOWN = 0xFFFF /* GetProductID: no answer, or not a known recorder model */
 };
@@ -48,6 +52,14 @@ enum {
 /* Model numbers given by GetProductID. */
 enum {
   CDR_MODEL_UNKNOWN = 0,
-  CDR_MODEL_1 = 1, /* product identification contains "KXR7100" */
-  CDR_MODEL_2 = 2  /* product identification contains "KXR7200" */
+  CDR_MODEL_1 = 1,  /* product identification contains "KXR7100" */
+  CDR_MODEL_2 = 2,  /* product identification contains "KXR7200" */
+  CDR_MODEL_MMC = 3 /* any other CD-ROM device (type 5): the MMC command set */
+};
+
+/* Kinds of blanking for cdrBlank. */
+enum {
+  CDR_BLANK_ALL = 0,    /* the whole disc */
+  CDR_BLANK_FAST = 1,   /* the PMA, the first session's lead-in and the first track's pre-gap */
+  CDR_BLANK_SESSION = 2 /* the last session */
 };

@@ -1,5 +1,5 @@
-// The SCSI manager check, host adapter inquiry, INQUIRY with model detection, the recorder scan
-// and the vendor port read.
+// The SCSI manager check, host adapter inquiry, INQUIRY with model detection (the product text
+// first, then any CD-ROM device is an MMC drive), the recorder scan and the vendor port read.
 #include <cstring>
 #include <memory>
 #include <new>
@@ -13,10 +13,13 @@ namespace dwdrive {
 namespace {
 
 constexpr std::uint8_t kInquiry[6] = {0x12, 0x00, 0x00, 0x00, 0x32, 0x00};  // allocation 50
+// GET CONFIGURATION, RT 2, of feature 0x2D (CD Track at Once) and of feature 0x2E (CD Mastering).
+constexpr std::uint8_t kTrackAtOnceFeature[10] = {0x46, 0x02, 0x00, 0x2D, 0, 0, 0, 0, 16, 0};
+constexpr std::uint8_t kMasteringFeature[10] = {0x46, 0x02, 0x00, 0x2E, 0, 0, 0, 0, 16, 0};
+constexpr std::uint32_t kFeatureAnswerBytes = 16;
+constexpr std::size_t kListEntries = 56;  // the size of the caller's list
 constexpr std::uint8_t kReadPort[6] = {0x44, 0x00, 0x00, 0x00, 0x00, 0x00};
-constexpr std::uint32_t kInquiryBytes = 50;
 constexpr std::uint8_t kSenseLength = 14;
-constexpr std::uint8_t kAdaptersScanned = 8;
 constexpr std::uint8_t kTargetsScanned = 7;  // target 7 is the adapter itself
 constexpr std::uint8_t kWriteOnceDevice = 4;
 constexpr std::uint8_t kCdromDevice = 5;
@@ -37,8 +40,9 @@ std::uint8_t SendAndWait(void* block) {
   return static_cast<std::uint8_t>(dwWaitForSrb(block));
 }
 
+template <std::size_t N>
 void FillExec(SRB_ExecSCSICmd& srb, std::uint8_t adapter, std::uint8_t target, std::uint8_t lun,
-              const std::uint8_t (&cdb)[6], void* buffer, std::uint32_t length) {
+              const std::uint8_t (&cdb)[N], void* buffer, std::uint32_t length) {
   std::memset(&srb, 0, sizeof srb);
   srb.SRB_Cmd = SC_EXEC_SCSI_CMD;
   srb.SRB_HaId = adapter;
@@ -52,6 +56,20 @@ void FillExec(SRB_ExecSCSICmd& srb, std::uint8_t adapter, std::uint8_t target, s
   std::memcpy(srb.CDBByte, cdb, sizeof cdb);
 }
 
+// Whether the drive reports one of the CD writing features (current or not: a drive without a
+// blank disc still writes).
+bool ReportsFeature(std::uint8_t adapter, std::uint8_t target, std::uint8_t lun,
+                    const std::uint8_t (&cdb)[10], std::uint16_t feature) {
+  std::uint8_t answer[kFeatureAnswerBytes] = {};
+  std::unique_ptr<ExecBlock> block(new (std::nothrow) ExecBlock{});
+  if (!block) return false;
+  FillExec(block->srb, adapter, target, lun, cdb, answer, sizeof answer);
+  if (SendAndWait(&block->srb) != SS_COMP || block->srb.SRB_TargStat != STATUS_GOOD) return false;
+  const std::uint32_t arrived = block->srb.SRB_BufLen;
+  // Header of 8 bytes, then the feature descriptor: code in bytes 0-1.
+  return arrived >= 12 && ((answer[8] << 8) | answer[9]) == feature;
+}
+
 }  // namespace
 
 // Model of a product identification: "KXR7100" anywhere is model 1, then "KXR7200" model 2.
@@ -60,6 +78,29 @@ std::uint8_t ModelOf(const char* productId) {
   if (text.find("KXR7100") != std::string_view::npos) return CDR_MODEL_1;
   if (text.find("KXR7200") != std::string_view::npos) return CDR_MODEL_2;
   return CDR_MODEL_UNKNOWN;
+}
+
+bool WritesCds(std::uint8_t adapter, std::uint8_t target, std::uint8_t lun) {
+  return ReportsFeature(adapter, target, lun, kTrackAtOnceFeature, 0x2D) ||
+         ReportsFeature(adapter, target, lun, kMasteringFeature, 0x2E);
+}
+
+std::uint32_t Inquire(std::uint8_t adapter, std::uint8_t target, std::uint8_t lun,
+                      std::uint8_t (&data)[kInquiryBytes]) {
+  std::memset(data, 0, sizeof data);
+  std::unique_ptr<ExecBlock> block(new (std::nothrow) ExecBlock{});
+  if (!block) return CDR_OUT_OF_MEMORY;
+  FillExec(block->srb, adapter, target, lun, kInquiry, data, kInquiryBytes);
+  if (SendAndWait(&block->srb) != SS_COMP) return CDR_PRODUCT_UNKNOWN;
+  return CDR_OK;
+}
+
+// Model of a device from its INQUIRY answer: the product text first, then any CD-ROM device
+// speaks MMC.
+std::uint8_t ModelOfInquiry(const std::uint8_t* data) {
+  const std::uint8_t model = ModelOf(reinterpret_cast<const char*>(data + 16));
+  if (model != CDR_MODEL_UNKNOWN) return model;
+  return (data[0] & 0x1F) == kCdromDevice ? CDR_MODEL_MMC : CDR_MODEL_UNKNOWN;
 }
 
 }  // namespace dwdrive
@@ -105,13 +146,10 @@ uint32_t GetProductID(uint8_t hostAdapter, uint8_t target, uint8_t lun, uint8_t*
                       char* productId) {
   // Before ctrlInit nothing is sent.
   if (!Layer().aspiReady) return CDR_PRODUCT_UNKNOWN;
-  std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[kInquiryBytes]());
-  std::unique_ptr<ExecBlock> block(new (std::nothrow) ExecBlock{});
-  if (!data || !block) return CDR_PRODUCT_UNKNOWN;
-  FillExec(block->srb, hostAdapter, target, lun, kInquiry, data.get(), kInquiryBytes);
-  if (SendAndWait(&block->srb) != SS_COMP) return CDR_PRODUCT_UNKNOWN;
-  std::memcpy(productId, data.get() + 16, 16);
-  *model = ModelOf(productId);
+  uint8_t data[kInquiryBytes];
+  if (Inquire(hostAdapter, target, lun, data) != CDR_OK) return CDR_PRODUCT_UNKNOWN;
+  std::memcpy(productId, data + 16, 16);
+  *model = ModelOfInquiry(data);
   return *model == CDR_MODEL_UNKNOWN ? CDR_PRODUCT_UNKNOWN : CDR_OK;
 }
 
@@ -121,8 +159,11 @@ uint32_t ctrlGetCdrID(uint8_t* count, _cdrDriveEntry_t* list) {
   std::unique_ptr<DeviceTypeBlock> block(new (std::nothrow) DeviceTypeBlock{});
   if (!block) return CDR_OUT_OF_MEMORY;
   uint8_t found = 0;
-  for (uint8_t adapter = 0; adapter < kAdaptersScanned; ++adapter) {
-    for (uint8_t target = 0; target < kTargetsScanned; ++target) {
+  // Every adapter the bridge has: a writer may sit behind many disk and USB hosts.
+  const uint32_t info = GetASPI32SupportInfo();
+  const uint8_t adapters = ((info >> 8) & 0xFF) == SS_COMP ? static_cast<uint8_t>(info & 0xFF) : 0;
+  for (uint8_t adapter = 0; adapter < adapters && found < kListEntries; ++adapter) {
+    for (uint8_t target = 0; target < kTargetsScanned && found < kListEntries; ++target) {
       SRB_GDEVBlock& srb = block->srb;
       std::memset(&srb, 0, sizeof srb);
       srb.SRB_Cmd = SC_GET_DEV_TYPE;
@@ -134,6 +175,8 @@ uint32_t ctrlGetCdrID(uint8_t* count, _cdrDriveEntry_t* list) {
       uint8_t model = CDR_MODEL_UNKNOWN;
       char productId[16];
       if (GetProductID(adapter, target, 0, &model, productId) != CDR_OK) continue;
+      // An MMC drive is a recorder when it writes CDs; readers are chosen by device name.
+      if (model == CDR_MODEL_MMC && !WritesCds(adapter, target, 0)) continue;
       _cdrDriveEntry_t& entry = list[found++];
       entry.dwDriveId = (uint32_t{adapter} << 24) | (uint32_t{target} << 16) | 0xFF;
       std::memcpy(entry.strProductId, productId, sizeof entry.strProductId);

@@ -24,4 +24,11 @@ LayerState& Layer();
 // The entry of the loaded command module with the given name, or nullptr.
 void* ModuleEntry(const char* name);
 
+inline constexpr std::uint32_t kInquiryBytes = 50;
+// INQUIRY of one device into data (0, or a result code).
+std::uint32_t Inquire(std::uint8_t adapter, std::uint8_t target, std::uint8_t lun,
+                      std::uint8_t (&data)[kInquiryBytes]);
+// CDR_MODEL_* of an INQUIRY answer.
+std::uint8_t ModelOfInquiry(const std::uint8_t* data);
+
 }  // namespace dwdrive

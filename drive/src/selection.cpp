@@ -6,8 +6,6 @@
 
 namespace dwdrive {
 
-std::uint8_t ModelOf(const char* productId);
-
 LayerState& Layer() {
   static LayerState layer;
   return layer;
@@ -22,7 +20,14 @@ namespace {
 
 // Module file names by model; the model-2 module is not part of this suite.
 const char* ModuleNameOf(std::uint8_t model) {
-  return model == CDR_MODEL_1 ? "KX710032" : "KX720032";
+  switch (model) {
+    case CDR_MODEL_1:
+      return "KX710032";
+    case CDR_MODEL_MMC:
+      return "DWMMC32";
+    default:
+      return "KX720032";
+  }
 }
 
 using SelectEntry = uint32_t (*)(uint8_t, uint8_t, uint8_t);
@@ -44,8 +49,6 @@ uint32_t ctrlSelDrive(uint32_t driveId, CDR_MODULE* module) {
   uint8_t model = CDR_MODEL_UNKNOWN;
   char productId[16] = {};
   if (GetProductID(adapter, target, lun, &model, productId) != CDR_OK) return CDR_NO_DRIVE;
-  model = ModelOf(productId);
-  if (model == CDR_MODEL_UNKNOWN) return CDR_NO_DRIVE;
 
   // Released even when the new drive uses the same module, so that the module starts fresh.
   layer.module.reset();

@@ -50,20 +50,40 @@ TEST_F(Selection, NoAdapterAtAllIsNotInstalledProperly) {
   EXPECT_EQ(ctrlInit(), 241u);
 }
 
-TEST_F(Selection, ScanListsKnownRecordersOnly) {
+// GET CONFIGURATION answers of an MMC drive: the writing feature when it has it.
+ScriptedRecorder::Handler FeatureAnswer(bool writes) {
+  return [writes](const dwemu::ScsiCommand& command) {
+    const std::uint16_t asked = static_cast<std::uint16_t>(command.cdb[2] << 8 | command.cdb[3]);
+    Bytes answer(8, 0);
+    answer[3] = 4;
+    answer[7] = 0x09;  // current profile CD-R
+    if (writes && asked == 0x2D) answer.insert(answer.end(), {0x00, 0x2D, 0x01, 0x04, 0, 0, 0, 0});
+    return Answer(command, answer);
+  };
+}
+
+TEST_F(Selection, ScanListsRecordersOnly) {
   auto recorder = Place(0, 4);
   auto reader = Place(0, 3, 5, "CD-ROM READER");
+  reader->On(0x46, FeatureAnswer(false));
+  auto writer = Place(1, 0, 5, "DW-R4852 CD-RW");
+  writer->On(0x46, FeatureAnswer(true));
   auto disk = Place(0, 2, 0, "KXR7100");     // not a CD device: not even asked
   auto adapter = Place(0, 7, 5, "KXR7100");  // target 7 is never probed
   ASSERT_EQ(ctrlInit(), 0u);
   EXPECT_EQ(ctrlInit(), 241u);  // already initialised
   _cdrDriveEntry_t list[56];
-  ASSERT_EQ(Scan(list), 1);
+  ASSERT_EQ(Scan(list), 2);
   EXPECT_EQ(+list[0].dwDriveId, 0x000400FFu);
   EXPECT_EQ(std::string(list[0].strProductId, 16), "KXR7100         ");
-  ASSERT_EQ(reader->Sent().size(), 1u);
+  // Any other CD device is an MMC drive, listed when it reports a CD writing feature.
+  EXPECT_EQ(+list[1].dwDriveId, 0x010000FFu);
+  EXPECT_EQ(std::string(list[1].strProductId, 16), "DW-R4852 CD-RW  ");
+  ASSERT_EQ(reader->Sent().size(), 3u);
   EXPECT_EQ(Hex(reader->Sent()[0].cdb), "12 00 00 00 32 00");
   EXPECT_EQ(reader->Sent()[0].dataLength, 50u);
+  EXPECT_EQ(Hex(reader->Sent()[1].cdb), "46 02 00 2D 00 00 00 00 10 00");
+  EXPECT_EQ(Hex(reader->Sent()[2].cdb), "46 02 00 2E 00 00 00 00 10 00");
   EXPECT_TRUE(disk->Sent().empty());
   EXPECT_TRUE(adapter->Sent().empty());
 }
@@ -163,12 +183,42 @@ TEST_F(Selection, ModelTwoModuleIsNotPartOfTheSuite) {
 
 TEST_F(Selection, UnknownDriveIsNotSelected) {
   Place(0, 4);
-  Place(0, 3, 5, "CD-ROM READER");
+  Place(0, 2, 0, "SOME DISK");
+  auto reader = Place(0, 3, 5, "CD-ROM READER");
   ASSERT_EQ(ctrlInit(), 0u);
   _cdrDriveEntry_t list[56];
   ASSERT_EQ(Scan(list), 1);
-  EXPECT_EQ(ctrlSelDrive(0x000300FF, nullptr), 244u);
+  EXPECT_EQ(ctrlSelDrive(0x000200FF, nullptr), 244u);
   EXPECT_EQ(ctrlSelDrive(0x000500FF, nullptr), 244u);
+  // A CD-ROM reader is chosen by device and read through the MMC module.
+  EXPECT_EQ(ctrlSelDrive(0x000300FF, nullptr), 0u);
+  reader->Clear();
+  EXPECT_EQ(cdrTestUnitReady(), 0u);
+  EXPECT_EQ(cdrBlank(CDR_BLANK_FAST), CDR_ILLEGAL_TRACK_MODE);  // nothing erasable in it
+  ASSERT_FALSE(reader->Sent().empty());
+  EXPECT_EQ(Hex(reader->Sent()[0].cdb), "00 00 00 00 00 00");
+}
+
+TEST_F(Selection, DriveNamesAndDevices) {
+  Place(0, 4);
+  Place(2, 1, 5, "DW-R4852 CD-RW");
+  ASSERT_EQ(ctrlInit(), 0u);
+  uint8_t model = 0;
+  char name[64];
+  ASSERT_EQ(ctrlGetDriveName(0x020100FF, &model, name, sizeof name), 0u);
+  EXPECT_EQ(model, CDR_MODEL_MMC);
+  EXPECT_STREQ(name, "KESTROVA DW-R4852 CD-RW (2:1:0)");  // an emulated drive has no node
+  ASSERT_EQ(ctrlGetDriveName(0x000400FF, &model, name, 12), 0u);
+  EXPECT_EQ(model, CDR_MODEL_1);
+  EXPECT_STREQ(name, "KESTROVA KX");  // cut to the room given
+  EXPECT_EQ(ctrlGetDriveName(0x000500FF, &model, name, sizeof name), 244u);
+
+  uint32_t id = 0;
+  ASSERT_EQ(ctrlFindDrive("2:1:0", &id), 0u);
+  EXPECT_EQ(id, 0x020100FFu);
+  EXPECT_EQ(ctrlFindDrive("0:5:0", &id), 244u);
+  EXPECT_EQ(ctrlFindDrive("/dev/sr0", &id), 244u);  // real devices are off in tests
+  EXPECT_EQ(ctrlFindDrive("2:1", &id), 244u);
 }
 
 TEST_F(Selection, HostInquiryAndReadPort) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "dwmod/toc_answers.h"
+
 namespace kx {
 
 // Track information (vendor command E9, kind 0xC0): 4-byte header, 20-byte entries.
@@ -45,40 +47,14 @@ struct PmaAnswer {
 };
 bool DecodePma(const std::uint8_t* data, std::size_t length, PmaAnswer& out);
 
-// TOC in LBA form (READ TOC format 0): 4-byte header, 8-byte descriptors.
-struct TocDescriptor {
-  std::uint8_t adrControl = 0;
-  std::uint8_t track = 0;
-  std::uint8_t start[4] = {};
-};
-struct TocAnswer {
-  std::uint8_t firstTrack = 0;
-  std::uint8_t lastTrack = 0;
-  std::vector<TocDescriptor> descriptors;
-};
-bool DecodeToc(const std::uint8_t* data, std::size_t length, TocAnswer& out);
-
-// Session information (READ TOC format 1): 12 bytes.
-struct SessionInfo {
-  std::uint8_t firstSession = 0;
-  std::uint8_t lastSession = 0;
-  std::uint8_t firstTrackStart[4] = {};
-};
-SessionInfo DecodeSessionInfo(const std::uint8_t (&data)[12]);
-
-// Full TOC (READ TOC format 2): 4-byte header, 11-byte Q entries in BCD.
-struct QEntry {
-  std::uint8_t session, adrControl, track, point, min, sec, frame, zero, pmin, psec, pframe;
-};
-static_assert(sizeof(QEntry) == 11);
-struct FullTocAnswer {
-  std::uint8_t lastSession = 0;
-  std::vector<QEntry> entries;
-};
-bool DecodeFullToc(const std::uint8_t* data, std::size_t length, FullTocAnswer& out);
-
-inline std::uint8_t FromBcd(std::uint8_t value) {
-  return static_cast<std::uint8_t>((value >> 4) * 10 + (value & 0x0F));
-}
+using dwmod::DecodeFullToc;
+using dwmod::DecodeSessionInfo;
+using dwmod::DecodeToc;
+using dwmod::FromBcd;
+using dwmod::FullTocAnswer;
+using dwmod::QEntry;
+using dwmod::SessionInfo;
+using dwmod::TocAnswer;
+using dwmod::TocDescriptor;
 
 }  // namespace kx

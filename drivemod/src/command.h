@@ -1,60 +1,24 @@
-// The one send path of the module: build an execute request for the selected drive, send it
-// through the bridge, wait for it, and judge the outcome (storing the sense data of a failure and
-// mapping it to a result code).
+// The one send path of model 1: the shared request sent to the selected drive, and the judging
+// of its outcome (storing the sense data of a failure and mapping it to a result code).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "dwmod/request.h"
 #include "srb.h"
 
 namespace kx {
 
-// Sense length of every command unless its table says otherwise.
-inline constexpr std::uint8_t kSenseLength = 14;
-
-struct Request {
-  std::uint8_t cdb[16] = {};
-  std::uint8_t cdbBytes = 0;        // bytes of the command block
-  std::uint8_t cdbLengthField = 0;  // value of the CDB length field (differs for two quirks)
-  std::uint8_t flags = 0;           // SRB_DIR_IN, SRB_DIR_OUT or 0
-  std::uint8_t senseLength = kSenseLength;
-  void* data = nullptr;
-  std::uint32_t dataLength = 0;
-};
-
-// A request from a typed command block or a fixed byte table.
-template <class Cdb>
-Request MakeRequest(const Cdb& cdb, std::uint8_t flags, void* data = nullptr,
-                    std::uint32_t dataLength = 0) {
-  static_assert(sizeof(Cdb) <= 16);
-  Request request;
-  std::memcpy(request.cdb, &cdb, sizeof(Cdb));
-  request.cdbBytes = static_cast<std::uint8_t>(sizeof(Cdb));
-  request.cdbLengthField = request.cdbBytes;
-  request.flags = flags;
-  request.data = data;
-  request.dataLength = dataLength;
-  return request;
-}
-
-// What came back from one request.
-struct Completion {
-  std::uint8_t status = 0;  // request status
-  std::uint8_t targetStatus = 0;
-  std::uint32_t transferred = 0;  // bytes moved, never more than the data length
-  std::uint8_t senseKey = 0;      // sense byte 2 as received, 0 when outside the sense length
-  std::uint8_t asc = 0;           // sense byte 12, 0 when outside the sense length
-
-  // A request succeeded exactly when it completed and the target reported GOOD.
-  bool Good() const { return status == SS_COMP && targetStatus == STATUS_GOOD; }
-};
+using dwmod::Completion;
+using dwmod::kSenseLength;
+using dwmod::MakeRequest;
+using dwmod::ReadCompletion;
+using dwmod::Request;
 
 // Fills an execute block for the selected drive.
 void FillRequestBlock(SRB_ExecSCSICmd& srb, const Request& request);
-// Reads the outcome of a completed execute block.
-Completion ReadCompletion(const SRB_ExecSCSICmd& srb, std::uint8_t finalStatus);
 
 // Sends a request and waits for it, without judging.
 Completion Execute(const Request& request);

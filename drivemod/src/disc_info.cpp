@@ -6,6 +6,7 @@
 #include "big_endian.h"
 #include "cdb.h"
 #include "command.h"
+#include "dwmod/records.h"
 #include "dwdrive_codes.h"
 #include "info_requests.h"
 #include "kx710032.h"
@@ -17,7 +18,6 @@ using namespace kx;
 namespace {
 
 constexpr std::uint8_t kDataBit = 0x04;  // control nibble: data track
-constexpr std::uint8_t kLeadOut = 0xAA;
 constexpr std::uint8_t kFirstTrackPoint = 0xA0;
 constexpr std::uint8_t kDiscTypeCdi = 0x10;
 constexpr std::uint8_t kDiscTypeXa = 0x20;
@@ -31,15 +31,7 @@ uint32_t KindsFromToc(_cdrMedium_t* medium) {
   TocAnswer toc;
   if (uint32_t result = ReadToc(0, toc)) return result;
   if (toc.firstTrack == 0) return Match_Error();
-  if (toc.descriptors.empty()) return CDR_UNKNOWN_ERROR;
-  const bool dataFirst = (toc.descriptors[0].adrControl & kDataBit) != 0;
-  medium->bDataKind = dataFirst ? 1 : 0;
-  medium->bAudioKind = 0;
-  if (toc.firstTrack != toc.lastTrack) {
-    if (toc.descriptors.size() < 2) return CDR_UNKNOWN_ERROR;
-    if ((toc.descriptors[1].adrControl & kDataBit) == 0) medium->bAudioKind = dataFirst ? 1 : 2;
-  }
-  return CDR_OK;
+  return dwmod::KindsFromToc(toc, medium);
 }
 
 }  // namespace
@@ -100,24 +92,10 @@ uint32_t _cdrGetMedium(_cdrMedium_t* medium) {
     else if (IsDataModeCode(info.entries[i].modeCode))
       ++dataTracks;
   }
-  if (audio == 0) {
-    medium->bAudioKind = 0;
-    medium->bDataKind = p3 == kDiscTypeXa ? 2 : 1;
-  } else if (dataTracks != 0) {
-    medium->bAudioKind = 1;
-    const std::uint8_t firstCode = info.entries[0].modeCode;
-    if (firstCode == 2)
-      medium->bDataKind = 1;
-    else if (firstCode == 3)
-      medium->bDataKind = 2;
-    if (p3 == kDiscTypeXa) {
-      medium->bAudioKind = 2;
-      medium->bDataKind = 4;
-    }
-  } else {
-    medium->bAudioKind = 2;
-    medium->bDataKind = 0;
-  }
+  // Mode codes 2 and 3 are Mode 1 and Mode 2.
+  const std::uint8_t firstCode = info.entries.empty() ? 0 : info.entries[0].modeCode;
+  const std::uint8_t firstMode = firstCode == 2 ? 1 : firstCode == 3 ? 2 : 0;
+  dwmod::KindsFromTracks(audio, dataTracks, firstMode, p3, medium);
   return CDR_OK;
 }
 
@@ -145,28 +123,8 @@ uint32_t _cdrGetTOC(uint8_t* firstTrack, uint8_t* lastTrack, _cdrTocEntry_t* ent
   if (!BeginCommand()) return CDR_NO_DRIVE;
   TocAnswer toc;
   if (uint32_t result = ReadToc(0, toc)) return result;
-  if (toc.firstTrack == 0) return Match_Error();
-  // The caller's array holds one entry per track number up to 99, and the t-th descriptor of
-  // the answer is the one of track t: anything else is not a table of contents.
-  if (toc.lastTrack > kMaxTracks || toc.firstTrack > toc.lastTrack ||
-      toc.descriptors.size() < toc.lastTrack) {
-    return CDR_UNKNOWN_ERROR;
-  }
-  *firstTrack = toc.firstTrack;
-  *lastTrack = toc.lastTrack;
-  for (unsigned t = toc.firstTrack; t <= toc.lastTrack; ++t) {
-    const TocDescriptor& descriptor = toc.descriptors[t - 1];
-    _cdrTocEntry_t& entry = entries[t - 1];
-    entry.bControl = descriptor.adrControl & 0x0F;
-    if (descriptor.track == kLeadOut) {
-      entry.bTrack = 1;
-      std::memset(entry.bStart, 0, sizeof entry.bStart);
-    } else {
-      entry.bTrack = descriptor.track;
-      std::memcpy(entry.bStart, descriptor.start, sizeof entry.bStart);
-    }
-  }
-  return CDR_OK;
+  const uint32_t filled = dwmod::FillTocEntries(toc, firstTrack, lastTrack, entries);
+  return filled == 1 ? Match_Error() : filled;
 }
 
 uint32_t _cdrGetTOCSession(uint32_t session, uint8_t* lastSession, uint8_t* sessionCount,

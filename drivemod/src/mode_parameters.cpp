@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "command.h"
+#include "dwmod/records.h"
 #include "dwdrive_codes.h"
 #include "kx710032.h"
 #include "mode_pages.h"
@@ -56,22 +57,14 @@ uint32_t _cdrGetAudioPara(_cdrAudioPara_t* para) {
   if (!BeginCommand()) return CDR_NO_DRIVE;
   ModeData data;
   if (uint32_t result = SensePage(kAudioControlPage, data)) return result;
-  para->bPort0Channel = data.page()[8] & 0x0F;
-  para->bPort0Volume = data.page()[9];
-  para->bPort1Channel = data.page()[10] & 0x0F;
-  para->bPort1Volume = data.page()[11];
+  dwmod::ReadAudioPara(data.page(), para);
   return CDR_OK;
 }
 
 uint32_t _cdrSetAudioPara(const _cdrAudioPara_t* para) {
   if (!BeginCommand()) return CDR_NO_DRIVE;
   return ChangePage(kAudioControlPage, 0x0E, [para](ModeData& data) {
-    std::uint8_t* page = data.page();
-    page[2] |= 0x04;  // immediate
-    page[8] = static_cast<std::uint8_t>((page[8] & 0xF0) | (para->bPort0Channel & 0x0F));
-    page[9] = para->bPort0Volume;
-    page[10] = static_cast<std::uint8_t>((page[10] & 0xF0) | (para->bPort1Channel & 0x0F));
-    page[11] = para->bPort1Volume;
+    dwmod::ApplyAudioPara(data.page(), para);
     return uint32_t{CDR_OK};
   });
 }

@@ -7,17 +7,14 @@
 #include <memory>
 #include <optional>
 
-#include "srb.h"
+#include "dwmod/request.h"
 
 namespace kx {
 
 // Size of the work buffer for the large answers of the disc and track information commands.
 inline constexpr std::size_t kWorkBufferSize = 38000;
 
-// An execute request block with the 8-byte alignment the bridge needs for its status word.
-struct alignas(8) AlignedSrb {
-  SRB_ExecSCSICmd srb;
-};
+using dwmod::AlignedSrb;
 
 struct ModuleState {
   ModuleState();

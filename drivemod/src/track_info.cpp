@@ -5,6 +5,7 @@
 #include "answers.h"
 #include "big_endian.h"
 #include "command.h"
+#include "dwmod/records.h"
 #include "dwdrive_codes.h"
 #include "info_requests.h"
 #include "kx710032.h"
@@ -101,15 +102,7 @@ uint32_t _cdrGetTrackInformation(_cdrTrackInfo_t* info) {
   if (t > answer.trackCount) {  // the next, unwritten track
     DiscInfo disc;
     if (uint32_t result = ReadDiscInformation(disc)) return result;
-    WriteBe(info->bStart, 4, disc.nextWritable + kPreGap);
-    info->dwLength = 0;
-    info->dwSecondAddress = disc.remaining;
-    info->bRecordingState = 4;
-    info->bCopyProhibited = 0xFF;
-    info->bTrackKind = 0xFF;
-    info->bDataMode = 0xFF;
-    info->bTrackStatus = 0xFF;
-    info->dwReserved = 255;
+    dwmod::FillNextTrackRecord(info, disc.nextWritable + kPreGap, disc.remaining);
     return CDR_OK;
   }
 

@@ -4,6 +4,7 @@
 
 #include "cdb.h"
 #include "command.h"
+#include "dwmod/records.h"
 #include "dwdrive_codes.h"
 #include "dwhost/clock.h"
 #include "kx710032.h"
@@ -94,15 +95,9 @@ uint32_t _cdrGetUnitInfo(_cdrUnitInfo_t* info) {
   // vendor-specific bytes 36 to 50.
   std::uint8_t inquiry[51] = {};
   if (uint32_t result = Run(MakeRequest(cdb::kInquiry, 0, inquiry, 50))) return result;
-  info->bDeviceType = inquiry[0] & 0x1F;
-  std::memcpy(info->strVendorId, inquiry + 8, sizeof info->strVendorId);
-  std::memcpy(info->strProductId, inquiry + 16, sizeof info->strProductId);
-  std::memcpy(info->strRevision, inquiry + 32, sizeof info->strRevision);
-  std::memcpy(info->bVendorSpecific, inquiry + 36, sizeof info->bVendorSpecific);
   uint16_t freeBlocks = 0;
   if (uint32_t result = _cdrChkEmptyBuf(&freeBlocks)) return result;
-  // 2352-byte blocks to KiB: 2352 / 1024 = 147 / 64.
-  info->wBufferSize = static_cast<uint16_t>((static_cast<uint32_t>(freeBlocks) * 147) >> 6);
+  dwmod::FillUnitInfo(info, inquiry, freeBlocks);
   return CDR_OK;
 }
 
@@ -134,6 +129,11 @@ uint32_t _cdrSetCatalog(uint32_t, const uint8_t*) {
 uint32_t _cdrGetCatalog(uint8_t*) {
   State().errorLatched = false;
   return CDR_INVALID_ARGUMENT;
+}
+// Model 1 takes only write-once discs.
+uint32_t _cdrBlank(uint32_t) {
+  State().errorLatched = false;
+  return CDR_NOT_SUPPORTED;
 }
 
 }  // extern "C"

@@ -171,6 +171,7 @@ TEST_F(Sense, VersionAndUnsupportedEntries) {
   EXPECT_EQ(CALL(*this, _cdrGetSubHeader)(1, 2, 3, bytes), 255u);
   EXPECT_EQ(CALL(*this, _cdrSetCatalog)(1, bytes), 255u);
   EXPECT_EQ(CALL(*this, _cdrGetCatalog)(bytes), 255u);
+  EXPECT_EQ(CALL(*this, _cdrBlank)(CDR_BLANK_FAST), CDR_NOT_SUPPORTED);  // write-once discs only
   EXPECT_TRUE(recorder->Sent().empty());
 }
 
@@ -181,6 +182,16 @@ class Unselected : public Sense {
     Sense::SetUp();
   }
 };
+
+// A request that never reaches a drive (nothing at target 6) is a transport failure, not "no
+// medium" or an unknown error, and nothing is asked of a vendor page.
+TEST_F(Unselected, LostRequestIsATransportFailure) {
+  ASSERT_EQ(CALL(*this, cdrSelDrive)(0, 6, 0), 0u);
+  EXPECT_EQ(CALL(*this, _cdrTestUnitReady)(), CDR_TRANSPORT_FAILURE);
+  _cdrMedium_t medium;
+  EXPECT_EQ(CALL(*this, _cdrGetMedium)(&medium), CDR_TRANSPORT_FAILURE);
+  EXPECT_TRUE(recorder->Sent().empty());
+}
 
 TEST_F(Unselected, EntriesNeedASelectedDrive) {
   uint8_t a = 0, b = 0;

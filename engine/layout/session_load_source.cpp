@@ -1,6 +1,7 @@
 // A data track of the CD in the recorder as a block source for the directory reader.
 #include "layout/session_load_source.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "dwdrive.h"
@@ -58,5 +59,14 @@ std::uint64_t CCdTrackBlockSource::BlockLimit() const {
 int LoadCdTrackTree(int track, CCdTrackBlockSource& source, CEdit* status) {
   CVfsVolume* tree = CDiscLayout::Instance().TreeOf(track);
   if (tree == nullptr) return ZEZ_NO_SUCH_ITEM;
-  return LoadDirectoryTree(*tree, source, source.Start() + 16, DirReaderMode::Merge, status);
+  if (int rc = LoadDirectoryTree(*tree, source, source.Start() + 16, DirReaderMode::Merge, status))
+    return rc;
+  // The next session keeps the loaded one's volume label unless the user gives another.
+  std::uint8_t primary[2048] = {};
+  tagIsoVolumeDescriptor& desc = tree->VolDesc();
+  if (source.ReadBlock(source.Start() + 16, primary) == 0 && primary[0] == 1 &&
+      std::memcmp(primary + 1, "CD001", 5) == 0)
+    std::memcpy(desc.szVolumeId, primary + offsetof(tagIsoVolumeDescriptor, szVolumeId),
+                sizeof desc.szVolumeId);
+  return 0;
 }

@@ -18,7 +18,8 @@ QString QtFilter(const QString& oldFilter) {
     const QString name = fields[i].trimmed();
     const QString pattern = fields[i + 1].trimmed();
     if (name.isEmpty()) continue;
-    filters << (name.contains(QLatin1Char('('))
+    // Qt takes the patterns from a parenthesised group at the end of the name only.
+    filters << (name.endsWith(QLatin1Char(')'))
                     ? name
                     : name + QStringLiteral(" (") + pattern + QLatin1Char(')'));
   }

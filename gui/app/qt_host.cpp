@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app/modal_host.h"
+#include "app/work_input.h"
 #include "dialogs/engine_dialogs.h"
 
 namespace dwgui {
@@ -26,7 +27,7 @@ void QtUiHost::EndWaitCursor() {
 void QtUiHost::Beep() { QApplication::beep(); }
 
 bool QtMessagePump::PumpPending() {
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  PumpWorkEvents();
   return !quit_;
 }
 
@@ -49,7 +50,7 @@ void QtProgressCtrl::Changed() {
                QStringLiteral(" left");
   bar_->setToolTip(figures);
   bar_->repaint();
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  PumpWorkEvents();
 }
 
 QtEdit::QtEdit(QWidget* edit) : edit_(edit) {}
@@ -58,13 +59,14 @@ void QtEdit::SetWindowText(const std::string& text) {
   const QString value = QString::fromStdString(text);
   if (auto* line = qobject_cast<QLineEdit*>(edit_.data())) {
     line->setText(value);
+    line->setCursorPosition(0);  // a long text shows from its start
   } else if (auto* plain = qobject_cast<QPlainTextEdit*>(edit_.data())) {
     plain->setPlainText(value);
   } else {
     return;
   }
   edit_->repaint();
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  PumpWorkEvents();
 }
 
 std::string QtEdit::GetWindowText() const {
@@ -105,7 +107,7 @@ void QtEdit::ReplaceSel(const std::string& text) {
     return;
   }
   edit_->repaint();
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  PumpWorkEvents();
 }
 
 QtWindow::QtWindow(Handler handler)

@@ -10,6 +10,7 @@
 #include <dwhost/ui.h>
 
 #include "dialogs/about_cdr_dlg.h"
+#include "dialogs/blank_cdrw_dlg.h"
 #include "dialogs/close_cdr_dlg.h"
 #include "dialogs/read_cdr_dlg.h"
 #include "dialogs/select_cdr_dlg.h"
@@ -40,6 +41,10 @@ void RegisterDialogs() {
   };
   seams.closeCdr = [](QWidget* parent) {
     CCloseCdrDlg dialog(parent);
+    dialog.DoModal();
+  };
+  seams.blankCdrw = [](QWidget* parent) {
+    CBlankCdrwDlg dialog(parent);
     dialog.DoModal();
   };
   seams.targetSize = [](QWidget* parent, uint32_t capacity, int& choice, uint32_t& newCapacity) {

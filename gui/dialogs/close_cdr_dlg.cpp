@@ -24,9 +24,15 @@
 
 using namespace dwgui;
 
-CCloseCdrDlg::CCloseCdrDlg(QWidget* parent) : CInitDialog(parent) {
-  setObjectName(QStringLiteral("closeCdrDialog"));
-  setWindowTitle(Text(IDS_CLS_CAPTION));
+CCloseCdrDlg::CCloseCdrDlg(QWidget* parent)
+    : CCloseCdrDlg(parent, QStringLiteral("closeCdrDialog"), Text(IDS_CLS_CAPTION),
+                   Text(IDS_WR_CLOSE_SESSION), Text(IDS_WR_CLOSE_DISC)) {}
+
+CCloseCdrDlg::CCloseCdrDlg(QWidget* parent, const QString& name, const QString& caption,
+                           const QString& first, const QString& second)
+    : CInitDialog(parent) {
+  setObjectName(name);
+  setWindowTitle(caption);
   auto* layout = new QVBoxLayout(this);
   status_ = new QLineEdit;
   status_->setObjectName(QStringLiteral("status"));
@@ -35,9 +41,9 @@ CCloseCdrDlg::CCloseCdrDlg(QWidget* parent) : CInitDialog(parent) {
   layout->addWidget(status_);
   auto* frame = new QGroupBox;
   auto* radios = new QVBoxLayout(frame);
-  session_ = new QRadioButton(Text(IDS_WR_CLOSE_SESSION));
+  session_ = new QRadioButton(first);
   session_->setObjectName(QStringLiteral("closeSession"));
-  disc_ = new QRadioButton(Text(IDS_WR_CLOSE_DISC));
+  disc_ = new QRadioButton(second);
   disc_->setObjectName(QStringLiteral("closeDisc"));
   radios->addWidget(session_);
   radios->addWidget(disc_);
@@ -65,15 +71,29 @@ void CCloseCdrDlg::ShowStatus(const QString& text) {
   status_->repaint();
 }
 
-void CCloseCdrDlg::OnInitDialog() {
+void CCloseCdrDlg::ShowReadiness(const char* noMediumText) {
+  adjustSize();  // centred by its laid-out size, not the size before its first show
   if (QWidget* owner = parentWidget()) move(owner->geometry().center() - rect().center());
-  ShowMessage(RawText(IDS_CLOSE_WARNING), Text(IDS_APP_NAME), MB_OK | MB_ICONEXCLAMATION);
   (m_disc == 1 ? disc_ : session_)->setChecked(true);
   ShowStatus(QString());
   std::string status;
-  const int ready = dwjobs::CheckDrive(&status, dwjobs::text::kNoCdrMedium);
+  const int ready = dwjobs::CheckDrive(&status, noMediumText);
   if (!status.empty()) ShowStatus(QString::fromStdString(status));
   if (ready != 0) QApplication::beep();
+}
+
+void CCloseCdrDlg::ShowWorking(const QString& text) {
+  // Visible during the call: the whole text is selected and replaced.
+  status_->selectAll();
+  status_->insert(text);
+  status_->end(false);
+  status_->repaint();
+}
+
+void CCloseCdrDlg::OnInitDialog() {
+  if (QWidget* owner = parentWidget()) move(owner->geometry().center() - rect().center());
+  ShowMessage(RawText(IDS_CLOSE_WARNING), Text(IDS_APP_NAME), MB_OK | MB_ICONEXCLAMATION);
+  ShowReadiness(dwjobs::text::kNoCdrMedium);
 }
 
 void CCloseCdrDlg::OnStart() {
@@ -84,11 +104,7 @@ void CCloseCdrDlg::OnStart() {
     return;
   }
   CBusyCursor busy(this);
-  // Visible during the call: the whole text is selected and replaced.
-  status_->selectAll();
-  status_->insert(Text(IDS_CLOSE_CLOSING));
-  status_->end(false);
-  status_->repaint();
+  ShowWorking(Text(IDS_CLOSE_CLOSING));
   std::string text;
   dwjobs::CloseSession(m_disc != 0, &text);
   QApplication::beep();

@@ -20,16 +20,24 @@ class CCloseCdrDlg : public CInitDialog {
   // drive's readiness in the status field.
   void OnInitDialog() override;
   // "&Start": checks the medium, then closes it under the busy cursor. The dialog stays open.
-  void OnStart();
+  virtual void OnStart();
 
   QString Status() const;
   QPushButton* StartButton() const { return start_; }
   QRadioButton* SessionButton() const { return session_; }
   QRadioButton* DiscButton() const { return disc_; }
 
- private:
+ protected:
+  // The frame both drive actions share: a status line, two choices and Start/Cancel.
+  CCloseCdrDlg(QWidget* parent, const QString& name, const QString& caption, const QString& first,
+               const QString& second);
   void ShowStatus(const QString& text);
+  // The drive's readiness in the status field, with a beep when it is not ready.
+  void ShowReadiness(const char* noMediumText);
+  // The busy text shown while the action runs.
+  void ShowWorking(const QString& text);
 
+ private:
   QLineEdit* status_;
   QRadioButton* session_;
   QRadioButton* disc_;

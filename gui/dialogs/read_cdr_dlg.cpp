@@ -30,6 +30,7 @@
 #include "app/file_dialogs.h"
 #include "app/modal_host.h"
 #include "app/qt_host.h"
+#include "app/work_input.h"
 #include "res/app_icons.h"
 #include "res/drive_strings.h"
 #include "res/string_table.h"
@@ -139,6 +140,9 @@ CReadCdrDlg::CReadCdrDlg(int positionForm, bool layoutHasTree, QWidget* parent)
   connect(copy_, &QPushButton::clicked, this, &CReadCdrDlg::OnCopy);
   connect(refresh_, &QPushButton::clicked, this, &CReadCdrDlg::OnRefresh);
   connect(cancel_, &QPushButton::clicked, this, &CReadCdrDlg::reject);
+  // Cancel and Escape close the dialog and stop a running copy.
+  MarkLiveDuringWork(cancel_);
+  MarkEscapeLiveDuringWork(this);
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
     if (item != nullptr) OnSelectionChanged();
   });

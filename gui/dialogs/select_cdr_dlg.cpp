@@ -6,6 +6,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "app/drive_names.h"
 #include "res/drive_strings.h"
 #include "res/string_table.h"
 
@@ -41,9 +42,11 @@ QString CSelectCdrDlg::LineFor(const _cdrDriveEntry_t& entry) {
   while (length < kProductIdLength && entry.strProductId[length] != ' ' &&
          entry.strProductId[length] != '\0')
     ++length;
+  const QString ownName = OwnDriveName(entry.dwDriveId);
   const QString product = QString::fromLatin1(entry.strProductId, length);
-  return QStringLiteral("%1 %2 : %3 %4, %5 %6, %7 %8")
-      .arg(Text(IDS_MAKER), product, Text(IDS_BUS_HOST))
+  const QString name = ownName.isEmpty() ? Text(IDS_MAKER) + QLatin1Char(' ') + product : ownName;
+  return QStringLiteral("%1 : %2 %3, %4 %5, %6 %7")
+      .arg(name, Text(IDS_BUS_HOST))
       .arg(entry.dwDriveId >> 24 & 0xFFu)
       .arg(Text(IDS_BUS_TARGET))
       .arg(entry.dwDriveId >> 16 & 0xFFu)

@@ -17,6 +17,7 @@
 #include "dwjobs/verify_notes.h"
 
 #include "app/qt_host.h"
+#include "app/work_input.h"
 #include "frame/main_frame.h"
 #include "res/drive_strings.h"
 #include "res/string_table.h"
@@ -52,6 +53,8 @@ CVerifySourceDlg::CVerifySourceDlg(QWidget* parent) : QDialog(parent) {
   button_->setDefault(true);
   layout->addWidget(button_, 0, Qt::AlignHCenter);
   connect(button_, &QPushButton::clicked, this, &CVerifySourceDlg::OnButton);
+  // The button stops a running verification.
+  MarkLiveDuringWork(button_);
   window_ = std::make_unique<QtWindow>([this](UINT msg, WPARAM, LPARAM lparam) -> std::intptr_t {
     return OnNotify(msg, reinterpret_cast<const char*>(lparam));
   });

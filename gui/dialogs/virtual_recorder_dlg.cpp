@@ -28,6 +28,14 @@ namespace {
 
 enum Button { kInsert, kLoad, kEject, kCloseTray, kExportRaw, kExportData };
 
+// A button's text as the title of the file dialog it opens: no mnemonic mark, no "...".
+QString TitleOf(int id) {
+  QString title = Text(id);
+  title.remove(QLatin1Char('&'));
+  if (title.endsWith(QLatin1String("..."))) title.chop(3);
+  return title.trimmed();
+}
+
 QString WithExtension(const QString& path, const QString& extension) {
   const QFileInfo info(path);
   return info.dir().filePath(info.completeBaseName() + QLatin1Char('.') + extension);
@@ -95,7 +103,7 @@ CVirtualRecorderDlg::CVirtualRecorderDlg(uint8_t host, uint8_t target, uint8_t l
   connect(buttons_[kLoad], &QPushButton::clicked, this, [this] {
     FileDialogSpec spec;
     spec.objectName = QStringLiteral("loadImageDialog");
-    spec.title = Text(IDS_VR_LOAD_IMAGE);
+    spec.title = TitleOf(IDS_VR_LOAD_IMAGE);
     spec.filter = RawText(IDS_VR_LOAD_FILTER);
     spec.mustExist = true;
     const QString path = RunFileDialog(spec);
@@ -106,7 +114,7 @@ CVirtualRecorderDlg::CVirtualRecorderDlg(uint8_t host, uint8_t target, uint8_t l
   connect(buttons_[kExportRaw], &QPushButton::clicked, this, [this] {
     FileDialogSpec spec;
     spec.objectName = QStringLiteral("exportRawDialog");
-    spec.title = Text(IDS_VR_EXPORT_RAW);
+    spec.title = TitleOf(IDS_VR_EXPORT_RAW);
     spec.filter = RawText(IDS_VR_EXPORT_RAW_FILTER);
     spec.defaultExtension = QStringLiteral("bin");
     spec.save = true;
@@ -116,7 +124,7 @@ CVirtualRecorderDlg::CVirtualRecorderDlg(uint8_t host, uint8_t target, uint8_t l
   connect(buttons_[kExportData], &QPushButton::clicked, this, [this] {
     FileDialogSpec spec;
     spec.objectName = QStringLiteral("exportDataDialog");
-    spec.title = Text(IDS_VR_EXPORT_DATA);
+    spec.title = TitleOf(IDS_VR_EXPORT_DATA);
     spec.filter = RawText(IDS_VR_EXPORT_DATA_FILTER);
     spec.defaultExtension = QStringLiteral("iso");
     spec.save = true;
@@ -176,10 +184,10 @@ void CVirtualRecorderDlg::UpdateState() {
     lines << Text(IDS_VR_TRAY_EMPTY);
   } else {
     if (dwemu::InspectMedium(status.mediumDir, &info, &written)) {
-      // The medium's own report, first lines only: kind, capacity, sessions and tracks.
+      // The medium's own report: kind, capacity, sessions, tracks, PMA and written blocks.
       const QStringList report =
           QString::fromStdString(dwemu::DescribeMedium(info, written)).split(QLatin1Char('\n'));
-      for (const QString& line : report.mid(0, 6)) {
+      for (const QString& line : report) {
         if (!line.trimmed().isEmpty()) lines << line;
       }
     }

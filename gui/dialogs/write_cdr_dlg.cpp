@@ -32,6 +32,7 @@
 #include "app/help.h"
 #include "app/modal_host.h"
 #include "app/qt_host.h"
+#include "app/work_input.h"
 #include "frame/dialog_seams.h"
 #include "frame/main_frame.h"
 #include "panes/tree_view.h"
@@ -339,6 +340,8 @@ void CWriteCdrDlg::OnStart() {
 
   PassView view(*this);
   dwjobs::RecordPasses(Choices(), tempImageWritten_, view);
+  // Clicks that came after the last look at the queue go the same way as those during the work.
+  PumpWorkEvents();
 
   cancel_->setEnabled(true);
   recording_ = false;

@@ -32,6 +32,9 @@ enum CommandId : int {
   ID_READ_CDR = 32773,
   ID_WRITE_CDR = 32774,
   ID_CLOSE_CDR = 32813,
+  ID_BLANK_CDRW = 32851,
+  ID_EJECT = 32860,       // CD-R, Eject
+  ID_CLOSE_TRAY = 32861,  // CD-R, Close Tray
   ID_SELECT_DRIVE = 32809,
   ID_ABOUT_CDR = 32775,
   ID_MOVE = 32792,

@@ -23,6 +23,8 @@ struct DialogSeams {
   std::function<void(QWidget* parent, uint8_t host, uint8_t target, uint8_t lun)> aboutCdr;
   // CCloseCdrDlg.
   std::function<void(QWidget* parent)> closeCdr;
+  // CBlankCdrwDlg.
+  std::function<void(QWidget* parent)> blankCdrw;
   // CTargetSizeDlg: the capacity and the remembered choice in, the new ones out; returns 1 for OK.
   std::function<int(QWidget* parent, uint32_t capacity, int& choice, uint32_t& newCapacity)>
       targetSize;

@@ -91,6 +91,7 @@ void ReadCdr(CMainFrame& frame) {
 void LoadSession(CMainFrame& frame, int chosenTrack) {
   CZezDoc& doc = frame.Doc();
   zezNew(DM_CDROM, 1);
+  doc.ForgetPathName();
   doc.SetModifiedFlag(false);
   doc.UpdateAllViews(HINT_REBUILD);
   const int treeTrack = frame.TreePane()->TreeTrackIndex();

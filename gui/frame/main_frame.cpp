@@ -22,6 +22,7 @@
 #include <dwhost/ui.h>
 #include <dwlayout.h>
 
+#include "app/drive_names.h"
 #include "app/help.h"
 #include "app/modal_host.h"
 #include "app/qt_host.h"
@@ -32,6 +33,7 @@
 #include "frame/engine_state.h"
 #include "dwjobs/layout_status.h"
 #include "frame/zez_doc.h"
+#include "res/drive_strings.h"
 #include "panes/list_view.h"
 #include "panes/tree_view.h"
 #include "res/app_icons.h"
@@ -76,6 +78,9 @@ const std::vector<MenuSpec>& Menus() {
           ID_READ_CDR,
           ID_WRITE_CDR,
           ID_CLOSE_CDR,
+          ID_BLANK_CDRW,
+          ID_EJECT,
+          ID_CLOSE_TRAY,
           0,
           ID_SELECT_DRIVE,
           ID_ABOUT_CDR,
@@ -432,6 +437,7 @@ void CMainFrame::SelectDrive(bool automatic) {
   const bool scanned = ctrlHostInq(0, manager, adapter) == CDR_OK &&
                        ctrlGetCdrID(&count, list.data()) == CDR_OK && count > 0;
   QString product;
+  QString ownName;
   if (scanned) {
     list.resize(std::min<size_t>(count, list.size()));
     int chosen = 0;
@@ -454,9 +460,11 @@ void CMainFrame::SelectDrive(bool automatic) {
     const QString id = QString::fromLatin1(entry.strProductId, kProductIdLength);
     product = id.left(id.indexOf(QLatin1Char(' ')) >= 0 ? id.indexOf(QLatin1Char(' '))
                                                         : kProductIdLength);
+    ownName = OwnDriveName(entry.dwDriveId);
   }
   if (driveSelected_ && scanned) {
-    SetPaneText(0, Text(IDS_DRIVE_SELECTED, product));
+    SetPaneText(0, ownName.isEmpty() ? Text(IDS_DRIVE_SELECTED, product)
+                                     : Text(IDS_OWN_DRIVE_SELECTED, ownName));
   } else if (!driveSelected_) {
     ShowWarning(Text(IDS_CDR_NOT_FOUND_ON_BUS));
     SetPaneText(0, Text(IDS_NO_DRIVE_FOUND));
@@ -475,6 +483,10 @@ void CMainFrame::FinishBackgroundOperation() {
 }
 
 bool CMainFrame::OnCommand(int id) {
+  // A recording ejects the disc: the disc commands close the tray first, as dwcli does (a
+  // drive that cannot load its tray refuses, and the command then finds what it finds).
+  if (id == ID_READ_CDR || id == ID_WRITE_CDR || id == ID_CLOSE_CDR || id == ID_TARGET_SIZE)
+    cdrLoadDisc(0);
   switch (id) {
     case ID_TARGET_SIZE:
       TargetCdrSize();
@@ -496,6 +508,14 @@ bool CMainFrame::OnCommand(int id) {
       return true;
     case ID_CLOSE_CDR:
       Seams().closeCdr(this);
+      return true;
+    case ID_BLANK_CDRW:
+      Seams().blankCdrw(this);
+      return true;
+    case ID_EJECT:
+    case ID_CLOSE_TRAY:
+      if ((id == ID_EJECT ? cdrUnloadDisc(0) : cdrLoadDisc(0)) != 0)
+        ShowWarning(Text(IDS_DRIVE_NOT_READY));
       return true;
     case ID_SELECT_DRIVE:
       SelectDrive(false);
@@ -570,6 +590,13 @@ bool CMainFrame::OnUpdateCommand(int id, CmdUI& ui) {
       return true;
     case ID_CLOSE_CDR:
       ui.enabled = bool(Seams().closeCdr);
+      return true;
+    case ID_BLANK_CDRW:
+      ui.enabled = driveSelected_ && idle && bool(Seams().blankCdrw);
+      return true;
+    case ID_EJECT:
+    case ID_CLOSE_TRAY:
+      ui.enabled = driveSelected_ && idle;
       return true;
     case ID_SELECT_DRIVE:
       ui.enabled = bool(Seams().selectCdr);

@@ -57,6 +57,8 @@ bool CZezDoc::OnNewDocument() {
     zezNew(DM_CDROM, 1);
     modified_ = false;
     firstNew_ = 1;
+    // The panes may show a layout opened from the command line.
+    UpdateAllViews(HINT_REBUILD);
     return true;
   }
   const eNamingStd naming = zezGetNamingStd();

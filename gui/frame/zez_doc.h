@@ -44,6 +44,8 @@ class CZezDoc : public QObject, public dwgui::CommandTarget {
   // The framework's parts of a document.
   bool IsModified() const { return modified_; }
   void SetModifiedFlag(bool modified = true);
+  // The layout no longer belongs to its index file (a loaded session): Save asks for a name.
+  void ForgetPathName() { SetPathName(QString()); }
   QString PathName() const { return path_; }
   QString Title() const;
   bool FirstNewDone() const { return firstNew_ != 0; }

@@ -14,6 +14,7 @@
 #include "dwjobs/add_sources.h"
 
 #include "app/modal_host.h"
+#include "app/work_input.h"
 #include "frame/main_frame.h"
 #include "dwjobs/layout_status.h"
 #include "app/zez_app.h"
@@ -132,5 +133,5 @@ void CTreeView::KeepAlive(bool force) {
         dwjobs::ComputeStatus(dwjobs::ReadLayoutFacts(), app->PositionForm());
     Frame().SetPaneText(2, QString::fromStdString(texts.pane2));
   }
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  PumpWorkEvents();
 }

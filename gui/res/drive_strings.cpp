@@ -91,6 +91,10 @@ const Entry kDriveStrings[] = {
   {IDS_ABT_CONFIG, "SCSI Configuration:"},
 
   {IDS_CLS_CAPTION, "Close CD-R"},
+  {IDS_BLK_CAPTION, "Blank CD-RW"},
+  {IDS_BLK_FAST, "Blank &quickly (the table of contents)"},
+  {IDS_BLK_ALL, "Blank the &whole disc"},
+  {IDS_OWN_DRIVE_SELECTED, "%1 Selected"},
   {IDS_TGT_CAPTION, "Target CD-R Size"},
   {IDS_TGT_74, "New &74-min CD-R Disc"},
   {IDS_TGT_63, "New &63-min CD-R Disc"},

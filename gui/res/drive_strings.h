@@ -100,6 +100,14 @@ enum DriveStringId : int {
   IDS_TGT_63,
   IDS_TGT_CALCULATE,
 
+  // Blank CD-RW.
+  IDS_BLK_CAPTION = 3870,
+  IDS_BLK_FAST,
+  IDS_BLK_ALL,
+
+  // The status bar's line for an MMC drive, by its own name.
+  IDS_OWN_DRIVE_SELECTED = 3880,
+
   // Virtual Recorder (Tools menu), for the embedded emulated recorder.
   IDS_VR_CAPTION = 3900,
   IDS_VR_STATE_GROUP,

@@ -1,6 +1,7 @@
 // The small drive dialogs on the emulated recorder: Select CD-R lines and choice, About CD-R
 // texts, Close CD-R's message, statuses and the close command's argument, Target CD-R Size
 // choices and measurement, the busy cursor, and the Virtual Recorder.
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -13,10 +14,13 @@
 
 #include <dwdrive.h>
 #include <dwemu/media.h>
+#include <dwemu/medium.h>
+#include <dwhost/ui.h>
 #include <dwlayout.h>
 
 #include "app/busy_cursor.h"
 #include "dialogs/about_cdr_dlg.h"
+#include "dialogs/blank_cdrw_dlg.h"
 #include "dialogs/close_cdr_dlg.h"
 #include "dialogs/select_cdr_dlg.h"
 #include "dialogs/target_size_dlg.h"
@@ -69,9 +73,13 @@ class DriveDialogsTest : public QObject {
   void closeCdr_data();
   void closeCdr();
   void closeCdrStatuses();
+  void blankCdrwOnModelOne();
+  void blankCdrwOnTheMmcWriter();
   void targetSizeChoices();
   void targetSizeMeasures_data();
   void targetSizeMeasures();
+  void trayCommands();
+  void closeCdrCentredOnOwner();
   void busyCursor();
   void virtualRecorder();
 };
@@ -198,6 +206,62 @@ void DriveDialogsTest::closeCdrStatuses() {
            qPrintable(dialog.Status()));
 }
 
+void DriveDialogsTest::blankCdrwOnModelOne() {
+  Program p;
+  p.app->MainFrame()->UpdateCommandUI();
+  QVERIFY(p.app->MainFrame()->Action(dwgui::ID_BLANK_CDRW)->isEnabled());
+  QCOMPARE(p.app->MainFrame()->PaneText(0), QStringLiteral("Kestrova KXR7100 Selected"));
+  CBlankCdrwDlg dialog;
+  dialog.OnInitDialog();
+  QCOMPARE(dialog.Status(), QStringLiteral("CD-R Drive is Ready"));
+  p.host->Expect(QStringLiteral("messageBox"), dwtest::ScriptedModalHost::Button(IDYES));
+  dialog.OnStart();
+  QCOMPARE(dialog.Status(), QStringLiteral("This recorder cannot blank discs."));
+}
+
+// On the MMC writer: a written CD-RW blanked wholly after the question, a CD-R refused; the
+// status bar names the drive.
+void DriveDialogsTest::blankCdrwOnTheMmcWriter() {
+  qputenv("DWRIGHT_TEST_RECORDER_KIND", "mmc");
+  Program p;
+  qunsetenv("DWRIGHT_TEST_RECORDER_KIND");
+  QCOMPARE(p.app->MainFrame()->PaneText(0),
+           QStringLiteral("DWRIGHT DW-R4852 CD-RW (0:4:0) Selected"));
+  const QString folder = QDir(p.work.path()).filePath(QStringLiteral("rw"));
+  {
+    std::string error;
+    auto medium = dwemu::Medium::CreateBlank(folder.toStdString(), 333000, dwemu::DiscSize::Mm120,
+                                             &error, true);
+    QVERIFY2(medium, error.c_str());
+    dwemu::TrackRecord track;
+    QVERIFY(medium->BeginTrack(track, false, &error));
+    std::vector<std::uint8_t> data(300 * 2048, 0x5A);
+    QVERIFY(medium->AppendBlocks(data.data(), 300, &error));
+    QVERIFY(medium->CloseTrack(2, &error));
+    QVERIFY(medium->CloseSession(true, 0, &error));
+  }
+  QVERIFY(dwemu::InsertMedium(*dialogtest::Recorder(), folder.toStdString()));
+  CBlankCdrwDlg dialog;
+  dialog.OnInitDialog();
+  dialog.DiscButton()->click();  // the whole disc
+  p.host->Expect(QStringLiteral("messageBox"), dwtest::ScriptedModalHost::Button(IDNO));
+  dialog.OnStart();
+  dwemu::MediumInfo info;
+  QVERIFY(dwemu::InspectMedium(folder.toStdString(), &info));
+  QVERIFY(!info.IsBlank());  // not asked to go on: nothing happened
+  p.host->Expect(QStringLiteral("messageBox"), dwtest::ScriptedModalHost::Button(IDYES));
+  dialog.OnStart();
+  QCOMPARE(dialog.Status(), QStringLiteral("Completed Successfully"));
+  QVERIFY(dwemu::InspectMedium(folder.toStdString(), &info));
+  QVERIFY(info.IsBlank());
+  QVERIFY(!info.finalized);
+
+  dialogtest::InsertBlank(QDir(p.work.path()).filePath(QStringLiteral("cdr")), 333000);
+  p.host->Expect(QStringLiteral("messageBox"), dwtest::ScriptedModalHost::Button(IDYES));
+  dialog.OnStart();
+  QCOMPARE(dialog.Status(), QStringLiteral("The disc in the recorder is not a CD-RW."));
+}
+
 void DriveDialogsTest::targetSizeChoices() {
   Program p;
   CTargetSizeDlg dialog;
@@ -249,6 +313,50 @@ void DriveDialogsTest::targetSizeMeasures() {
   zezGetSpace(&capacity, &used);
   QCOMPARE(capacity, cut ? 333000u : expected);
   QVERIFY(cut ? expected > 333000u : expected <= 283500u);
+}
+
+void DriveDialogsTest::trayCommands() {
+  Program p;
+  CMainFrame* frame = p.app->MainFrame();
+  auto trayOpen = [] { return dwemu::GetDriveStatus(*dialogtest::Recorder()).trayOpen; };
+  // CD-R, Eject and Close Tray, through the menu.
+  frame->UpdateCommandUI();
+  QVERIFY(frame->Action(dwgui::ID_EJECT)->isEnabled());
+  frame->Action(dwgui::ID_EJECT)->trigger();
+  QVERIFY(trayOpen());
+  frame->Action(dwgui::ID_CLOSE_TRAY)->trigger();
+  QVERIFY(!trayOpen());
+  // A disc command after an eject (as after a recording) finds the disc.
+  dwemu::EjectMedium(*dialogtest::Recorder());
+  QVERIFY(trayOpen());
+  p.host->Expect(QStringLiteral("targetSizeDialog"), dwtest::ScriptedModalHost::Reject());
+  frame->RouteCommand(dwgui::ID_TARGET_SIZE);
+  QVERIFY(p.host->AllAnswered());
+  QCOMPARE(p.host->MessageTexts(), QStringList());
+  QVERIFY(!trayOpen());
+  dwemu::EjectMedium(*dialogtest::Recorder());
+  QString status;
+  p.host->Expect(QStringLiteral("closeCdrDialog"), [&status](QDialog& dialog) {
+    auto& close = static_cast<CCloseCdrDlg&>(dialog);
+    close.OnInitDialog();
+    status = close.Status();
+    return int(QDialog::Rejected);
+  });
+  frame->RouteCommand(dwgui::ID_CLOSE_CDR);
+  QVERIFY(p.host->AllAnswered());
+  QCOMPARE(status, QStringLiteral("CD-R Drive is Ready"));
+}
+
+void DriveDialogsTest::closeCdrCentredOnOwner() {
+  Program p;
+  CMainFrame* frame = p.app->MainFrame();
+  frame->setGeometry(100, 100, 900, 600);
+  CCloseCdrDlg dialog(frame);
+  dialog.OnInitDialog();
+  dialog.show();
+  const QPoint offset = dialog.geometry().center() - frame->geometry().center();
+  QVERIFY2(offset.manhattanLength() <= 4,
+           qPrintable(QStringLiteral("%1,%2 px off").arg(offset.x()).arg(offset.y())));
 }
 
 void DriveDialogsTest::busyCursor() {
@@ -314,6 +422,22 @@ void DriveDialogsTest::virtualRecorder() {
   QCOMPARE(QFileInfo(bin).size() % 2352, 0);
   QVERIFY(QFile::exists(QDir(p.work.path()).filePath(QStringLiteral("disc.cue"))));
   QVERIFY(QFile::exists(QDir(p.work.path()).filePath(QStringLiteral("disc.toc"))));
+  // The file dialogs are titled with the buttons' words.
+  QString title;
+  p.host->Expect(QStringLiteral("exportDataDialog"), [&title](QDialog& fileDialog) {
+    title = fileDialog.windowTitle();
+    return int(QDialog::Rejected);
+  });
+  dialog.findChild<QPushButton*>(QStringLiteral("exportData"))->click();
+  QCOMPARE(title, QStringLiteral("Export User Data Image"));
+
+  // The whole medium report, up to its last track and the written blocks.
+  dialogtest::InsertPressedAudio(QDir(p.work.path()).filePath(QStringLiteral("six")),
+                                 {300, 300, 300, 300, 300, 300});
+  dialog.OnInitDialog();
+  QVERIFY2(dialog.StateText().contains(QStringLiteral("track 6 (session 1)")),
+           qPrintable(dialog.StateText()));
+  QVERIFY(dialog.StateText().contains(QStringLiteral("written blocks:")));
 }
 
 QTEST_MAIN(DriveDialogsTest)

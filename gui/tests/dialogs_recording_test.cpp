@@ -12,10 +12,13 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <cstring>
 
 #include <dwdrive.h>
 #include <dwemu/media.h>
@@ -122,6 +125,7 @@ class RecordingTest : public QObject {
   void copyTracks();
   void playStopsOnSelectionChange();
   void cancelStopsACopy();
+  void clicksDuringARecordingAreDiscarded();
 };
 
 void RecordingTest::writeReadLoadExtend() {
@@ -150,6 +154,11 @@ void RecordingTest::writeReadLoadExtend() {
   dataTrack = tree->topLevelItem(0)->child(0);
   QVERIFY(dataTrack->childCount() == 1 &&
           dataTrack->child(0)->text(0) == QStringLiteral("Holiday pictures"));
+  tagIsoVolumeDescriptor label{};
+  vfsGetVolDesc(0, &label);
+  std::memset(label.szVolumeId, ' ', sizeof label.szVolumeId);
+  std::memcpy(label.szVolumeId, "HOLIDAY", 7);
+  vfsSetVolDesc(0, &label);
   const WriteRun first = WriteCdr(p, CWriteCdrDlg::kWriteAfterQuick, CWriteCdrDlg::kCloseSession);
   QVERIFY(first.shown);
   QCOMPARE(first.status, QStringLiteral("Completed Successfully"));
@@ -185,6 +194,11 @@ void RecordingTest::writeReadLoadExtend() {
   QCOMPARE(loadedTrack, 1);
   QVERIFY2(zezGetTotalEntry() >= 2, "the session's files are in the layout");
   QVERIFY(p.app->Document()->IsModified());
+  // A new, untitled layout that keeps the loaded session's volume label.
+  QVERIFY(p.app->Document()->PathName().isEmpty());
+  tagIsoVolumeDescriptor loaded{};
+  vfsGetVolDesc(p.app->MainFrame()->TreePane()->TreeTrackIndex(), &loaded);
+  QCOMPARE(QByteArray(loaded.szVolumeId, 7), QByteArray("HOLIDAY"));
 
   dialogtest::AddToTree(dialogtest::MakeFile(p.work.path(), QStringLiteral("third.txt"), 5000),
                         QStringLiteral("third.txt"));
@@ -528,6 +542,45 @@ void RecordingTest::cancelStopsACopy() {
   });
   QCOMPARE(status, QStringLiteral("Job cancelled by user"));
   QVERIFY(!visibleAfter);
+}
+
+// A click on Start, as the window system hands it over, while the recording runs.
+void PostClick(QPushButton* button) {
+  const QPointF at = QRectF(button->rect()).center();
+  const QPointF global = button->mapToGlobal(at);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QCoreApplication::postEvent(
+        button, new QMouseEvent(type, at, global, Qt::LeftButton, held, Qt::NoModifier));
+  }
+}
+
+void RecordingTest::clicksDuringARecordingAreDiscarded() {
+  Program p;
+  JolietLayout(p, {QStringLiteral("a.txt")});
+  int seen = 0;
+  dialogtest::TakeMessages(*p.host, seen);
+  const WriteRun run =
+      WriteCdr(p, CWriteCdrDlg::kWrite, CWriteCdrDlg::kCloseSession, [](CWriteCdrDlg& write) {
+        write.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&write));
+        CWriteCdrDlg::onRecordingStarts = [](CWriteCdrDlg& d) {
+          ++gRun->recordings;
+          // Taken by the recording's own pumps, or queued behind them.
+          if (gRun->recordings == 1) PostClick(d.StartButton());
+        };
+      });
+  QCoreApplication::processEvents();  // what is left in the queue arrives after the work
+  QCOMPARE(run.status, QStringLiteral("Completed Successfully"));
+  QCOMPARE(run.recordings, 1);
+  // The blank-medium question of the one recording, and no error box.
+  const QStringList messages = dialogtest::TakeMessages(*p.host, seen);
+  QVERIFY2(messages.size() == 1 && messages[0].startsWith(QStringLiteral("Click YES if a blank")),
+           qPrintable(messages.join(QLatin1Char('|'))));
+  dwemu::MediumInfo medium;
+  const dwemu::DriveStatus drive = dwemu::GetDriveStatus(*dialogtest::Recorder());
+  QVERIFY(dwemu::InspectMedium(drive.mediumDir, &medium));
+  QCOMPARE(int(medium.pma.size()), 1);
 }
 
 QTEST_MAIN(RecordingTest)

@@ -19,6 +19,7 @@
 #include "frame/document_actions.h"
 #include "frame/main_frame.h"
 #include "frame/zez_doc.h"
+#include "panes/list_view.h"
 #include "gui_test_env.h"
 #include "scripted_modal_host.h"
 
@@ -107,6 +108,7 @@ class DocumentTest : public QObject {
   void statusPanes();
   void writeIsoImage();
   void loadSessionFromBlankDisc();
+  void newAfterCommandLineOpen();
 
  private:
   std::unique_ptr<ScriptedModalHost> host_;
@@ -313,7 +315,13 @@ void DocumentTest::writeIsoImage() {
 void DocumentTest::loadSessionFromBlankDisc() {
   QVERIFY2(dwtest::RecorderAvailable(), "the embedded default recorder is missing");
   zezNew(DM_AUDIO, 0);
+  // A layout saved before: the loaded session must not take its place on the next Save.
+  const QString saved = work_.filePath(QStringLiteral("holiday.cdx"));
+  QVERIFY(app_->Document()->DoSave(saved));
+  QCOMPARE(app_->Document()->PathName(), saved);
   dwgui::LoadSession(*app_->MainFrame(), 1);
+  QVERIFY(app_->Document()->PathName().isEmpty());
+  QCOMPARE(app_->MainFrame()->windowTitle(), QStringLiteral("Untitled - Discwright"));
   // A new CD-ROM layout with its tree track, and the failure told with the program's caption.
   QCOMPARE(int(Session().eMode), int(DM_CDROM));
   QCOMPARE(int(FirstSource()), int(TS_TREE));
@@ -329,6 +337,30 @@ void DocumentTest::loadSessionFromBlankDisc() {
       qPrintable(host_->shown().last().text));
   QVERIFY(!app_->Document()->IsModified());
   QVERIFY(app_->MainFrame()->findChild<QWidget*>(QStringLiteral("paneTextBox")) == nullptr);
+}
+
+void DocumentTest::newAfterCommandLineOpen() {
+  AddFile(work_.path(), QStringLiteral("BIG.TXT"), 2000000);
+  const QString big = work_.filePath(QStringLiteral("big.cdx"));
+  QVERIFY(app_->Document()->DoSave(big));
+  app_.reset();
+  app_ = std::make_unique<CZezApp>(dwtest::ProgramPath());
+  QVERIFY(app_->InitInstance(big));
+  CMainFrame* frame = app_->MainFrame();
+  const QString openedSpace = frame->PaneText(2);
+  QVERIFY2(openedSpace.startsWith(QStringLiteral("1 Tracks")), qPrintable(openedSpace));
+  QVERIFY(!frame->ListPane()->Entries().empty());
+  // The first New of the run makes the default layout without asking: the panes follow it.
+  frame->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frame));
+  QTest::keyClick(frame, Qt::Key_N, Qt::ControlModifier);
+  QCOMPARE(frame->windowTitle(), QStringLiteral("Untitled - Discwright"));
+  QCOMPARE(zezGetTotalEntry(), 0);
+  QVERIFY(frame->ListPane()->Entries().empty());
+  const QString newSpace = frame->PaneText(2);
+  QVERIFY2(newSpace != openedSpace, qPrintable(openedSpace + QStringLiteral(" / ") + newSpace));
+  frame->UpdateStatus();
+  QCOMPARE(frame->PaneText(2), newSpace);
 }
 
 QTEST_MAIN(DocumentTest)

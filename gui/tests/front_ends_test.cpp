@@ -111,9 +111,9 @@ void FrontEndsTest::sameEntriesAndSameReport() {
   const std::string cdx = work + "/cli.cdx", drive = work + "/drive";
   QCOMPARE(Cli({"new", cdx, "--naming", "joliet"}).exitCode, 0);
   const auto add = Cli({"add", cdx, src.toStdString()});
-  QVERIFY2(add.exitCode == 0, add.err.c_str());
-  QVERIFY2(QString::fromStdString(add.err).contains(QStringLiteral("2 entries skipped")),
-           add.err.c_str());
+  // Done, with the pipe and the loop left out.
+  QVERIFY2(add.exitCode == 4, add.err.c_str());
+  QVERIFY2(QString::fromStdString(add.err).contains(QStringLiteral("skipped 2:")), add.err.c_str());
   QCOMPARE(zezOpen(cdx.c_str(), nullptr), 0);
   QStringList cliEntries;
   ListEntries("\\", cliEntries);

@@ -1,6 +1,7 @@
 // Position texts, status bar texts, file dialog filters and the settings with their defaults
 // and platform replacements.
 #include <QDir>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -9,6 +10,7 @@
 
 #include "app/app_settings.h"
 #include "app/file_dialogs.h"
+#include "app/qt_host.h"
 #include "dwjobs/position.h"
 #include "dwjobs/layout_status.h"
 #include "gui_test_env.h"
@@ -25,6 +27,7 @@ class PureTest : public QObject {
   void statusTexts();
   void spaceExhausted();
   void filters();
+  void engineTextShowsItsStart();
   void settingsDefaults_data();
   void settingsDefaults();
   void missingWorkingDirectory();
@@ -141,6 +144,20 @@ void PureTest::filters() {
            QStringLiteral("ISO-9660 image (*.iso)"));
   QCOMPARE(QtFilter(QStringLiteral("Images!*.iso!All!*.*!")),
            QStringLiteral("Images (*.iso);;All (*.*)"));
+  // Text after the group: the text stays, Qt gets the pattern at the end.
+  QCOMPARE(QtFilter(QStringLiteral("ISO Image File (*.iso) - 2048bytes per block|*.iso|")),
+           QStringLiteral("ISO Image File (*.iso) - 2048bytes per block (*.iso)"));
+}
+
+void PureTest::engineTextShowsItsStart() {
+  // A status line narrower than the engine's text: the reader sees its first words.
+  QLineEdit line;
+  line.setReadOnly(true);
+  line.resize(80, line.sizeHint().height());
+  line.show();
+  dwgui::QtEdit edit(&line);
+  edit.SetWindowText("Quick Test completed, the recording starts now at speed 2");
+  QCOMPARE(line.cursorPosition(), 0);
 }
 
 void PureTest::settingsDefaults_data() {

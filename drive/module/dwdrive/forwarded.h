@@ -92,4 +92,5 @@ DW_DRIVE_FUNCTION(cdrWriteDAO, (uint32_t discFormat, uint32_t length, const void
 DW_DRIVE_FUNCTION(cdrSetDAOPara, (uint32_t blockSize, uint32_t idle), (blockSize, idle))
 DW_DRIVE_FUNCTION(cdrWriteBuffer, (uint32_t offset, uint32_t length, const void* buffer),
            (offset, length, buffer))
+DW_DRIVE_FUNCTION(cdrBlank, (uint32_t mode), (mode))
 // clang-format on

@@ -52,8 +52,13 @@ void UseDevices(const QString& devicesText) {
 }
 
 void UseOneRecorder() {
-  UseDevices(QStringLiteral(
-      "real-devices = off\n[adapter]\n[device 4:0]\nkind = recorder\nmedium = recorder\n"));
+  // DWRIGHT_TEST_RECORDER_KIND=mmc runs a suite once more on the emulated MMC writer.
+  const QString kind =
+      qEnvironmentVariable("DWRIGHT_TEST_RECORDER_KIND", QStringLiteral("recorder"));
+  const QString folder = kind == QLatin1String("recorder") ? kind : kind + QStringLiteral("-drive");
+  UseDevices(QStringLiteral("real-devices = off\n[adapter]\n[device 4:0]\nkind = %1\n"
+                            "medium = %2\n")
+                 .arg(kind, folder));
 }
 
 bool RecorderAvailable() { return dwbridge::DeviceAt(0, 4, 0) != nullptr; }

@@ -118,6 +118,14 @@ inline constexpr const char* kGeneralError = "CD-R General Error";
 inline constexpr const char* kCancelled = "Job cancelled by user";
 inline constexpr const char* kCodeDetail = " [Code  %1: %2]";
 inline constexpr const char* kClosingSession = "Closing Session, this takes a few minutes ...";
+// Blanking a CD-RW (dwcli blank, Blank CD-RW).
+inline constexpr const char* kBlankQuestion =
+    "Blank the CD-RW in the recorder? Everything on it will be lost.";
+inline constexpr const char* kBlanking = "Blanking the CD-RW, this takes a few minutes ...";
+inline constexpr const char* kBlankNotRewritable = "The disc in the recorder is not a CD-RW.";
+inline constexpr const char* kBlankNotSupported = "This recorder cannot blank discs.";
+inline constexpr const char* kBlankFailed = "Failed to blank the CD-RW";
+inline constexpr const char* kNoCdrwMedium = "No CD-RW inserted";
 inline constexpr const char* kCloseNotice =
     "This function should be used only if user forget to select (or program fails to perform) "
     "\"CLOSE Session\" or \"CLOSE Session and Disc\" in the Write CD-R dialog box";
