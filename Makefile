@@ -2,8 +2,12 @@
 PRESET ?= default
 JOBS ?= $(shell nproc)
 FUZZ_RUNS ?= 3000
+MINUTES ?= 10
+FUZZ_WORKERS ?= $(shell nproc)
+FUZZ_RATE_SECONDS ?= 10
 
-.PHONY: deps configure build check test format-check fuzz-smoke asan tsan bench demo clean
+.PHONY: deps configure build check test format-check fuzz-build fuzz-smoke fuzz-campaign asan tsan \
+	bench demo clean
 
 deps:
 	scripts/install-deps
@@ -38,10 +42,18 @@ package-check: package
 format-check: deps
 	scripts/format-check
 
-fuzz-smoke: deps
+fuzz-build: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
+
+# Replays every target's regression inputs and seeds and fuzzes briefly; prints each rate.
+fuzz-smoke: fuzz-build
 	scripts/run-fuzz-smoke build/fuzz $(FUZZ_RUNS)
+
+# Every target in parallel for MINUTES minutes in all on FUZZ_WORKERS workers, from corpora kept
+# in build/fuzz/campaign (never committed); prints executions, coverage and findings per target.
+fuzz-campaign: fuzz-build
+	scripts/run-fuzz-campaign build/fuzz $(MINUTES) $(FUZZ_WORKERS)
 
 asan:
 	$(MAKE) --no-print-directory build test PRESET=asan
@@ -57,8 +69,8 @@ tsan:
 demo: build
 	scripts/demo build/$(PRESET)
 
-bench: build
-	scripts/run-bench build/$(PRESET)
+bench: build fuzz-build
+	FUZZ_RATE_SECONDS=$(FUZZ_RATE_SECONDS) scripts/run-bench build/$(PRESET)
 
 clean:
 	rm -rf build

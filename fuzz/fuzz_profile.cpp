@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   profile.GetInt(section, key, 7);
   profile.GetString(section, key, "");
   const std::vector<std::string> sections = profile.Sections();
-  for (const std::string& name : sections) profile.Keys(name);
+  // Every call reads the whole file afresh (two programs may share it): a few sections suffice.
+  for (std::size_t i = 0; i < sections.size() && i < 4; ++i) profile.Keys(sections[i]);
 
   if (profile.WriteString(section, key, value)) {
     // Surrounding blanks and one pair of quotes are not part of a value read back.

@@ -60,9 +60,7 @@ inline const std::string& MemoryFolder() {
 // place (no open, truncate-to-zero and close per input).
 class ScratchFile {
  public:
-  explicit ScratchFile(const std::string& name) : path_(MemoryFolder() + "/" + name) {
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  }
+  explicit ScratchFile(const std::string& name) : path_(MemoryFolder() + "/" + name) { Open(); }
   ~ScratchFile() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -73,6 +71,10 @@ class ScratchFile {
 
   // The file becomes the given bytes followed by zeroBytes zero bytes (a sparse tail: free).
   void Fill(const std::uint8_t* data, std::size_t size, std::uint64_t zeroBytes = 0) {
+    // Code under test that replaces the file (a write through a renamed temporary file) leaves
+    // the open one unlinked: the path gets a file of its own again.
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || st.st_nlink == 0) Open();
     if (fd_ < 0) return;
     if (::ftruncate(fd_, 0) != 0) return;
     for (std::size_t done = 0; done < size;) {
@@ -84,6 +86,11 @@ class ScratchFile {
   }
 
  private:
+  void Open() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  }
+
   std::string path_;
   int fd_ = -1;
 };

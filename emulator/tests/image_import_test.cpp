@@ -216,6 +216,23 @@ TEST_F(ImageImport, CueSheetStatements) {
       << cue;
 }
 
+// A POSTGAP becomes the track's run-out; a long one (here 15 minutes) is kept in the medium
+// file, so the pressed medium opens again as it was made.
+TEST_F(ImageImport, LongPostgapSurvivesReopening) {
+  WriteAll(dir_.Path("data.iso"), Samples(300 * 2048, 3));
+  WriteAll(dir_.Path("disc.cue"),
+           "FILE \"data.iso\" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n"
+           "    POSTGAP 15:02:00\n");
+  std::string error;
+  auto pressed = ImportCueImage(dir_.Path("disc.cue"), dir_.Path("medium"), &error);
+  ASSERT_TRUE(pressed) << error;
+  EXPECT_EQ(pressed->Info().tracks.at(0).runOut, 67650u);
+  auto again = Medium::Open(dir_.Path("medium"), &error);
+  ASSERT_TRUE(again) << error;
+  EXPECT_EQ(again->Info().tracks.at(0).runOut, 67650u);
+  EXPECT_EQ(again->Info().sessions.at(0).leadOutStart, 300 + 67650);
+}
+
 // The first track's pre-gap may be part of the file; it lands before block 0.
 TEST_F(ImageImport, FirstTrackPregapInFile) {
   const std::string bin = Samples(450 * 2352, 6);

@@ -102,6 +102,9 @@ int ReadExtensionArea(CFileBlockSource& file, const std::uint8_t* header,
   const std::uint32_t length = Get32(header + kHeaderExtensionLength);
   if (offset == 0) return 0;
   if (offset % kBlock != 0) return ZEZ_NOT_ISO_VOLUME;
+  // The length is the file's word: an area that would end past the file is read as the file
+  // ending early, before any room is made for it.
+  if (offset > file.Size() || length > file.Size() - offset) return ZEZ_CD_UNREADABLE;
   std::vector<std::uint8_t> area(length);
   if (int rc = file.ReadBytes(offset, area.data(), area.size())) return rc;
   return DecodeExtensionArea(area, records);

@@ -95,7 +95,8 @@ TEST_F(IndexExtension, EarlierFilesOpenUnchangedWithoutEmphasis) {
   EXPECT_EQ(Emphasis(1), 0u);
   _zezTrackProp_t t{};
   ASSERT_EQ(zezGetTrackProp(1, &t, 0), 0);
-  EXPECT_EQ(t.dwLength, 300u);
+  const std::uint32_t length = t.dwLength;  // a copy: the record is packed
+  EXPECT_EQ(length, 300u);
   // Saved again, everything an earlier reader reads is as it was.
   ASSERT_EQ(zezSave(dir_.Path("again.cdx").c_str()), 0);
   std::string again = dwtesting::ReadFile(dir_.Path("again.cdx"));
@@ -129,12 +130,16 @@ TEST_F(IndexExtension, DamagedAreasAreRefused) {
   SetLe32(misplaced, 66, area_ + 1);
   std::string pastTheEnd = saved_;
   SetLe32(pastTheEnd, 66, area_ + 2048);
+  // A length near 4 GiB is refused before any room is made for it.
+  std::string hugeLength = saved_;
+  SetLe32(hugeLength, 70, 0xFFFF00FFu);
   const Case cases[] = {
       {"wrong magic", WithArea("DWXB" + head.substr(4)), 103},
       {"record past the end", WithArea(head + Record(1, 1, 0, "x").substr(0, 8)), 103},
       {"record head cut", WithArea(head + "\x01\x00\x01"), 103},
       {"area not on a block", misplaced, 103},
       {"area past the end of the file", pastTheEnd, 199},
+      {"area longer than the file", hugeLength, 199},
   };
   for (const Case& c : cases) EXPECT_EQ(Open(c.bytes), c.result) << c.name;
 }

@@ -143,7 +143,8 @@ TEST(TrackType, WavChunkWalkStopsAtDamageAndAfterManyChunks) {
     added.lpszSource = back;
     ASSERT_EQ(zezGetTrackProp(0, &added, sizeof back), 0) << c.name;
     const std::size_t afterHeader = file.size() - 44;
-    EXPECT_EQ(added.dwLength, c.dataFound ? 300u : (afterHeader + 2351) / 2352) << c.name;
+    const std::uint32_t length = added.dwLength;  // a copy: the record is packed
+    EXPECT_EQ(length, c.dataFound ? 300u : (afterHeader + 2351) / 2352) << c.name;
   }
 }
 

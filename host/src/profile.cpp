@@ -206,11 +206,12 @@ bool Profile::WriteString(const std::string& section, const std::string& key,
                           const std::string& value) {
   std::string cleanKey = Trim(key);
   std::string cleanSection = Trim(section);
-  // A line break in a value would start a new line of the file and could forge other keys.
+  // A line break in a value would start a new line of the file and could forge other keys; a
+  // key starting with ';' or '#' would make its line a comment that never reads back.
   if (cleanKey.empty() || cleanSection.empty() ||
       value.find_first_of("\r\n") != std::string::npos ||
-      cleanKey.find_first_of("=[]\r\n") != std::string::npos ||
-      cleanSection.find_first_of("[]\r\n") != std::string::npos) {
+      cleanKey.find_first_of("=[]\r\n") != std::string::npos || cleanKey[0] == ';' ||
+      cleanKey[0] == '#' || cleanSection.find_first_of("[]\r\n") != std::string::npos) {
     return false;
   }
   std::lock_guard<std::mutex> lock(mutex_);
@@ -238,27 +239,35 @@ bool Profile::WriteString(const std::string& section, const std::string& key,
   return WriteLines(lines);
 }
 
+// A key or section written twice is found at its first copy; deleting takes every copy, so
+// a later one does not come to light in its place.
 bool Profile::DeleteKey(const std::string& section, const std::string& key) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::vector<std::string> lines = ReadLines();
   std::size_t header, end;
   FindSection(lines, section, header, end);
   if (header == std::string::npos) return true;
-  std::size_t at = FindKey(lines, header, end, key);
-  if (at == std::string::npos) return true;
-  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
-  return WriteLines(lines);
+  bool found = false;
+  for (std::size_t at; (at = FindKey(lines, header, end, key)) != std::string::npos; --end) {
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+    found = true;
+  }
+  return !found || WriteLines(lines);
 }
 
 bool Profile::DeleteSection(const std::string& section) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::vector<std::string> lines = ReadLines();
-  std::size_t header, end;
-  FindSection(lines, section, header, end);
-  if (header == std::string::npos) return true;
-  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(header),
-              lines.begin() + static_cast<std::ptrdiff_t>(end));
-  return WriteLines(lines);
+  bool found = false;
+  for (;;) {
+    std::size_t header, end;
+    FindSection(lines, section, header, end);
+    if (header == std::string::npos) break;
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(header),
+                lines.begin() + static_cast<std::ptrdiff_t>(end));
+    found = true;
+  }
+  return !found || WriteLines(lines);
 }
 
 std::vector<std::string> Profile::Keys(const std::string& section) const {

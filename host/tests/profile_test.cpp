@@ -99,6 +99,29 @@ TEST(Profile, RefusesLineBreaksThatWouldForgeKeys) {
   EXPECT_TRUE(p.Sections().empty());
 }
 
+TEST(Profile, RefusesKeysThatWouldReadAsComments) {
+  TempDir dir;
+  Profile p(dir.Path("a.ini"));
+  EXPECT_FALSE(p.WriteString("S", ";K", "1"));
+  EXPECT_FALSE(p.WriteString("S", " #K", "1"));
+  EXPECT_TRUE(p.WriteString("S", "K;", "1"));
+  EXPECT_EQ(p.GetString("S", "K;", ""), "1");
+  EXPECT_EQ(p.Keys("S"), std::vector<std::string>{"K;"});
+}
+
+TEST(Profile, DeletionTakesEveryCopy) {
+  TempDir dir;
+  const std::string path = dir.WriteFile("a.ini", "[A]\nk=1\nK=2\nj=0\n[B]\nx=y\n[a]\nk=3\n");
+  Profile p(path);
+  EXPECT_TRUE(p.DeleteKey("a", "k"));
+  EXPECT_EQ(p.GetString("A", "k", "none"), "none");
+  EXPECT_EQ(p.GetString("A", "j", "none"), "0");
+  EXPECT_TRUE(p.DeleteSection("A"));
+  EXPECT_EQ(p.Sections(), std::vector<std::string>{"B"});
+  EXPECT_EQ(p.GetString("a", "k", "none"), "none");
+  EXPECT_EQ(ReadFile(path), "[B]\nx=y\n");
+}
+
 TEST(Profile, SettingsFolders) {
   TempDir dir;
   {

@@ -209,7 +209,7 @@ bool ParseMediumFile(const std::string& text, MediumInfo* info, std::string* err
           !Take(f, "pregap", &t.pregapStart, kMinLba, kMaxLba) ||
           !Take(f, "start", &t.start, kMinLba, kMaxLba) ||
           !Take(f, "datastart", &t.dataStart, kMinLba, kMaxLba) ||
-          !Take(f, "length", &t.length, 0, kMaxLba) || !Take(f, "runout", &t.runOut, 0, 1000) ||
+          !Take(f, "length", &t.length, 0, kMaxLba) || !Take(f, "runout", &t.runOut, 0, kMaxLba) ||
           !Take(f, "reserved", &t.reserved, 0, kMaxLba) || !TakeBool(f, "closed", &t.closed) ||
           !TakeBool(f, "copy", &t.copyPermitted) || !TakeBool(f, "emphasis", &t.preEmphasis) ||
           !TakeBool(f, "four", &t.fourChannel) || !TakeBool(f, "incremental", &t.incremental))
