@@ -52,8 +52,8 @@ struct SgDevice {
   std::uint8_t target = 0;
   std::uint8_t lun = 0;
   std::uint8_t type = 0;
-  std::string path;       // the node requests go to (/dev/sg3, or /dev/sr0 without one)
-  std::string blockPath;  // the drive's block node (/dev/sr0), empty when unknown
+  std::string path{};       // the node requests go to (/dev/sg3, or /dev/sr0 without one)
+  std::string blockPath{};  // the drive's block node (/dev/sr0), empty when unknown
   std::uint32_t maxTransfer = 0;
   bool claimed = false;
 };

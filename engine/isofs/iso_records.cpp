@@ -2,6 +2,8 @@
 #include "isofs/iso_records.h"
 
 #include <algorithm>
+#include <cstring>
+#include <ctime>
 
 #include "isofs/rock_ridge.h"
 #include "isofs/vfs_text.h"
@@ -120,6 +122,22 @@ std::uint32_t RecordedSize(const CVfsNode* node, bool jolietCopy) {
   const auto* dir = static_cast<const CVfsDirNode*>(node);
   const std::uint32_t medium = jolietCopy ? dir->dwMediumJolietSize : dir->dwMediumSize;
   return medium != 0 ? medium : dir->dwSize;
+}
+
+void PutRecordTime(std::uint8_t* p, std::int32_t seconds) {
+  std::time_t t = seconds;
+  std::tm tm{};
+  if (gmtime_r(&t, &tm) == nullptr || tm.tm_year < 0 || tm.tm_year > 255) {
+    std::memset(p, 0, 7);
+    return;
+  }
+  p[0] = static_cast<std::uint8_t>(tm.tm_year);
+  p[1] = static_cast<std::uint8_t>(tm.tm_mon + 1);
+  p[2] = static_cast<std::uint8_t>(tm.tm_mday);
+  p[3] = static_cast<std::uint8_t>(tm.tm_hour);
+  p[4] = static_cast<std::uint8_t>(tm.tm_min);
+  p[5] = static_cast<std::uint8_t>(tm.tm_sec);
+  p[6] = 0;
 }
 
 }  // namespace isofs

@@ -60,4 +60,9 @@ inline std::uint32_t PathRecordLength(std::size_t n) {
   return static_cast<std::uint32_t>(8 + n + (n & 1));
 }
 
+// Writes the 7-byte recording date and time of a directory record (also Rock Ridge's short
+// time form): UTC calendar time with offset 0, the same moment for every reader in every time
+// zone; zeros for a moment the form cannot hold.
+void PutRecordTime(std::uint8_t* p, std::int32_t seconds);
+
 }  // namespace isofs

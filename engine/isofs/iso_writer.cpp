@@ -22,6 +22,7 @@
 
 using isofs::BlocksOf;
 using isofs::kBlock;
+using isofs::PutRecordTime;
 
 namespace {
 
@@ -48,24 +49,6 @@ void Put16BE(std::uint8_t* p, std::uint16_t v) {
 void PutBoth32(std::uint8_t* p, std::uint32_t v) {
   Put32LE(p, v);
   Put32BE(p + 4, v);
-}
-
-// Recording date and time of a directory record: UTC calendar time with offset 0, the same
-// moment for every reader in every time zone.
-void PutRecordTime(std::uint8_t* p, std::int32_t seconds) {
-  std::time_t t = seconds;
-  std::tm tm{};
-  if (gmtime_r(&t, &tm) == nullptr || tm.tm_year < 0 || tm.tm_year > 255) {
-    std::memset(p, 0, 7);
-    return;
-  }
-  p[0] = static_cast<std::uint8_t>(tm.tm_year);
-  p[1] = static_cast<std::uint8_t>(tm.tm_mon + 1);
-  p[2] = static_cast<std::uint8_t>(tm.tm_mday);
-  p[3] = static_cast<std::uint8_t>(tm.tm_hour);
-  p[4] = static_cast<std::uint8_t>(tm.tm_min);
-  p[5] = static_cast<std::uint8_t>(tm.tm_sec);
-  p[6] = 0;
 }
 
 // One directory record. In the index image the last four bytes of a named record hold the
@@ -107,7 +90,7 @@ void PutDescriptorDate(char* field, std::int32_t seconds) {
   std::time_t t = seconds;
   std::tm tm{};
   gmtime_r(&t, &tm);
-  char text[32];
+  char text[64];
   std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d00", tm.tm_year + 1900, tm.tm_mon + 1,
                 tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
   std::memcpy(field, text, 16);

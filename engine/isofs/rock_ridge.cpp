@@ -49,7 +49,7 @@ struct Entry {
   std::uint32_t length;
   std::uint32_t nameOffset = 0;  // NM: the piece of the name it holds
   bool more = false;             // NM, SL: another entry continues this one
-  std::string components;        // SL: its component records
+  std::string components{};      // SL: its component records
 };
 
 // The component records of a link target: root, current and parent folder by their flags,
@@ -174,23 +174,6 @@ void PutBoth32(std::uint8_t* p, std::uint32_t v) {
     p[i] = static_cast<std::uint8_t>(v >> (8 * i));
     p[7 - i] = static_cast<std::uint8_t>(v >> (8 * i));
   }
-}
-
-// Seven-byte recording time in UTC, as the directory records have it.
-void PutShortTime(std::uint8_t* p, std::int32_t seconds) {
-  std::time_t t = seconds;
-  std::tm tm{};
-  if (gmtime_r(&t, &tm) == nullptr || tm.tm_year < 0 || tm.tm_year > 255) {
-    std::memset(p, 0, 7);
-    return;
-  }
-  p[0] = static_cast<std::uint8_t>(tm.tm_year);
-  p[1] = static_cast<std::uint8_t>(tm.tm_mon + 1);
-  p[2] = static_cast<std::uint8_t>(tm.tm_mday);
-  p[3] = static_cast<std::uint8_t>(tm.tm_hour);
-  p[4] = static_cast<std::uint8_t>(tm.tm_min);
-  p[5] = static_cast<std::uint8_t>(tm.tm_sec);
-  p[6] = 0;
 }
 
 void PutHeader(std::uint8_t* p, const char* signature, std::uint32_t length) {
@@ -339,9 +322,9 @@ std::uint32_t RockRidgeWriter::Fill(std::uint8_t* rec, std::uint32_t base, const
       case EntryType::TF:
         PutHeader(out, "TF", e.length);
         out[4] = 0x0E;  // modify, access, attributes; seven-byte form
-        PutShortTime(out + 5, a.modified);
-        PutShortTime(out + 12, a.accessed);
-        PutShortTime(out + 19, a.changed);
+        PutRecordTime(out + 5, a.modified);
+        PutRecordTime(out + 12, a.accessed);
+        PutRecordTime(out + 19, a.changed);
         break;
       case EntryType::NM:
         PutHeader(out, "NM", e.length);

@@ -22,8 +22,7 @@ std::uint32_t Get32(const std::uint8_t* p) {
 }  // namespace
 
 std::vector<std::uint8_t> EncodeExtensionArea(const std::vector<ExtensionRecord>& records) {
-  std::vector<std::uint8_t> out(kMagic, kMagic + 4);
-  out.insert(out.end(), {1, 0, 0, 0});
+  std::vector<std::uint8_t> out = {kMagic[0], kMagic[1], kMagic[2], kMagic[3], 1, 0, 0, 0};
   for (const ExtensionRecord& r : records) {
     out.push_back(static_cast<std::uint8_t>(r.tag));
     out.push_back(static_cast<std::uint8_t>(r.tag >> 8));

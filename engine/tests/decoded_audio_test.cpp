@@ -98,8 +98,9 @@ TEST_P(DecodedTrack, RecordedAsSoxConvertsIt) {
     make.push_back(arg);
   const dwtesting::CommandResult made = RunCommand(make);
   ASSERT_EQ(made.exitCode, 0) << made.err;
-  if (c.sndfileFormat != 0)
+  if (c.sndfileFormat != 0) {
     ASSERT_TRUE(Encode(dir_.Path("plain.wav"), path, c.sndfileFormat)) << sf_strerror(nullptr);
+  }
 
   // The judge: sox's conversion to CD audio (lossy files: of the signal before encoding).
   const std::string judged = c.sndfileFormat != 0 ? dir_.Path("plain.wav") : path;
