@@ -33,8 +33,10 @@ void TypeAndAdd(const std::string& path, std::uint64_t fileSize) {
   _zezTrackProp_t added{};
   added.lpszSource = back;
   if (zezGetTrackProp(0, &added, sizeof back) != 0) std::abort();
-  // The track holds at most the file's bytes, in whole blocks rounded up.
-  if (added.dwLength > (fileSize + kBlock - 1) / kBlock) std::abort();
+  // A CD-audio WAV track holds at most the file's bytes, in whole blocks rounded up; a decoded
+  // one is as long as its sound at 44.1 kHz, which a low rate makes longer than its bytes.
+  if (added.eSource != TS_DECODED && added.dwLength > (fileSize + kBlock - 1) / kBlock)
+    std::abort();
 }
 
 void Press(const std::uint8_t* data, std::size_t size) {
