@@ -4,10 +4,12 @@
 
 #include <sndfile.h>
 #include <soxr.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -66,6 +68,39 @@ void PutSamples(const std::int16_t* samples, std::size_t count, std::uint8_t* ou
     out[2 * i] = static_cast<std::uint8_t>(v);
     out[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
   }
+}
+
+// The decoding library loops for ever on a RIFF file whose LIST chunk holds an entry longer
+// than the LIST itself (89 bytes are enough), so such a file is refused before it sees it.
+bool RiffListsAreWhole(int fd) {
+  std::uint8_t head[12];
+  if (::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head)) return true;
+  if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) return true;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+  auto le32 = [](const std::uint8_t* p) {
+    return static_cast<std::uint64_t>(p[0]) | (static_cast<std::uint64_t>(p[1]) << 8) |
+           (static_cast<std::uint64_t>(p[2]) << 16) | (static_cast<std::uint64_t>(p[3]) << 24);
+  };
+  std::uint64_t pos = sizeof head;
+  for (int chunks = 0; chunks < 4096 && pos + 8 <= size; ++chunks) {
+    std::uint8_t chunk[8];
+    if (::pread(fd, chunk, sizeof chunk, static_cast<off_t>(pos)) != 8) return false;
+    const std::uint64_t length = le32(chunk + 4);
+    if (std::memcmp(chunk, "LIST", 4) == 0) {
+      const std::uint64_t end = std::min(pos + 8 + length, size);
+      for (std::uint64_t entry = pos + 12; entry + 8 <= end;) {
+        std::uint8_t sub[8];
+        if (::pread(fd, sub, sizeof sub, static_cast<off_t>(entry)) != 8) return false;
+        const std::uint64_t subLength = le32(sub + 4);
+        if (entry + 8 + subLength > end) return false;
+        entry += 8 + subLength + (subLength & 1);
+      }
+    }
+    pos += 8 + length + (length & 1);
+  }
+  return true;
 }
 
 }  // namespace
@@ -188,11 +223,26 @@ std::unique_ptr<DecodedAudio> DecodedAudio::OpenFd(int fd, std::string* error) {
     if (error != nullptr) *error = "the file cannot be read from its start";
     return nullptr;
   }
+  if (!RiffListsAreWhole(fd)) {
+    if (error != nullptr) *error = "the file's LIST chunk is damaged";
+    return nullptr;
+  }
   SF_INFO info{};
   return Adopt(sf_open_fd(fd, SFM_READ, &info, 0), error);
 }
 
 std::unique_ptr<DecodedAudio> DecodedAudio::Open(const std::string& path, std::string* error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (error != nullptr) *error = std::strerror(errno);
+    return nullptr;
+  }
+  const bool whole = RiffListsAreWhole(fd);
+  ::close(fd);
+  if (!whole) {
+    if (error != nullptr) *error = "the file's LIST chunk is damaged";
+    return nullptr;
+  }
   SF_INFO info{};
   return Adopt(sf_open(path.c_str(), SFM_READ, &info), error);
 }

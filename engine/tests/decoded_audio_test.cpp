@@ -168,6 +168,22 @@ TEST_F(DecodedLayout, WavKinds) {
   EXPECT_EQ(zezGetTrackType(notFlac.data(), &source, nullptr, nullptr), ZEZ_EXT_WAV_ONLY);
 }
 
+// A WAV whose LIST chunk holds an entry longer than itself is refused, not handed to the
+// decoding library (which never returned from such a file).
+TEST_F(DecodedLayout, WavWithAnOverlongListEntryIsRefused) {
+  const unsigned char bytes[] = {
+      'R',  'I',  'F',  'F',  0xD2, 0x03, 0,    0,    'W',  'A',  'V',  'E',  'f',  'm',  't',
+      ' ',  0x10, 0,    0,    0,    0x01, 0,    0x02, 0,    0x10, 0x44, 0,    0,    0x02, 0xB1,
+      0xAC, 0,    0x04, 0,    0x10, 0,    'L',  'I',  'S',  'T',  0x16, 0,    0,    0,    'I',
+      'N',  'F',  'O',  'I',  'N',  'A',  0xDA, 0xF8, 0xFF, 0xFF, 0xFF, 'D',  'i',  's',  'c',
+      'w',  'r',  'h',  'i',  't',  'J',  'U',  'N',  'K',  'g',  'd',  'a',  't',  'a',  0x90,
+      0x01, 0,    0x35, 0xCC, 0x10, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0xF9};
+  std::string path = dir_.WriteFile("list.wav", std::string(bytes, bytes + sizeof bytes));
+  ASSERT_EQ(zezNew(DM_AUDIO, 0), 0);
+  eTrackSource source = TS_TREE;
+  EXPECT_EQ(zezGetTrackType(path.data(), &source, nullptr, nullptr), ZEZ_WAV_NOT_CD_AUDIO);
+}
+
 // The index file keeps a decoded track as kind 7 with its record; kind 7 without the record
 // (or in an earlier reader, which knows kinds up to 6) is refused, never misread.
 TEST_F(DecodedLayout, IndexFileKeepsDecodedTrack) {
