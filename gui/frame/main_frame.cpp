@@ -485,7 +485,8 @@ void CMainFrame::FinishBackgroundOperation() {
 bool CMainFrame::OnCommand(int id) {
   // A recording ejects the disc: the disc commands close the tray first, as dwcli does (a
   // drive that cannot load its tray refuses, and the command then finds what it finds).
-  if (id == ID_READ_CDR || id == ID_WRITE_CDR || id == ID_CLOSE_CDR || id == ID_TARGET_SIZE)
+  if (id == ID_READ_CDR || id == ID_WRITE_CDR || id == ID_CLOSE_CDR || id == ID_BLANK_CDRW ||
+      id == ID_TARGET_SIZE)
     cdrLoadDisc(0);
   switch (id) {
     case ID_TARGET_SIZE:

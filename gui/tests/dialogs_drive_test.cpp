@@ -345,6 +345,17 @@ void DriveDialogsTest::trayCommands() {
   frame->RouteCommand(dwgui::ID_CLOSE_CDR);
   QVERIFY(p.host->AllAnswered());
   QCOMPARE(status, QStringLiteral("CD-R Drive is Ready"));
+  dwemu::EjectMedium(*dialogtest::Recorder());
+  status.clear();
+  p.host->Expect(QStringLiteral("blankCdrwDialog"), [&status](QDialog& dialog) {
+    auto& blank = static_cast<CCloseCdrDlg&>(dialog);
+    blank.OnInitDialog();
+    status = blank.Status();
+    return int(QDialog::Rejected);
+  });
+  frame->RouteCommand(dwgui::ID_BLANK_CDRW);
+  QVERIFY(p.host->AllAnswered());
+  QCOMPARE(status, QStringLiteral("CD-R Drive is Ready"));
 }
 
 void DriveDialogsTest::closeCdrCentredOnOwner() {
