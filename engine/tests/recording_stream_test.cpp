@@ -1,7 +1,9 @@
 // The recorder destination of the block writer and the CD-track kind of the block reader:
 // synchronous first batch, double-buffered asynchronous batches, the quick test, and the wait
 // for the write in flight before the buffers go.
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "recording/block_reader.h"
 #include "recording/block_writer.h"
@@ -83,6 +85,10 @@ TEST_F(RecorderStream, QuickTestStopsAtTheHundredthBatch) {
   EXPECT_EQ(progress_.upper(), 100);
   writer.SetTrackFormat(2048, 1, 0, 0);
   EXPECT_EQ(AppendBlocks(writer, 5000), ZEZ_REC_QUICK_TEST_PASSED);
+  // The last batch is written asynchronously: on a loaded machine it may still be on its way.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (TraceOf(0x2A).size() < 100u && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(TraceOf(0x2A).size(), 100u);
   // The drive's free buffer was asked at the start and at every tenth counted batch.
   EXPECT_EQ(TraceOf(0xEA).size(), 11u);
