@@ -66,8 +66,11 @@ void BuildBootRecord(std::uint8_t* block, std::uint32_t catalog) {
   block[0] = 0;
   std::memcpy(block + 1, "CD001", 5);
   block[6] = 1;
-  static const char kSystem[] = "EL TORITO SPECIFICATION";
-  std::memcpy(block + 7, kSystem, sizeof kSystem - 1);
+  // The boot system identifier readers compare, byte for byte (23 ASCII bytes, zero-padded).
+  static constexpr std::uint8_t kSystem[] = {0x45, 0x4C, 0x20, 0x54, 0x4F, 0x52, 0x49, 0x54,
+                                             0x4F, 0x20, 0x53, 0x50, 0x45, 0x43, 0x49, 0x46,
+                                             0x49, 0x43, 0x41, 0x54, 0x49, 0x4F, 0x4E};
+  std::memcpy(block + 7, kSystem, sizeof kSystem);
   Put32(block + 0x47, catalog);
 }
 

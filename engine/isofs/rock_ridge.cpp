@@ -33,8 +33,7 @@ constexpr std::string_view kErId = "IEEE_P1282";
 constexpr std::string_view kErDescriptor =
     "THE IEEE P1282 PROTOCOL PROVIDES SUPPORT FOR POSIX FILE SYSTEM SEMANTICS";
 constexpr std::string_view kErSource =
-    "PLEASE CONTACT THE IEEE STANDARDS DEPARTMENT, PISCATAWAY, NJ, USA FOR THE P1282 "
-    "SPECIFICATION";
+    "PLEASE CONTACT THE IEEE STANDARDS DEPARTMENT, PISCATAWAY, NJ, USA FOR THE P1282 DOCUMENT";
 constexpr std::uint32_t kErLength =
     static_cast<std::uint32_t>(8 + kErId.size() + kErDescriptor.size() + kErSource.size());
 
