@@ -5,13 +5,11 @@
 // that many bytes of data to the device.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "dwemu/device.h"
 #include "dwemu/media.h"
+#include "cdb_script.h"
 #include "memory_media.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -32,36 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   spec.bufferBlocks = 16;
   auto device = dwemu::OpenDevice(spec);
 
-  std::size_t at = 1;
-  for (int commands = 0; commands < 64 && at < size; ++commands) {
-    const std::uint8_t head = bytes[at++];
-    const std::size_t cdbLength = 6 + (head & 0x0F) % 11;
-    const bool toTarget = head & 0x80;
-    if (at + cdbLength + 2 > size) break;
-    std::vector<std::uint8_t> cdb(bytes + at, bytes + at + cdbLength);
-    at += cdbLength;
-    const std::size_t dataLength =
-        (std::size_t{bytes[at]} << 8 | bytes[at + 1]) * (toTarget ? 1 : 4);
-    at += 2;
-    // An exactly sized heap block, so the address sanitizer sees any transfer past it; data
-    // from the target is not cleared first (the device writes it).
-    std::unique_ptr<std::uint8_t[]> buffer(dataLength ? new std::uint8_t[dataLength] : nullptr);
-    if (toTarget) {
-      const std::size_t n = std::min(dataLength, size - at);
-      std::copy(bytes + at, bytes + at + n, buffer.get());
-      std::fill(buffer.get() + n, buffer.get() + dataLength, 0);
-      at += n;
-    }
-    dwemu::ScsiCommand command;
-    command.cdb = cdb.data();
-    command.cdbLength = cdb.size();
-    command.data = buffer.get();
-    command.dataLength = dataLength;
-    command.direction = toTarget ? dwemu::Direction::ToTarget : dwemu::Direction::FromTarget;
-    const dwemu::ScsiResult result = device->Execute(command);
-    if (result.transferred > command.dataLength) std::abort();
-    if (result.targetStatus == dwemu::kStatusCheckCondition && result.sense.size() < 14)
-      std::abort();
-  }
+  fuzz_support::RunCdbScript(
+      *device, bytes, size, 1,
+      {/*reversedBuffers=*/false, /*noDataIsNone=*/false, /*leastSense=*/14});
   return 0;
 }
