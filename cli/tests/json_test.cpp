@@ -56,13 +56,27 @@ TEST_F(JsonTest, InfoOfAPressedMixedDisc) {
   auto info = Drive({"info", "--json"});
   ASSERT_EQ(info.exitCode, 0) << Describe(info);
   // The table of contents puts the audio track's two-second pre-gap into track 1.
-  EXPECT_EQ(Values(info.out, {"schema_version", "command", "disc.kind", "disc.track_count",
-                              "disc.session_count", "disc.appendable", "disc.used_blocks",
-                              "tracks.0.number", "tracks.0.mode", "tracks.0.audio",
-                              "tracks.0.start", "tracks.0.length", "tracks.0.control",
-                              "tracks.1.number", "tracks.1.mode", "tracks.1.audio",
-                              "tracks.1.start", "tracks.1.length", "tracks.1.control",
-                              "tracks.1.copy_permitted", "sessions.0.track_count"}),
+  EXPECT_EQ(Values(info.out, {"schema_version",
+                              "command",
+                              "disc.kind",
+                              "disc.track_count",
+                              "disc.session_count",
+                              "disc.appendable",
+                              "disc.used_blocks",
+                              "tracks.0.number",
+                              "tracks.0.mode",
+                              "tracks.0.audio",
+                              "tracks.0.start",
+                              "tracks.0.length",
+                              "tracks.0.control",
+                              "tracks.1.number",
+                              "tracks.1.mode",
+                              "tracks.1.audio",
+                              "tracks.1.start",
+                              "tracks.1.length",
+                              "tracks.1.control",
+                              "tracks.1.copy_permitted",
+                              "sessions.0.track_count"}),
             "schema_version=1\ncommand=\"info\"\ndisc.kind=\"Mixed-Mode\"\n"
             "disc.track_count=2\ndisc.session_count=1\ndisc.appendable=false\n"
             "disc.used_blocks=1940\n"
@@ -107,8 +121,8 @@ TEST_F(JsonTest, BurnInfoAndLsOfARecordedAudioDisc) {
   auto ls = Cli({"ls", "a.cdx", "--json"});
   ASSERT_EQ(ls.exitCode, 0) << Describe(ls);
   EXPECT_EQ(Values(ls.out, {"tracks.0.name", "tracks.0.length", "tracks.1.source"}),
-            "tracks.0.name=\"one.wav\"\ntracks.0.length=300\ntracks.1.source=\"" +
-                P("w/two.wav") + "\"\n");
+            "tracks.0.name=\"one.wav\"\ntracks.0.length=300\ntracks.1.source=\"" + P("w/two.wav") +
+                "\"\n");
 
   auto burn = Drive({"burn", "a.cdx", "--copy-permitted", "--json"});
   ASSERT_EQ(burn.exitCode, 0) << Describe(burn);
@@ -116,9 +130,8 @@ TEST_F(JsonTest, BurnInfoAndLsOfARecordedAudioDisc) {
             "command=\"burn\"\nresult.ok=true\nresult.text=\"Completed Successfully\"\n");
   auto info = Drive({"info", "--json"});
   ASSERT_EQ(info.exitCode, 0) << Describe(info);
-  EXPECT_EQ(Values(info.out, {"disc.kind", "disc.track_count", "tracks.0.length",
-                              "tracks.1.start", "tracks.1.length", "tracks.1.copy_permitted",
-                              "tracks.1.control"}),
+  EXPECT_EQ(Values(info.out, {"disc.kind", "disc.track_count", "tracks.0.length", "tracks.1.start",
+                              "tracks.1.length", "tracks.1.copy_permitted", "tracks.1.control"}),
             "disc.kind=\"CD-Digital Audio\"\ndisc.track_count=2\ntracks.0.length=300\n"
             "tracks.1.start=300\ntracks.1.length=450\ntracks.1.copy_permitted=true\n"
             "tracks.1.control=2\n");
@@ -130,10 +143,11 @@ TEST_F(JsonTest, AFolderListingHasLocalDates) {
   ASSERT_EQ(Cli({"add", "d.cdx", P("src")}).exitCode, 0);
   auto ls = Cli({"ls", "d.cdx", "/src", "--json"}, {"TZ=UTC-2"});
   ASSERT_EQ(ls.exitCode, 0) << Describe(ls);
-  const std::string values = Values(ls.out, {"path", "entries.0.name", "entries.0.size",
-                                             "entries.0.type", "entries.0.date"});
-  EXPECT_TRUE(Has(values, "path=\"\\\\src\"\nentries.0.name=\"a.txt\"\nentries.0.size=3\n"
-                          "entries.0.type=\"file\"\n"))
+  const std::string values = Values(
+      ls.out, {"path", "entries.0.name", "entries.0.size", "entries.0.type", "entries.0.date"});
+  EXPECT_TRUE(Has(values,
+                  "path=\"\\\\src\"\nentries.0.name=\"a.txt\"\nentries.0.size=3\n"
+                  "entries.0.type=\"file\"\n"))
       << values;
   EXPECT_TRUE(Has(values, "+02:00\"")) << values;
   // The text form: YYYY-MM-DD HH:MM.
