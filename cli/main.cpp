@@ -1,6 +1,8 @@
 // dwcli: the command-line front end of Discwright. It composes layouts, writes images, records
 // and reads discs through the same engine and drive layer as the GUI.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -174,7 +176,13 @@ int Run(std::vector<std::string> args) {
   InstallInterruptHandling();
   try {
     ParsedArgs parsed = ParseArgs(args, command->options);
-    const int status = Outcome(command->run(context, parsed), *context.ui);
+    int status = Outcome(command->run(context, parsed), *context.ui);
+    // Results that never reached their reader: not a success.
+    if (status == kExitOk && Console::Get().outputFailed()) {
+      std::fprintf(stderr, "dwcli: standard output: %s\n",
+                   std::strerror(Console::Get().outputError()));
+      status = kExitFailure;
+    }
     // A script that asked for JSON gets a document on every outcome.
     if (parsed.Has("--json") && status != kExitOk && !JsonPrinted()) {
       Json document = JsonDocument(command->name);
