@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "app/command.h"
 #include "app/disc_reader.h"
 #include "app/texts.h"
 #include "dwbridge/hosting.h"
+#include "dwemu/media.h"
 
 namespace dwcli {
 namespace {
@@ -31,26 +31,7 @@ std::string EmulatedDriveProblem(const std::string& dir) {
   if (!HoldsEmulatedDrive(dir))
     return dir + ": no emulated drive in this folder (make one with: dwcli virtual create " + dir +
            ")";
-  // The state file always holds the medium and the tray; a file without them was damaged.
-  const std::string state = dir + "/drive.txt";
-  std::ifstream in(state);
-  std::string line, medium;
-  bool hasMedium = false, hasTray = false;
-  while (std::getline(in, line)) {
-    if (line.rfind("medium=", 0) == 0) {
-      hasMedium = true;
-      medium = line.substr(7);
-    }
-    hasTray = hasTray || line.rfind("tray=", 0) == 0;
-  }
-  if (!hasMedium || !hasTray) return state + ": the drive's state file is damaged";
-  if (!medium.empty() && medium != ".") {
-    const std::string path = medium[0] == '/' ? medium : dir + "/" + medium;
-    std::error_code ec;
-    if (!std::filesystem::exists(path + "/medium.txt", ec))
-      return path + ": the medium in the drive is missing or damaged";
-  }
-  return {};
+  return dwemu::DriveFolderProblem(dir);
 }
 
 void UseVirtualRecorderIfAsked(const GlobalOptions& global) {

@@ -65,9 +65,10 @@ TEST_F(StandardOutputTest, CopySendsTheTrackInItsOwnForm) {
   EXPECT_TRUE(Has(piped.err, "Completed Successfully: -")) << Describe(piped);
   EXPECT_EQ(dwtesting::ReadFile(P("piped.iso")), dwtesting::ReadFile(P("file.iso")));
   EXPECT_TRUE(TmpIsEmpty());
-  auto closed = Shell("\"$DWCLI\" --virtual drive copy 1 -o - | head -c 10 >/dev/null; "
-                      "exit ${PIPESTATUS[0]}",
-                      Tmp());
+  auto closed = Shell(
+      "\"$DWCLI\" --virtual drive copy 1 -o - | head -c 10 >/dev/null; "
+      "exit ${PIPESTATUS[0]}",
+      Tmp());
   EXPECT_EQ(closed.exitCode, 1) << Describe(closed);
   EXPECT_FALSE(Has(closed.err, "Completed Successfully")) << Describe(closed);
   EXPECT_TRUE(TmpIsEmpty());

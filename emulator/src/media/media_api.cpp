@@ -272,6 +272,10 @@ bool LoadInto(const std::string& driveDir, std::string* error) {
   return device && LoadMedium(*device, error);
 }
 
+std::string DriveFolderProblem(const std::string& driveDir) {
+  return detail::DriveFolder(driveDir).Problem();
+}
+
 bool GetDriveStatus(const std::string& driveDir, DriveStatus* status, std::string* error) {
   auto device = OpenFolder(driveDir, error);
   if (!device) return false;
