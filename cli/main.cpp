@@ -106,12 +106,20 @@ int RunCddaCommand(Context& context, std::vector<std::string>& args) {
 
 // The exit status of a command that ran: a SIGTERM or SIGHUP, a question left unanswered and
 // entries lost on opening a layout outweigh what the command itself reported.
-int Outcome(int status, const TerminalUiHost& ui) {
+int Outcome(int status, TerminalUiHost& ui) {
   if (const int signal = TerminatingSignal()) return 128 + signal;
   if (!ui.unansweredQuestion().empty()) {
     std::fprintf(stderr, "dwcli: needs an answer: run again with --yes or --no\n  %s\n",
                  ui.unansweredQuestion().c_str());
     return kExitNeedsAnswer;
+  }
+  // Entries an answer left out that the command did not list itself (a name skipped or renamed
+  // by mkdir or rename).
+  if (const std::vector<std::string> skips = ui.TakeSkipped();
+      !skips.empty() && status == kExitOk) {
+    std::fprintf(stderr, "skipped %zu:\n", skips.size());
+    for (const std::string& line : skips) std::fprintf(stderr, "  %s\n", line.c_str());
+    return kExitSkipped;
   }
   if (status == kExitOk && EntriesLostOnOpen() > 0 && !ForceGiven()) {
     std::fprintf(stderr, "dwcli: %d entries of the layout were left out when it was opened\n",
@@ -138,6 +146,7 @@ int Run(std::vector<std::string> args) {
     return context.global.help ? kExitOk : kExitUsage;
   }
   SetForceGiven(context.global.force);
+  SetStrictGiven(context.global.strict);
   // Opening a folder that holds no drive would make one there, with a blank disc.
   if (!context.global.help && !context.global.virtualDir.empty()) {
     const std::string problem = EmulatedDriveProblem(context.global.virtualDir);

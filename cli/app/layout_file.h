@@ -24,6 +24,8 @@ int EntriesLostOnOpen();
 // --force given: a layout that lost entries may be saved over, outputs may be replaced.
 void SetForceGiven(bool force);
 bool ForceGiven();
+// --strict: a layout from which an answer left entries out (or renamed one unseen) is not saved.
+void SetStrictGiven(bool strict);
 // 0 when `path` may be written: it does not exist, or --force was given and it is a regular
 // file. Else exit status 1 after the message.
 int RefuseExistingOutput(const std::string& path);

@@ -127,7 +127,7 @@ int RunAdd(Context& context, const ParsedArgs& args) {
                         std::to_string(drop.foldersAdded) + " folders added to " + target);
   }
   if (context.ui) {
-    const std::vector<std::string>& answered = context.ui->skippedByAnswer();
+    const std::vector<std::string> answered = context.ui->TakeSkipped();
     skips.insert(skips.end(), answered.begin(), answered.end());
   }
   if (!skips.empty()) {
