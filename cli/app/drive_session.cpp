@@ -10,6 +10,7 @@
 #include "app/texts.h"
 #include "dwbridge/hosting.h"
 #include "dwemu/media.h"
+#include "terminal/console.h"
 
 namespace dwcli {
 namespace {
@@ -126,15 +127,49 @@ std::string SelectLine(const _cdrDriveEntry_t& entry) {
   return line;
 }
 
+std::string DriveStateNote(const DriveSession& drive) {
+  const std::shared_ptr<dwemu::Device> device = drive.EmulatedDevice();
+  if (!device) return {};
+  const dwemu::DriveStatus status = dwemu::GetDriveStatus(*device);
+  if (!status.emulated) return {};
+  if (status.inUse) return "the drive is in use by another process";
+  if (!status.problem.empty()) return status.problem;
+  if (!status.hasMedium) return "the drive holds no disc";
+  return {};
+}
+
+void ShowDriveStateNote(const DriveSession& drive) {
+  const std::string note = DriveStateNote(drive);
+  // Not a failure of its own: the system's message and code stay the command's error.
+  if (!note.empty()) Console::Get().Line("dwcli: " + note);
+}
+
+namespace {
+bool InUseByAnotherProcess(const DriveSession& drive) {
+  const std::shared_ptr<dwemu::Device> device = drive.EmulatedDevice();
+  return device && dwemu::GetDriveStatus(*device).inUse;
+}
+}  // namespace
+
 int PrepareDrive(Context& context, DriveSession& drive, bool needReady) {
   std::string message;
   if (std::uint32_t result = drive.Open(context.global, &message))
     return Failure(message, static_cast<int>(result));
+  // Waiting for a drive that another process holds only ends in "Drive not ready" 16 seconds
+  // later.
+  if (InUseByAnotherProcess(drive)) {
+    Failure(text::kDriveNotReady, dwjobs::kDriveNotReady);
+    ShowDriveStateNote(drive);
+    return kExitFailure;
+  }
   drive.CloseTray();
   if (!needReady) return 0;
   std::string status;
-  if (int ready = CheckDrive(&status))
-    return Failure(status.empty() ? text::kDriveNotReady : status, ready);
+  if (int ready = CheckDrive(&status)) {
+    Failure(status.empty() ? text::kDriveNotReady : status, ready);
+    ShowDriveStateNote(drive);
+    return kExitFailure;
+  }
   return 0;
 }
 

@@ -138,6 +138,14 @@ std::string SpaceText(bool* full) {
   return texts.pane2;
 }
 
+std::string OverCapacityNote() {
+  const dwjobs::LayoutFacts facts = dwjobs::ReadLayoutFacts();
+  if (facts.used <= facts.capacity) return {};
+  return "the layout needs " + std::to_string(facts.used) + " blocks, the target CD-R holds " +
+         std::to_string(facts.capacity) + ": " + std::to_string(facts.used - facts.capacity) +
+         " too many";
+}
+
 std::string ModeLabel(unsigned mode) { return mode <= 4 ? text::kModeNames[mode] : "Unknown"; }
 
 std::string ModeAndBlockSize(unsigned mode, std::uint32_t blockSize) {

@@ -46,6 +46,10 @@ std::string FormatPosition(std::uint32_t position, bool withMegabytes, bool with
 // is free.
 std::string DiscKindText();
 std::string SpaceText(bool* full);
+// After "Space of CD-R medium is not enough" for a layout larger than its target: how much
+// larger ("the layout needs 1494 blocks, the target CD-R holds 1000: 494 too many"); empty when
+// it fits.
+std::string OverCapacityNote();
 
 // "Mode 1", "CDDA", ...; "Unknown" for other values.
 std::string ModeLabel(unsigned mode);

@@ -133,12 +133,28 @@ int RunBurn(Context& context, const ParsedArgs& args) {
   DriveSession drive;
   if (int failed = PrepareDrive(context, drive, false)) return failed;
   std::string ready;
-  CheckDrive(&ready);
+  const int readiness = CheckDrive(&ready);
   if (!ready.empty()) out.Line(ready);
+  // An empty drive: its "No CD inserted" is the answer (the medium check after it only said
+  // "CD-R General Error").
+  if (readiness == dwjobs::kNoMedium) {
+    Failure(ready, readiness);
+    ShowDriveStateNote(drive);
+    return kExitFailure;
+  }
 
   // Start: the medium must be a writable CD-R.
   std::string refusal;
-  if (int refused = dwjobs::CheckMediumForRecording(&refusal)) return Failure(refusal, refused);
+  if (int refused = dwjobs::CheckMediumForRecording(&refusal)) {
+    Failure(refusal, refused);
+    // The system says "No CD inserted" for any disc that is no CD-R.
+    if (refused == dwjobs::kNoMedium)
+      out.Line(
+          "dwcli: the disc in the drive is not a recordable CD-R (a pressed disc or a CD-ROM)");
+    else
+      ShowDriveStateNote(drive);
+    return kExitFailure;
+  }
 
   // A working directory too long for the buffer gives no path: then the image is built on the
   // fly, as the dialog does, instead of trying to open an empty file name.

@@ -61,7 +61,13 @@ int RunMkiso(Context& context, const ParsedArgs& args) {
     if (int refused = RefuseExistingOutput(output)) return refused;
   if (int failed = OpenLayoutFile(args.operands[0])) return failed;
   const int tree = TreeTrackIndex();
-  if (tree < 0 || zezGetTotalEntry() == 0) return Failure(text::kInvalidParameter, 1);
+  if (tree < 0 || zezGetTotalEntry() == 0) {
+    Failure(text::kInvalidParameter, 1);
+    Console::Get().Line(tree < 0 ? "dwcli: the layout has no data track of folders and files to "
+                                   "write as an image"
+                                 : "dwcli: the data track is empty: add files and folders first");
+    return kExitFailure;
+  }
 
   // Write ISO Image first verifies the sources and stops when one is missing.
   const int missing = VerifySources(false);

@@ -121,6 +121,7 @@ void ListTracks(bool json) {
     out.Out(space);
   }
   if (full) out.Line(std::string(text::kAppName) + ": " + text::kSpaceNotEnough);
+  if (const std::string over = OverCapacityNote(); !over.empty()) out.Line("dwcli: " + over);
   _zezSessionProp_t session{};
   zezGetSessionProp(0, &session);
   if (!json)
@@ -384,8 +385,11 @@ int RunTargetSize(Context& context, const ParsedArgs& args) {
   if (full)
     dwhost::MessageBox(text::kSpaceNotEnough, text::kAppName,
                        MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+  // Set as asked, as the dialog does; but "0 Blocks free" is no success when nothing fits.
+  const std::string over = OverCapacityNote();
   if (int failed = SaveLayoutFile(file)) return failed;
   Console::Get().Out(space);
+  if (!over.empty()) return Failure(over);
   return kExitOk;
 }
 

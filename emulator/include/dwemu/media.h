@@ -77,6 +77,9 @@ struct DriveStatus {
   bool removalPrevented = false;
   bool hasMedium = false;
   std::string mediumDir;
+  // The drive folder's state file damaged or the medium it names missing: the drive then holds
+  // no disc, and this says why. Empty when nothing is wrong.
+  std::string problem;
 };
 
 // ---- the live device ----
