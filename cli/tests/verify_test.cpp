@@ -232,6 +232,38 @@ TEST_F(VerifyTest, CompareFindsAChangeOnTheMediumOrInASource) {
   EXPECT_TRUE(Has(other.err, "track 1 is an audio track where the layout has data")) << other.err;
 }
 
+// A second session continues the first one's tree: only its new files and folders are
+// recorded, at the old disc's next address, and that is what is compared.
+TEST_F(VerifyTest, ASecondSessionIsComparedWithItsOwnLayout) {
+  MakeDrive(false);
+  const std::string first = P("one.cdx"), second = P("two.cdx");
+  DataLayout(first);
+  ASSERT_EQ(Drive({"burn", first, "--close", "session", "--verify"}).exitCode, 0);
+  ASSERT_EQ(Drive({"load-session", second}).exitCode, 0);
+  dir_.MakeFile("more/next.bin", 200 * 2048 + 5, 9);
+  ASSERT_EQ(Cli({"add", second, P("more")}).exitCode, 0);
+  auto burned = Cli({"--virtual", DrivePath(), "--yes", "burn", second, "--verify"});
+  ASSERT_EQ(burned.exitCode, 0) << Describe(burned);
+  EXPECT_TRUE(Has(burned.out, "Verified: 1 track, ")) << burned.out;
+  EXPECT_EQ(Drive({"compare", second}).exitCode, 0);
+  // The first layout is not what the last session holds: its volume descriptor already differs.
+  auto old = Drive({"compare", first});
+  EXPECT_EQ(old.exitCode, 1) << Describe(old);
+  EXPECT_TRUE(Has(old.err, "track 2 differs from its source at block 16 ")) << old.err;
+}
+
+// A block the drive cannot read ends the comparison with the drive's error and the block.
+TEST_F(VerifyTest, AnUnreadableBlockIsReported) {
+  MakeDrive(false);
+  DataLayout(P("v.cdx"));
+  ASSERT_EQ(Drive({"burn", P("v.cdx")}).exitCode, 0);
+  // The fifth read of 16 blocks: READ(6), medium error 3/11.
+  auto compared = Cli({"compare", P("v.cdx")}, {DevicesWith("fault = fail:08:5:3/11\n")});
+  EXPECT_EQ(compared.exitCode, 1) << Describe(compared);
+  EXPECT_TRUE(Has(compared.err, "Fail to read CD content: track 1 at block 64 (disc address 64)"))
+      << compared.err;
+}
+
 TEST_F(VerifyTest, AnAudioSampleChangedInTheSourceIsFound) {
   MakeDrive(true);
   const std::string layout = P("a.cdx");
@@ -287,8 +319,9 @@ TEST_F(VerifyTest, TheBootInformationTableIsAllowedAndNothingElse) {
     auto compared = Drive({"compare", layout});
     EXPECT_EQ(compared.exitCode, 1) << Describe(compared);
     const std::string at = std::to_string(block + offset / 2048);
-    EXPECT_TRUE(Has(compared.err, "track 1 differs from its source at block " + at + " (disc address " +
-                                      at + "), byte " + std::to_string(offset % 2048)))
+    EXPECT_TRUE(Has(compared.err, "track 1 differs from its source at block " + at +
+                                      " (disc address " + at + "), byte " +
+                                      std::to_string(offset % 2048)))
         << compared.err;
     FlipOnMedium(1, block * 2048ull + offset);
   }
@@ -313,10 +346,12 @@ TEST_F(VerifyTest, SigtermStopsACompareCleanly) {
   DataLayout(P("v.cdx"));
   ASSERT_EQ(Drive({"burn", P("v.cdx")}).exitCode, 0);
   PtySession pty;
-  const std::vector<std::string> env = {
-      "DWRIGHT_CONFIG_DIR=" + P("config"), "XDG_CONFIG_HOME=" + P("config"),
-      "XDG_DATA_HOME=" + P("data"),        "DWRIGHT_SG=off",
-      "DWRIGHT_CLOCK_SCALE=1",             DevicesWith("fault = slow:20\n")};
+  const std::vector<std::string> env = {"DWRIGHT_CONFIG_DIR=" + P("config"),
+                                        "XDG_CONFIG_HOME=" + P("config"),
+                                        "XDG_DATA_HOME=" + P("data"),
+                                        "DWRIGHT_SG=off",
+                                        "DWRIGHT_CLOCK_SCALE=1",
+                                        DevicesWith("fault = slow:20\n")};
   ASSERT_TRUE(pty.Start({DWCLI_PATH, "compare", P("v.cdx")}, env, dir_.path()));
   ASSERT_TRUE(pty.WaitFor("verifying [")) << pty.output();
   pty.Signal(SIGTERM);

@@ -114,7 +114,11 @@ class TrackComparison {
 
 CompareResult CompareDiscWithLayout(CProgressCtrl* progress) {
   CompareResult result;
-  const int count = zezGetTotalEntry();
+  // The layout's tracks: one session, indexed from 0.
+  std::vector<_zezTrackProp_t> props;
+  for (_zezTrackProp_t prop{}; zezGetTrackProp(static_cast<int>(props.size()), &prop, 0) == 0;)
+    props.push_back(prop);
+  const int count = static_cast<int>(props.size());
   result.layoutTracks = count;
   const DiscReport report = ReadDiscReport();
   const DiscSession* last = nullptr;
@@ -131,11 +135,7 @@ CompareResult CompareDiscWithLayout(CProgressCtrl* progress) {
   }
 
   std::uint64_t total = 0;
-  std::vector<_zezTrackProp_t> props(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    zezGetTrackProp(i, &props[static_cast<std::size_t>(i)], 0);
-    total += props[static_cast<std::size_t>(i)].dwLength;
-  }
+  for (const _zezTrackProp_t& prop : props) total += prop.dwLength;
   if (progress != nullptr) {
     progress->SetRange(0, static_cast<int>(std::min<std::uint64_t>(total, 0x7FFFFFFF)));
     progress->SetPos(0);
@@ -178,8 +178,8 @@ CompareResult CompareDiscWithLayout(CProgressCtrl* progress) {
 
 std::string CompareResultText(const CompareResult& r) {
   const std::string track = "track " + std::to_string(r.track);
-  const std::string where = " at block " + std::to_string(r.block) + " (disc address " +
-                            std::to_string(r.address) + ")";
+  const std::string where =
+      " at block " + std::to_string(r.block) + " (disc address " + std::to_string(r.address) + ")";
   switch (r.outcome) {
     case CompareResult::kEqual:
       return std::to_string(r.tracks) + (r.tracks == 1 ? " track, " : " tracks, ") +
@@ -194,7 +194,8 @@ std::string CompareResultText(const CompareResult& r) {
     case CompareResult::kKindDiffers:
       return track + " is an audio track where the layout has data, or the other way round";
     case CompareResult::kReadFailed:
-      if (r.result == ZEZ_COPY_READ_FORMAT_FAILED) return std::string(text::kFailSetReadPara) + ": " + track;
+      if (r.result == ZEZ_COPY_READ_FORMAT_FAILED)
+        return std::string(text::kFailSetReadPara) + ": " + track;
       return std::string(text::kFailReadCd) + ": " + track + where + CodeDetail(r.details);
     case CompareResult::kSourceFailed:
       return track + ": its source could not be read as recorded" + where;

@@ -22,8 +22,8 @@ const std::uint8_t* WithCorruptBlock(ActiveFaults& faults, std::uint64_t written
     if (due < written || due >= written + count) continue;
     active.done = true;
     if (copy.empty()) copy.assign(data, data + std::size_t{count} * blockSize);
-    const std::size_t at = static_cast<std::size_t>(due - written) * blockSize +
-                           active.fault.byteOffset % blockSize;
+    const std::size_t at =
+        static_cast<std::size_t>(due - written) * blockSize + active.fault.byteOffset % blockSize;
     copy[at] = static_cast<std::uint8_t>(~copy[at]);
   }
   return copy.empty() ? data : copy.data();

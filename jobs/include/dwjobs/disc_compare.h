@@ -27,13 +27,13 @@ struct CompareResult {
     kCancelled,     // stopped by the user (result 201 or 299)
   };
   Outcome outcome = kEqual;
-  int track = 0;             // the disc's track number
-  std::uint32_t block = 0;   // block of that track, counted from its start
-  std::uint32_t address = 0; // the block's address on the disc
-  std::uint32_t byte = 0;    // first differing byte in the block
-  int result = 0;            // the engine's or drive's result of a failure
-  std::uint32_t details = 0; // sense key << 8 | additional sense code of a failed read
-  int tracks = 0;            // tracks compared (kEqual), or tracks on the disc (kTracksDiffer)
+  int track = 0;              // the disc's track number
+  std::uint32_t block = 0;    // block of that track, counted from its start
+  std::uint32_t address = 0;  // the block's address on the disc
+  std::uint32_t byte = 0;     // first differing byte in the block
+  int result = 0;             // the engine's or drive's result of a failure
+  std::uint32_t details = 0;  // sense key << 8 | additional sense code of a failed read
+  int tracks = 0;             // tracks compared (kEqual), or tracks on the disc (kTracksDiffer)
   int layoutTracks = 0;
   std::uint64_t blocks = 0;  // blocks compared
 };
