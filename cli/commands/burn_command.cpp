@@ -204,8 +204,8 @@ std::vector<CommandInfo> BurnCommands() {
        RunBurn,
        "The disc is ejected when the recording ends; the next dwcli command that uses the disc\n"
        "closes the tray again. Ctrl-C is refused while the recorder writes.\n"
-       "With --verify the disc is read back first (as `dwcli compare` does); the first\n"
-       "difference is named by track and block, and the exit status is 1."}};
+       "With --verify the disc is read back after the recording, as `dwcli compare` reads it,\n"
+       "and ejected again; a difference is named by track and block, with exit status 1."}};
 }
 
 }  // namespace dwcli
