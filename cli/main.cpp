@@ -189,6 +189,7 @@ int Run(std::vector<std::string> args) {
   InstallInterruptHandling();
   try {
     ParsedArgs parsed = ParseArgs(args, command->options);
+    Console::Get().SetResultsOnStandardError(parsed.Has("--json"));
     int status = Outcome(command->run(context, parsed), *context.ui);
     // Results that never reached their reader: not a success.
     if (status == kExitOk && Console::Get().outputFailed()) {

@@ -30,8 +30,8 @@ bool JsonPrinted() { return printed; }
 void PrintJson(const Json& document) {
   printed = true;
   std::string text = document.Text();
-  text.pop_back();  // Out adds the line end
-  Console::Get().Out(text);
+  text.pop_back();  // Document adds the line end
+  Console::Get().Document(text);
 }
 
 void AddDiscReport(Json& document, const dwjobs::DiscReport& report) {
