@@ -91,9 +91,10 @@ TEST_F(JsonTest, InfoOfAPressedMixedDisc) {
   auto status = Drive({"virtual", "status", "--json"});
   ASSERT_EQ(status.exitCode, 0) << Describe(status);
   EXPECT_EQ(Values(status.out, {"command", "tray_open", "medium.kind", "medium.tracks.0.length",
-                                "medium.tracks.1.start"}),
+                                "medium.tracks.1.start", "medium.folder"}),
             "command=\"virtual status\"\ntray_open=false\nmedium.kind=\"pressed\"\n"
-            "medium.tracks.0.length=1640\nmedium.tracks.1.start=1790\n");
+            "medium.tracks.0.length=1640\nmedium.tracks.1.start=1790\nmedium.folder=\"" +
+                DrivePath() + "/pressed\"\n");
 
   auto drives = Drive({"drives", "--json"});
   ASSERT_EQ(drives.exitCode, 0) << Describe(drives);
