@@ -115,6 +115,8 @@ void ListTracks(bool json) {
     layout.Set("disc_type", DiscKindText());
     layout.Set("space", space);
     layout.Set("over_capacity", full);
+    // Sources missing when the file was opened: their entries are not listed (ls exits 4).
+    layout.Set("entries_lost_on_open", EntriesLostOnOpen());
     document.Set("layout", std::move(layout));
   } else {
     out.Out(DiscKindText());
