@@ -94,6 +94,7 @@ void LoadSession(CMainFrame& frame, int chosenTrack) {
   doc.ForgetPathName();
   doc.SetModifiedFlag(false);
   doc.UpdateAllViews(HINT_REBUILD);
+  doc.ResetHistory();
   const int treeTrack = frame.TreePane()->TreeTrackIndex();
   QtEdit status(frame.CreatePaneTextBox());
   const int result = vfsLoadTrack(treeTrack, static_cast<unsigned char>(chosenTrack), &status);
@@ -102,6 +103,7 @@ void LoadSession(CMainFrame& frame, int chosenTrack) {
     frame.TreePane()->BuildTree();
     frame.UpdateStatus();
     doc.SetModifiedFlag(true);
+    doc.ResetHistory();
   } else {
     const QString message = QString::fromStdString(dwjobs::LoadSessionFailureText(result));
     ShowMessage(message, Text(IDS_APP_NAME), MB_OK | MB_ICONSTOP);
