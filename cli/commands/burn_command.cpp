@@ -18,6 +18,7 @@
 #include "dwhost/ui.h"
 #include "dwjobs/recording_plan.h"
 #include "dwlayout.h"
+#include "output/json_documents.h"
 #include "terminal/console.h"
 #include "terminal/interrupt.h"
 #include "terminal/progress.h"
@@ -163,8 +164,14 @@ int RunBurn(Context& context, const ParsedArgs& args) {
     std::error_code ec;
     std::filesystem::remove(tempPath, ec);
   }
+  if (args.Has("--json")) {
+    Json document = JsonDocument("burn");
+    document.Set("layout", AbsolutePath(args.operands[0]));
+    document.Set("result", JobResult(result, statusText));
+    PrintJson(document);
+  }
   if (result != 0) return Failure(statusText, result);
-  out.Out(statusText);
+  if (!args.Has("--json")) out.Out(statusText);
   return kExitOk;
 }
 
@@ -175,7 +182,7 @@ std::vector<CommandInfo> BurnCommands() {
       {"burn",
        "FILE.cdx [--speed 1|2] [--dao|--tao] [--test quick|full] [--then-write]\n"
        "            [--close open|session|disc] [--copy-permitted] [--temp-image]\n"
-       "            [--volume-date DATE]",
+       "            [--volume-date DATE] [--json]",
        "record the layout on the CD-R in the recorder (Write CD-R)",
        {{"--speed", "1|2", "write speed (default: the speed of track 1)"},
         {"--dao", "", "disc-at-once (default for audio, mixed-mode and XA layouts)"},
@@ -186,7 +193,8 @@ std::vector<CommandInfo> BurnCommands() {
          "after writing: leave the session open, close the session, or close the disc"},
         {"--copy-permitted", "", "mark the tracks copy permitted"},
         {"--temp-image", "", "write the data track to a temporary image first"},
-        kVolumeDateOption},
+        kVolumeDateOption,
+        kJsonOption},
        RunBurn,
        "The disc is ejected when the recording ends; the next dwcli command that uses the disc\n"
        "closes the tray again. Ctrl-C is refused while the recorder writes."}};
