@@ -68,7 +68,10 @@ void WriteIsoImage(CMainFrame& frame, int treeTrack) {
   int result = 0;
   {
     WaitCursor wait;
-    QtProgressCtrl progress(frame.CreatePaneProgress(kIsoProgressRight));
+    QProgressBar* bar = frame.CreatePaneProgress(kIsoProgressRight);
+    QtProgressCtrl progress(bar, frame.PaneProgressFigures());
+    _zezTrackProp_t track{};
+    if (zezGetTrackProp(treeTrack, &track, 0) == 0) progress.SetWorkBlocks(track.dwLength, 2048);
     result = vfsWriteIso(treeTrack, path.toLocal8Bit().constData(), &progress, nullptr);
     frame.RemovePaneControl();
   }

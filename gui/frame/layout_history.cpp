@@ -46,8 +46,8 @@ void CLayoutHistory::Record() {
 int CLayoutHistory::Restore(int step) {
   const QString path = SnapshotPath();
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(steps_[static_cast<std::size_t>(step)]) != steps_[static_cast<std::size_t>(step)].size())
+  if (!file.open(QIODevice::WriteOnly) || file.write(steps_[static_cast<std::size_t>(step)]) !=
+                                              steps_[static_cast<std::size_t>(step)].size())
     return 9;
   file.close();
   const int result = zezOpen(path.toLocal8Bit().constData(), nullptr);

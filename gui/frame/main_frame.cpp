@@ -331,6 +331,15 @@ QProgressBar* CMainFrame::CreatePaneProgress(int width) {
   bar->setGeometry(0, 0, std::min(width, panes_[0]->width()), panes_[0]->height());
   bar->show();
   paneControl_ = bar;
+  // The figures that say how long, in the rest of the pane.
+  auto* figures = new QLabel(panes_[0]);
+  figures->setObjectName(QStringLiteral("paneProgressFigures"));
+  figures->setFont(panes_[0]->font());
+  figures->setGeometry(bar->geometry().right() + 6, 0,
+                       std::max(0, panes_[0]->width() - bar->geometry().right() - 6),
+                       panes_[0]->height());
+  figures->show();
+  paneFigures_ = figures;
   return bar;
 }
 
@@ -346,8 +355,11 @@ QLineEdit* CMainFrame::CreatePaneTextBox() {
   return box;
 }
 
+QLabel* CMainFrame::PaneProgressFigures() const { return paneFigures_.data(); }
+
 void CMainFrame::RemovePaneControl() {
   if (paneControl_) delete paneControl_.data();
+  if (paneFigures_) delete paneFigures_.data();
 }
 
 void CMainFrame::UpdateTitle(const QString& documentTitle) {

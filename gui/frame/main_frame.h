@@ -61,6 +61,8 @@ class CMainFrame : public QMainWindow, public dwgui::CommandTarget {
   // or a read-only text box over the whole pane. One at a time; removed by RemovePaneControl.
   QProgressBar* CreatePaneProgress(int width);
   QLineEdit* CreatePaneTextBox();
+  // The label beside the pane's progress bar where its figures go (nullptr without a bar).
+  QLabel* PaneProgressFigures() const;
   void RemovePaneControl();
 
   // Re-evaluates every command's availability.
@@ -121,6 +123,7 @@ class CMainFrame : public QMainWindow, public dwgui::CommandTarget {
   CCapacityBar* capacity_ = nullptr;
   bool treeWidthChosen_ = false;
   QPointer<QWidget> paneControl_;
+  QPointer<QLabel> paneFigures_;
   std::unique_ptr<dwgui::QtWindow> window_;
 
   bool driveSelected_ = false;

@@ -18,7 +18,7 @@ enum OwnStringId : int {
   IDS_CAPACITY_TARGET,
   IDS_CAPACITY_MEASURED,
   IDS_CAPACITY_TIP,
-  IDS_PROGRESS_LEFT,  // the progress figures: " %1 left"
+  IDS_PROGRESS_LEFT,   // the progress figures: " %1 left"
   IDS_TRACK_EMPHASIS,  // the track page's switches
   IDS_TRACK_COPY,
   IDS_TGT_80,  // Target CD-R Size: an 80-minute disc

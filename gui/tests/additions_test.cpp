@@ -12,7 +12,9 @@
 #include <QMimeData>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QtTest>
@@ -21,6 +23,7 @@
 
 #include <dwhost/ui.h>
 
+#include "app/qt_host.h"
 #include "dialogs/startup_notice_dlg.h"
 #include "dialogs/target_size_dlg.h"
 #include "frame/capacity_bar.h"
@@ -114,6 +117,16 @@ void TypeLabel(QWidget* view, const QString& text) {
   QCoreApplication::processEvents();
 }
 
+// A progress bar whose clock the test moves.
+class ClockedProgress : public QtProgressCtrl {
+ public:
+  using QtProgressCtrl::QtProgressCtrl;
+  std::int64_t now = 0;
+
+ protected:
+  std::int64_t NowMs() const override { return now; }
+};
+
 }  // namespace
 
 class AdditionsTest : public QObject {
@@ -128,6 +141,9 @@ class AdditionsTest : public QObject {
   void undoRedo_data();
   void undoRedo();
   void capacityBar();
+  void progressFigures_data();
+  void progressFigures();
+  void writeIsoPaneProgress();
   void trackEmphasis();
   void treePaneFitsItsNames();
   void statusBarReadable();
@@ -181,7 +197,8 @@ void AdditionsTest::addFilesAndFolder() {
   QCOMPARE(Layout(program_.Tree()), (QStringList{"<tree>", "\\a.txt", "\\b.txt"}));
   QVERIFY(program_.app->Document()->IsModified());
   // Ctrl+Shift+D: a whole folder tree into the selected folder; Add Folder is in the tool bar.
-  QVERIFY(program_.Frame().ToolBar()->actions().contains(program_.Frame().Action(ID_EDIT_ADD_FOLDER)));
+  QVERIFY(
+      program_.Frame().ToolBar()->actions().contains(program_.Frame().Action(ID_EDIT_ADD_FOLDER)));
   ShowFrame();
   program_.host->Expect(QStringLiteral("addFolderDialog"),
                         ScriptedModalHost::File(files_.filePath(QStringLiteral("2024 Summer"))));
@@ -272,8 +289,7 @@ void AdditionsTest::modifiedMarkAndQuit() {
   QTest::keyClick(&frame, Qt::Key_Q, Qt::ControlModifier);
   QVERIFY(program_.host->AllAnswered());
   QVERIFY(frame.isVisible());
-  QCOMPARE(program_.host->MessageTexts().last(),
-           QStringLiteral("Save changes to mark.cdx?"));
+  QCOMPARE(program_.host->MessageTexts().last(), QStringLiteral("Save changes to mark.cdx?"));
   program_.host->Expect(QStringLiteral("messageBox"), ScriptedModalHost::Button(IDNO));
   QTest::keyClick(&frame, Qt::Key_Q, Qt::ControlModifier);
   QVERIFY(program_.host->AllAnswered());
@@ -414,6 +430,61 @@ void AdditionsTest::capacityBar() {
   QVERIFY2(bar->UsedText().endsWith(QStringLiteral(", 0 MB used")), qPrintable(bar->UsedText()));
 }
 
+void AdditionsTest::progressFigures_data() {
+  QTest::addColumn<unsigned>("blockBytes");
+  QTest::addColumn<bool>("beside");
+  QTest::addColumn<QString>("figures");
+  // 100 blocks a second: 4/3 of a single-speed drive's 75.
+  QTest::newRow("data, on the bar") << 2048u << false << "10%  1.3x  200 KB/s  0:09 left";
+  QTest::newRow("audio, beside the bar") << 2352u << true << "10%  1.3x  230 KB/s  0:09 left";
+}
+
+void AdditionsTest::progressFigures() {
+  QFETCH(unsigned, blockBytes);
+  QFETCH(bool, beside);
+  QFETCH(QString, figures);
+  QProgressBar bar;
+  QLabel label;
+  ClockedProgress progress(&bar, beside ? &label : nullptr);
+  progress.SetWorkBlocks(1000, blockBytes);
+  progress.SetRange(0, 1000);
+  QCOMPARE(progress.Figures(), QStringLiteral("0%"));
+  progress.now = 500;
+  progress.SetPos(50);
+  progress.now = 1000;
+  progress.SetPos(100);
+  QCOMPARE(progress.Figures(), figures);
+  QCOMPARE(beside ? label.text() : bar.text(), figures);
+  QCOMPARE(bar.toolTip(), figures);
+}
+
+void AdditionsTest::writeIsoPaneProgress() {
+  program_.NewLayout(DM_CDROM, 1, NS_JOLIET);
+  WriteFile(files_.filePath(QStringLiteral("iso/a.bin")), QByteArray(3 * 1024 * 1024, 'a'));
+  QCOMPARE(
+      vfsAddFile(0, "\\a.bin",
+                 files_.filePath(QStringLiteral("iso/a.bin")).toLocal8Bit().constData(), 1, 1, 0),
+      0);
+  program_.app->Document()->UpdateAllViews(HINT_REBUILD);
+  // The pane's figures as the work pumps its events.
+  QStringList seen;
+  QTimer look;
+  connect(&look, &QTimer::timeout, this, [&] {
+    if (QLabel* figures = program_.Frame().PaneProgressFigures()) seen << figures->text();
+  });
+  look.start(0);
+  program_.host->Expect(QStringLiteral("propSheet"), ScriptedModalHost::Reject());
+  program_.host->Expect(QStringLiteral("writeIsoDialog"),
+                        ScriptedModalHost::File(files_.filePath(QStringLiteral("out.iso"))));
+  ThroughMenu(ID_WRITE_ISO);
+  look.stop();
+  QVERIFY(program_.host->AllAnswered());
+  QVERIFY(QFile::exists(files_.filePath(QStringLiteral("out.iso"))));
+  QVERIFY2(!seen.isEmpty() && seen.last().endsWith(QLatin1Char('%')),
+           qPrintable(seen.join(QLatin1Char('|'))));
+  QVERIFY(program_.Frame().PaneProgressFigures() == nullptr);
+}
+
 void AdditionsTest::trackEmphasis() {
   program_.NewLayout(DM_AUDIO, 0);
   const QString wav = files_.filePath(QStringLiteral("e/song.wav"));
@@ -467,9 +538,9 @@ void AdditionsTest::treePaneFitsItsNames() {
   program_.app->Document()->UpdateAllViews(HINT_REBUILD);
   ShowFrame();
   QTreeWidget* tree = program_.Tree().Tree();
-  QTreeWidgetItem* deepest = Child(Child(DataTrackItem(program_.Tree()),
-                                         QStringLiteral("2024 Summer holiday")),
-                                   QStringLiteral("Beach pictures"));
+  QTreeWidgetItem* deepest =
+      Child(Child(DataTrackItem(program_.Tree()), QStringLiteral("2024 Summer holiday")),
+            QStringLiteral("Beach pictures"));
   QVERIFY(deepest != nullptr);
   // The item's text ends inside the pane: nothing is cut.
   const QRect row = tree->visualItemRect(deepest);
