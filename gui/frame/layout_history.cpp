@@ -41,6 +41,18 @@ void CLayoutHistory::Record() {
   if (saved_ > current_) saved_ = -1;  // the saved layout was undone and is replaced
   steps_.push_back(std::move(step));
   ++current_;
+  DropOldest();
+}
+
+void CLayoutHistory::DropOldest() {
+  qsizetype total = 0;
+  for (const QByteArray& step : steps_) total += step.size();
+  while (steps_.size() > 1 && total > kMaxBytes) {
+    total -= steps_.front().size();
+    steps_.erase(steps_.begin());
+    --current_;
+    saved_ = saved_ > 0 ? saved_ - 1 : -1;
+  }
 }
 
 int CLayoutHistory::Restore(int step) {

@@ -1,7 +1,8 @@
 // CLayoutHistory: Undo and Redo of layout edits for as long as the program runs. Each step is
 // the whole layout as the engine saves it in an index file, kept in memory; undoing opens the
 // step before. An edit that leaves the layout as it was (a property sheet closed with Cancel)
-// makes no step. The steps go when a layout is made, opened or loaded from a disc.
+// makes no step. The steps go when a layout is made, opened or loaded from a disc; the oldest
+// go first when all of them would hold more than kMaxBytes.
 #pragma once
 
 #include <QByteArray>
@@ -12,6 +13,8 @@
 
 class CLayoutHistory {
  public:
+  static constexpr qsizetype kMaxBytes = qsizetype{256} * 1024 * 1024;
+
   // Forgets every step: the engine's layout is the first one (the saved one when `saved`).
   void Reset(bool saved = true);
   // After an edit: the engine's layout becomes the next step, and what was undone is gone.
@@ -27,6 +30,7 @@ class CLayoutHistory {
 
  private:
   QByteArray Snapshot();
+  void DropOldest();
   int Restore(int step);
   QString SnapshotPath();
 
