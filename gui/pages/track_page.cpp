@@ -86,8 +86,12 @@ CTrackPage::CTrackPage(QWidget* parent)
   emphasis_ = new QCheckBox(Text(IDS_TRACK_EMPHASIS));
   emphasis_->setObjectName(QStringLiteral("emphasis"));
   layout->addWidget(emphasis_);
+  copy_ = new QCheckBox(Text(IDS_TRACK_COPY));
+  copy_->setObjectName(QStringLiteral("copyPermitted"));
+  layout->addWidget(copy_);
   layout->addStretch(1);
   connect(emphasis_, &QCheckBox::toggled, this, [this](bool on) { m_emphasis = on; });
+  connect(copy_, &QCheckBox::toggled, this, [this](bool on) { m_copyPermitted = on; });
 }
 
 void CTrackPage::LoadTrackProp(const _zezTrackProp_t& track) {
@@ -110,10 +114,12 @@ void CTrackPage::OnInitDialog() {
   type_->setText(m_typeLabel);
   source_->setText(m_source);
   source_->setCursorPosition(0);
-  // Pre-emphasis is a property of audio only.
+  // Pre-emphasis and copy permission are switched for audio tracks only.
   const bool audio = m_mode == TM_CDDA;
   emphasis_->setVisible(audio);
   emphasis_->setChecked(audio && m_emphasis);
+  copy_->setVisible(audio);
+  copy_->setChecked(audio && m_copyPermitted);
 }
 
 void CTrackPage::SaveTrackProp(_zezTrackProp_t& track) {

@@ -1,5 +1,6 @@
 // CTrackPage: the "General" page of a track's sheet: track number, mode (shown, not
-// changeable), block size, type and source; for an audio track the pre-emphasis switch.
+// changeable), block size, type and source; for an audio track the pre-emphasis and copy
+// permission switches.
 #pragma once
 
 #include <QString>
@@ -27,10 +28,12 @@ class CTrackPage : public CPropPage {
   QString m_typeLabel;
   QString m_source;
   int m_sourceKind = TS_TREE;
-  bool m_emphasis = false;  // audio recorded with pre-emphasis (dwEmphasis)
+  bool m_emphasis = false;       // audio recorded with pre-emphasis (dwEmphasis)
+  bool m_copyPermitted = false;  // recorded copy permitted (zezGetTrackCopy)
 
   QComboBox* ModeList() const { return mode_; }
   QCheckBox* EmphasisBox() const { return emphasis_; }
+  QCheckBox* CopyBox() const { return copy_; }
 
  private:
   QLabel* number_;
@@ -39,6 +42,7 @@ class CTrackPage : public CPropPage {
   QLabel* type_;
   QLineEdit* source_;
   QCheckBox* emphasis_;
+  QCheckBox* copy_;
 };
 
 namespace dwgui {

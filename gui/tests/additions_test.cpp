@@ -1,8 +1,8 @@
 // What dwright adds to the program it follows, each through its menu entry and its key: Add
 // Files, Add Folder and Paste of files a file manager copied; the unsaved-changes mark, Ctrl+Q;
 // Undo and Redo of every kind of layout edit; the capacity bar with the 80-minute target; the
-// track page's pre-emphasis switch; a tree pane that fits its names; the Linux lines beside the
-// older texts.
+// track page's pre-emphasis and copy permission switches; a tree pane that fits its names; the
+// Linux lines beside the older texts.
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFileDialog>
@@ -144,7 +144,7 @@ class AdditionsTest : public QObject {
   void progressFigures_data();
   void progressFigures();
   void writeIsoPaneProgress();
-  void trackEmphasis();
+  void trackEmphasisAndCopy();
   void treePaneFitsItsNames();
   void statusBarReadable();
   void linuxLines();
@@ -347,6 +347,7 @@ void AdditionsTest::undoRedo_data() {
                              }
                              QTreeWidget* tree = p.Tree().Tree();
                              dwtest::DropOnItem(tree, tree->topLevelItem(0), wavs);
+                             QCOMPARE(zezSetTrackCopy(0, 1), 0);
                            })
                         << Edit([](dwtest::RunningProgram& p, const QString&) {
                              CListView& list = p.List();
@@ -355,6 +356,9 @@ void AdditionsTest::undoRedo_data() {
                              QVERIFY(p.Frame().RouteCommand(ID_MOVE));
                              list.SelectRows({2});
                              QVERIFY(p.Frame().RouteCommand(ID_PUT_AFTER));
+                             // The track's own copy permission moved with it.
+                             QCOMPARE(zezGetTrackCopy(0), 0);
+                             QCOMPARE(zezGetTrackCopy(2), 1);
                            });
 }
 
@@ -485,7 +489,7 @@ void AdditionsTest::writeIsoPaneProgress() {
   QVERIFY(program_.Frame().PaneProgressFigures() == nullptr);
 }
 
-void AdditionsTest::trackEmphasis() {
+void AdditionsTest::trackEmphasisAndCopy() {
   program_.NewLayout(DM_AUDIO, 0);
   const QString wav = files_.filePath(QStringLiteral("e/song.wav"));
   WriteWav(wav, 300);
@@ -496,10 +500,12 @@ void AdditionsTest::trackEmphasis() {
   auto toggle = [](bool expectedBefore) {
     return [expectedBefore](QDialog& sheet) {
       auto* page = sheet.findChild<CTrackPage*>();
-      if (page == nullptr || !page->EmphasisBox()->isVisibleTo(page) ||
-          page->EmphasisBox()->isChecked() != expectedBefore)
-        return int(QDialog::Rejected);
-      page->EmphasisBox()->click();
+      if (page == nullptr) return int(QDialog::Rejected);
+      for (QCheckBox* box : {page->EmphasisBox(), page->CopyBox()}) {
+        if (!box->isVisibleTo(page) || box->isChecked() != expectedBefore)
+          return int(QDialog::Rejected);
+        box->click();
+      }
       sheet.accept();
       return int(QDialog::Accepted);
     };
@@ -516,12 +522,14 @@ void AdditionsTest::trackEmphasis() {
   program_.Frame().Action(ID_PROPERTIES)->trigger();
   QVERIFY(program_.host->AllAnswered());
   QCOMPARE(emphasis(), 1u);
-  // Saved and opened again, the track keeps it.
+  QCOMPARE(zezGetTrackCopy(0), 1);
+  // Saved and opened again, the track keeps both.
   const QString index = files_.filePath(QStringLiteral("e.cdx"));
   QVERIFY(program_.app->Document()->DoSave(index));
   zezNew(DM_AUDIO, 0);
   QVERIFY(program_.app->Document()->OpenDocumentFile(index));
   QCOMPARE(emphasis(), 1u);
+  QCOMPARE(zezGetTrackCopy(0), 1);
   tree->setCurrentItem(tree->topLevelItem(0)->child(0));
   ShowFrame();
   tree->setFocus();
@@ -529,6 +537,7 @@ void AdditionsTest::trackEmphasis() {
   QTest::keyClick(&program_.Frame(), Qt::Key_Return, Qt::AltModifier);
   QVERIFY(program_.host->AllAnswered());
   QCOMPARE(emphasis(), 0u);
+  QCOMPARE(zezGetTrackCopy(0), 0);
 }
 
 void AdditionsTest::treePaneFitsItsNames() {
