@@ -214,11 +214,19 @@ void AdditionsTest::addFilesAndFolder() {
   std::unique_ptr<QMenu> menu(program_.Tree().CreateContextMenu());
   QVERIFY(menu->actions().contains(program_.Frame().Action(ID_EDIT_ADD_FILES)));
   QVERIFY(menu->actions().contains(program_.Frame().Action(ID_EDIT_ADD_FOLDER)));
+  // Edit, Add Folder: into the selected folder.
+  program_.host->Expect(QStringLiteral("addFolderDialog"),
+                        ScriptedModalHost::File(files_.filePath(QStringLiteral("pick"))));
+  ThroughMenu(ID_EDIT_ADD_FOLDER);
+  QVERIFY(program_.host->AllAnswered());
+  const QStringList both = Layout(program_.Tree());
+  QVERIFY2(both.contains(QStringLiteral("\\2024 Summer\\pick\\b.txt")), qPrintable(both.join(' ')));
+  QCOMPARE(both.size(), 10);
   // Cancel adds nothing.
   program_.host->Expect(QStringLiteral("addFilesDialog"), ScriptedModalHost::Reject());
   QTest::keyClick(&program_.Frame(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
   QVERIFY(program_.host->AllAnswered());
-  QCOMPARE(Layout(program_.Tree()).size(), 7);
+  QCOMPARE(Layout(program_.Tree()).size(), 10);
 }
 
 void AdditionsTest::addFilesAsTracks() {
