@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -119,6 +120,9 @@ CMainFrame::CMainFrame(CZezApp& app, CZezDoc& doc) : app_(app), doc_(doc) {
     return 0;
   });
   connect(&doc_, &CZezDoc::TitleChanged, this, &CMainFrame::UpdateTitle);
+  // Paste follows what a file manager copies, also while no menu is open.
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+          &CMainFrame::UpdateCommandUI);
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     for (QWidget* w = now; w != nullptr; w = w->parentWidget()) {
       if (w == tree_ || w == list_) {

@@ -262,13 +262,14 @@ void AdditionsTest::pasteCopiedFiles() {
     mime->setUrls(urls);
     QGuiApplication::clipboard()->setMimeData(mime);
   };
+  // Ctrl+V right after the copy: the key follows the clipboard without a menu opened first.
   copy({files_.filePath(QStringLiteral("copied/x.txt"))});
-  ThroughMenu(ID_EDIT_PASTE);
-  QCOMPARE(Layout(program_.Tree()), (QStringList{"<tree>", "\\x.txt"}));
-  copy({files_.filePath(QStringLiteral("copied/y.txt"))});
   ShowFrame();
   program_.Tree().Tree()->setFocus();
   QTest::keyClick(&program_.Frame(), Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(Layout(program_.Tree()), (QStringList{"<tree>", "\\x.txt"}));
+  copy({files_.filePath(QStringLiteral("copied/y.txt"))});
+  ThroughMenu(ID_EDIT_PASTE);
   QCOMPARE(Layout(program_.Tree()), (QStringList{"<tree>", "\\x.txt", "\\y.txt"}));
   QGuiApplication::clipboard()->clear();
 }
