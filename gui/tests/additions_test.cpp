@@ -392,6 +392,20 @@ void AdditionsTest::undoRedo() {
   QCOMPARE(Layout(program_.Tree()), before);
   ThroughMenu(ID_EDIT_REDO);
   QCOMPARE(Layout(program_.Tree()), after);
+  // Undo from the menu while a folder's name is being edited: the edit ends, nothing breaks.
+  if (mode == DM_CDROM) {
+    QTreeWidgetItem* data = DataTrackItem(program_.Tree());
+    QVERIFY(data != nullptr);
+    if (data->childCount() > 0) {
+      program_.Tree().Tree()->setCurrentItem(data->child(0));
+      program_.Frame().SetActivePane(&program_.Tree());
+      QVERIFY(program_.Frame().RouteCommand(ID_EDIT_RENAME));
+      ThroughMenu(ID_EDIT_UNDO);
+      QCOMPARE(Layout(program_.Tree()), before);
+      ThroughMenu(ID_EDIT_REDO);
+      QCOMPARE(Layout(program_.Tree()), after);
+    }
+  }
   // The panes show the restored layout.
   program_.Frame().UpdateCommandUI();
   QVERIFY(!program_.Frame().Action(ID_EDIT_REDO)->isEnabled());
