@@ -143,6 +143,17 @@ TEST_F(CliTest, AddingStopsAtTheFirstFileThatDoesNotFit) {
   EXPECT_FALSE(Has(ls.out, "b.bin")) << ls.out;
 }
 
+TEST_F(CliTest, TargetSizeTakesEachDiscLength) {
+  ASSERT_EQ(Cli({"new", "t.cdx"}).exitCode, 0);
+  const std::pair<const char*, const char*> sizes[] = {
+      {"63", "283500 blocks"}, {"74", "333000 blocks"}, {"80", "360000 blocks"}};
+  for (const auto& [minutes, blocks] : sizes) {
+    ASSERT_EQ(Cli({"target-size", "t.cdx", "--minutes", minutes}).exitCode, 0) << minutes;
+    EXPECT_TRUE(Has(Cli({"target-size", "t.cdx"}).out, blocks)) << minutes;
+  }
+  EXPECT_EQ(Cli({"target-size", "t.cdx", "--minutes", "90"}).exitCode, 2);
+}
+
 TEST_F(CliTest, FolderPathsOf241CharactersAreDiscarded) {
   // \long\ + three folders of 60 characters and their separators is 189; a fourth folder of 60
   // would make 249.
