@@ -77,7 +77,10 @@ int CheckNameIn(CVfsDirNode* dir, char const* name, std::string& converted, int 
                 int ask) {
   const int naming = CVfsVolume::CurrentNaming();
   const int level = CVfsVolume::LevelOf(dir);
-  isofs::NameCheck check = isofs::CheckName(naming, Str(name), isDirectory != 0, level);
+  // With Rock Ridge on, folders too deep for the primary hierarchy are relocated when the
+  // image is written: the depth rule holds for the written tree, whatever the user's depth.
+  const int ruleLevel = isofs::RockRidgeOn() ? 1 : level;
+  isofs::NameCheck check = isofs::CheckName(naming, Str(name), isDirectory != 0, ruleLevel);
   if (check.flags == isofs::kNameTooDeep) {
     if (ask) {
       std::string empty;
@@ -101,7 +104,7 @@ int CheckNameIn(CVfsDirNode* dir, char const* name, std::string& converted, int 
     if (answer == 200 || answer == 201) return answer;
     // Rename and Rename All both take the suggestion only once it passes the check, so an
     // edited name can never overflow a record.
-    isofs::NameCheck again = isofs::CheckName(naming, suggestion, isDirectory != 0, level);
+    isofs::NameCheck again = isofs::CheckName(naming, suggestion, isDirectory != 0, ruleLevel);
     if (again.flags != 0) {
       shown = suggestion;
       suggestion = isofs::UniqueSuggestion(*dir, again.converted, naming, isDirectory != 0);

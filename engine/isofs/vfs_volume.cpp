@@ -1,6 +1,8 @@
 // The data-track volume: tree state, path resolution, ISO names and marking.
 #include "isofs/vfs_volume.h"
 
+#include "isofs/relocation.h"
+
 #include <cstring>
 #include <ctime>
 
@@ -61,7 +63,10 @@ CVfsVolume::CVfsVolume() : m_root(MakeRoot()), m_current(m_root.get()) {
   DefaultDescriptor(m_volDesc);
 }
 
-CVfsVolume::~CVfsVolume() = default;
+CVfsVolume::~CVfsVolume() {
+  if (m_relocation && isofs::ActiveRelocation() == m_relocation.get())
+    isofs::SetActiveRelocation(nullptr);
+}
 
 std::uint32_t CVfsVolume::LayOut(std::uint32_t startAddr) {
   SetStart(startAddr);
@@ -72,6 +77,9 @@ int CVfsVolume::RootEntryCount() const { return static_cast<int>(m_root->ChildCo
 
 void CVfsVolume::ResetTree() {
   m_workList.clear();
+  if (m_relocation && isofs::ActiveRelocation() == m_relocation.get())
+    isofs::SetActiveRelocation(nullptr);
+  m_relocation.reset();
   m_root = MakeRoot();
   m_current = m_root.get();
 }
