@@ -94,7 +94,7 @@ RecordKind EntryKind(const CVfsDirNode* dir, const CVfsNode* child) {
 
 RecordKind ParentKind(const CVfsDirNode* dir) {
   return g_active != nullptr && g_active->IsMoved(dir) ? RecordKind::MovedParent
-                                                        : RecordKind::Parent;
+                                                       : RecordKind::Parent;
 }
 
 int DeepestLevel(const CVfsDirNode* root) {

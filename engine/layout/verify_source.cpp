@@ -5,12 +5,15 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <string>
 
 #include "common/source_files.h"
 #include "dwhost/window_c.h"
 #include "dwlayout/recording.h"
 #include "dwlayout/results.h"
 #include "dwlayout/layout.h"
+#include "isofs/relocation.h"
+#include "isofs/rock_ridge.h"
 #include "layout/disc_layout.h"
 
 namespace {
@@ -29,13 +32,20 @@ class SourceWalk {
  public:
   SourceWalk(HWND window, int& failed) : m_window(window), m_failed(failed) {}
 
-  // 0 when the walk ran to its end, else the pump's result (201, 299).
-  int Walk(const CVfsDirNode* dir) {
+  // 0 when the walk ran to its end, else the pump's result (201, 299). level: dir's level in
+  // the tree (the root is 1); path: dir's path in the tree.
+  int Walk(const CVfsDirNode* dir, int level = 1, const std::string& path = {}) {
     for (const auto& child : dir->Children()) {
       const CVfsNode* node = child.get();
       if (!node->bLocal && !node->bModified) continue;
       if (node->IsDirectory()) {
-        if (int rc = Walk(static_cast<const CVfsDirNode*>(node))) return rc;
+        const std::string childPath = path + "\\" + node->strName;
+        // Relocation keeps the primary tree within its levels only with Rock Ridge on.
+        if (level + 1 == isofs::kPrimaryLevels + 1 && !isofs::RockRidgeOn())
+          SendMessage(m_window, ZEZ_VERIFY_TOO_DEEP,
+                      reinterpret_cast<WPARAM>(node->strName.c_str()),
+                      reinterpret_cast<LPARAM>(childPath.c_str()));
+        if (int rc = Walk(static_cast<const CVfsDirNode*>(node), level + 1, childPath)) return rc;
         continue;
       }
       if (!node->bLocal) continue;
@@ -48,7 +58,11 @@ class SourceWalk {
  private:
   void Test(const CVfsNode& file) {
     UINT message = ZEZ_VERIFY_READABLE;
-    if (!file.strLink.empty()) {
+    if (!file.strLink.empty() && !isofs::RockRidgeOn()) {
+      // Without Rock Ridge the image has no way to hold the link: it would become an empty file.
+      message = ZEZ_VERIFY_LINK_NEEDS_ROCK_RIDGE;
+      ++m_failed;
+    } else if (!file.strLink.empty()) {
       // A link kept as a link needs only its target, which the layout holds.
     } else if (::access(file.strSource.c_str(), R_OK) != 0) {
       // A file that exists but cannot be read for any reason other than being absent is
