@@ -1,6 +1,7 @@
 // Checking before a recording that every source file of the layout can still be read, with a
 // notification to the front end's window for each file as it goes.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +25,17 @@ bool SizeIs(const std::string& path, std::uint64_t size) {
   if (source.fd < 0) return false;
   ::close(source.fd);
   return source.size == size;
+}
+
+// A link kept as a link: one read as such, or, in a layout opened without Rock Ridge, an empty
+// entry whose source is a link that does not lead to an empty file (a followed link has its
+// target's size).
+bool IsKeptLink(const CVfsNode& file) {
+  if (!file.strLink.empty()) return true;
+  if (file.dwSize != 0 || (file.bFlags & 0x02) != 0) return false;
+  struct stat st {};
+  if (::lstat(file.strSource.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  return ::stat(file.strSource.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0;
 }
 
 // Walks the local and modified nodes of a tree in pre-order, children in list order (the order
@@ -58,7 +70,7 @@ class SourceWalk {
  private:
   void Test(const CVfsNode& file) {
     UINT message = ZEZ_VERIFY_READABLE;
-    if (!file.strLink.empty() && !isofs::RockRidgeOn()) {
+    if (!isofs::RockRidgeOn() && IsKeptLink(file)) {
       // Without Rock Ridge the image has no way to hold the link: it would become an empty file.
       message = ZEZ_VERIFY_LINK_NEEDS_ROCK_RIDGE;
       ++m_failed;

@@ -53,7 +53,8 @@ class TreeDrop : public FolderVisitor {
         out_.failure = ZEZ_NOT_FOUND;
         return false;
       }
-      const bool goOn = WalkFolder(path, *this);
+      // With Rock Ridge on, links below the folder (to folders too) are kept as links.
+      const bool goOn = WalkFolder(path, *this, zezGetRockRidge() != 0);
       ResetAutoConvert();
       return goOn;
     }

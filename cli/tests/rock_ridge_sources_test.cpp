@@ -1,0 +1,78 @@
+// Sources of a Rock Ridge layout through dwcli: links to folders in added folders are kept as
+// links with Rock Ridge on and followed with it off; a layout whose links lose Rock Ridge is
+// refused before an image is written; deep trees without Rock Ridge are warned about.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "cli_fixture.h"
+#include "dwtesting/temp_dir.h"
+
+namespace dwcli_test {
+namespace {
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string LinkTarget(const std::string& path) {
+  char buffer[512] = {};
+  const ssize_t n = readlink(path.c_str(), buffer, sizeof buffer - 1);
+  return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
+TEST_F(CliTest, LinksToFoldersAreKeptAsLinksOnlyWithRockRidge) {
+  dir_.WriteFile("src/real/inside.txt", "inside\n");
+  ASSERT_EQ(symlink("real", P("src/to_real").c_str()), 0);
+  for (const std::string setting : {"rationalised", "off"}) {
+    const std::string cdx = setting + ".cdx";
+    ASSERT_EQ(Cli({"new", cdx, "--naming", "joliet", "--rock-ridge=" + setting}).exitCode, 0);
+    auto added = Cli({"add", cdx, P("src")});
+    ASSERT_EQ(added.exitCode, 0) << Describe(added);
+    auto made = Cli({"mkiso", cdx, "-o", P(setting + ".iso"), "--blank"});
+    ASSERT_EQ(made.exitCode, 0) << Describe(made);
+    const std::string out = P("out-" + setting);
+    dwtesting::CommandResult x =
+        dwtesting::RunCommand({"osirrox", "-indev", P(setting + ".iso"), "-extract", "/", out});
+    ASSERT_EQ(x.exitCode, 0) << x.err;
+    struct stat st {};
+    ASSERT_EQ(lstat((out + "/src/to_real").c_str(), &st), 0) << setting;
+    if (setting == "off") {
+      // Followed as before: a folder with the target's files.
+      EXPECT_TRUE(S_ISDIR(st.st_mode));
+      EXPECT_EQ(dwtesting::ReadFile(out + "/src/to_real/inside.txt"), "inside\n");
+    } else {
+      EXPECT_TRUE(S_ISLNK(st.st_mode));
+      EXPECT_EQ(LinkTarget(out + "/src/to_real"), "real");
+    }
+  }
+
+  // The links of the Rock Ridge layout cannot go into an image without it: mkiso stops at
+  // the check of the sources and names the link, rather than writing an empty file.
+  ASSERT_EQ(Cli({"volume", "rationalised.cdx", "--rock-ridge=off"}).exitCode, 0);
+  auto refused = Cli({"mkiso", "rationalised.cdx", "-o", P("refused.iso"), "--blank"});
+  EXPECT_NE(refused.exitCode, 0);
+  EXPECT_TRUE(Has(refused.out + refused.err, "[Link needs Rock Ridge]" + P("src/to_real")))
+      << Describe(refused);
+  EXPECT_NE(access(P("refused.iso").c_str(), F_OK), 0);
+}
+
+TEST_F(CliTest, DeepTreesWithoutRockRidgeAreWarnedAbout) {
+  std::string deep = "src";
+  for (int level = 1; level <= 9; ++level) deep += "/d" + std::to_string(level);
+  dir_.WriteFile(deep + "/f.txt", "deep\n");
+  for (const std::string setting : {"off", "rationalised"}) {
+    const std::string cdx = setting + ".cdx";
+    ASSERT_EQ(Cli({"new", cdx, "--naming", "joliet", "--rock-ridge=" + setting}).exitCode, 0);
+    ASSERT_EQ(Cli({"add", cdx, P("src/d1")}).exitCode, 0);
+    auto made = Cli({"mkiso", cdx, "-o", P(setting + ".iso"), "--blank"});
+    ASSERT_EQ(made.exitCode, 0) << Describe(made);
+    EXPECT_EQ(Has(made.out + made.err, "readers of the ISO 9660 tree may not reach it"),
+              setting == "off")
+        << Describe(made);
+  }
+}
+
+}  // namespace
+}  // namespace dwcli_test
