@@ -1,6 +1,7 @@
 // Sources of a Rock Ridge layout through dwcli: links to folders in added folders are kept as
 // links with Rock Ridge on and followed with it off; a layout whose links lose Rock Ridge is
-// refused before an image is written; deep trees without Rock Ridge are warned about.
+// refused before an image is written; deep trees without Rock Ridge are warned about; a boot
+// image the tree no longer holds is named rather than left out of the catalog.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +73,22 @@ TEST_F(CliTest, DeepTreesWithoutRockRidgeAreWarnedAbout) {
               setting == "off")
         << Describe(made);
   }
+}
+
+TEST_F(CliTest, ABootImageThatIsGoneStopsTheImage) {
+  dir_.WriteFile("tree/boot/boot.img", std::string(2048, '\x90'));
+  ASSERT_EQ(Cli({"new", "b.cdx", "--naming", "joliet"}).exitCode, 0);
+  ASSERT_EQ(Cli({"add", "b.cdx", P("tree/boot")}).exitCode, 0);
+  ASSERT_EQ(Cli({"boot", "b.cdx", "--bios", "/boot/boot.img"}).exitCode, 0);
+  ASSERT_EQ(Cli({"verify", "b.cdx"}).exitCode, 0);
+  ASSERT_EQ(Cli({"rename", "b.cdx", "/boot/boot.img", "old.img"}).exitCode, 0);
+  auto verify = Cli({"verify", "b.cdx"});
+  EXPECT_EQ(verify.exitCode, 1);
+  EXPECT_TRUE(Has(verify.out, "[Boot image not in the layout]\\boot\\boot.img"))
+      << Describe(verify);
+  auto made = Cli({"mkiso", "b.cdx", "-o", P("b.iso"), "--blank"});
+  EXPECT_NE(made.exitCode, 0);
+  EXPECT_NE(access(P("b.iso").c_str(), F_OK), 0);
 }
 
 }  // namespace

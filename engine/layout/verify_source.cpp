@@ -13,6 +13,7 @@
 #include "dwlayout/recording.h"
 #include "dwlayout/results.h"
 #include "dwlayout/layout.h"
+#include "isofs/el_torito.h"
 #include "isofs/relocation.h"
 #include "isofs/rock_ridge.h"
 #include "layout/disc_layout.h"
@@ -94,6 +95,25 @@ class SourceWalk {
   int& m_failed;
 };
 
+// The boot images the layout names that its tree no longer holds, each notified.
+int MissingBootImages(HWND window, CVfsVolume& tree) {
+  const isofs::BootSettings& boot = isofs::BootNow();
+  const isofs::BootImages images = isofs::ResolveBootImages(tree);
+  int missing = 0;
+  const struct {
+    const char* kind;
+    const std::string& path;
+    const CVfsNode* node;
+  } wanted[] = {{"BIOS", boot.biosImage, images.bios}, {"EFI", boot.efiImage, images.efi}};
+  for (const auto& image : wanted) {
+    if (image.path.empty() || image.node != nullptr) continue;
+    ++missing;
+    SendMessage(window, ZEZ_VERIFY_BOOT_IMAGE_MISSING, reinterpret_cast<WPARAM>(image.kind),
+                reinterpret_cast<LPARAM>(image.path.c_str()));
+  }
+  return missing;
+}
+
 bool CanOpen(const std::string& path) {
   const int fd = dwengine::OpenRegularFd(path);
   if (fd < 0) return false;
@@ -118,8 +138,10 @@ int zezVerifySource(HWND window, CEdit* /*unused*/) {
       }
       continue;
     }
-    if (CVfsVolume* tree = layout.TreeOf(i))
+    if (CVfsVolume* tree = layout.TreeOf(i)) {
       stopped = SourceWalk(window, failed).Walk(tree->Root());
+      failed += MissingBootImages(window, *tree);
+    }
   }
   zezEnableBkground(0);
   // A walk that the front end stopped has not shown that the sources are there: it fails,

@@ -181,6 +181,9 @@ enum : unsigned {
   // wParam entry name, lParam source path: a link kept as a link in a layout whose Rock Ridge
   // is off, which the image cannot hold.
   ZEZ_VERIFY_LINK_NEEDS_ROCK_RIDGE = 0x407,
+  // wParam "BIOS" or "EFI", lParam the boot image's tree path: no file of the tree is there
+  // (removed, renamed, a folder or a link), so the image would not boot.
+  ZEZ_VERIFY_BOOT_IMAGE_MISSING = 0x408,
 };
 
 // Checks that every source of the layout can be read, notifying window (may be null) of each.

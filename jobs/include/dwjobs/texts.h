@@ -99,6 +99,7 @@ inline constexpr const char* kSizeChanged = "[File size changed]";
 inline constexpr const char* kTooDeepForPrimary =
     "[Warning: below level 8, readers of the ISO 9660 tree may not reach it]";
 inline constexpr const char* kLinkNeedsRockRidge = "[Link needs Rock Ridge]";
+inline constexpr const char* kBootImageMissing = "[Boot image not in the layout]";
 
 // Drive states and recording outcomes.
 inline constexpr const char* kDriveReady = "CD-R Drive is Ready";
