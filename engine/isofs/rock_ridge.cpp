@@ -272,6 +272,16 @@ RockRidgeWriter::Attributes RockRidgeWriter::AttributesOf(const CVfsNode* node) 
     for (const auto& child : dir->Children())
       if (child->IsDirectory()) ++a.links;
   }
+  if (const CVfsNode::PosixFacts* old = node->mediumPosix.get()) {
+    // An entry of an earlier session keeps what that session recorded.
+    a.mode = old->mode;
+    if ((a.mode & S_IFMT) == 0) a.mode |= folder ? S_IFDIR : S_IFREG;
+    a.uid = old->uid;
+    a.gid = old->gid;
+    a.accessed = Clamp(old->accessed.value_or(node->tmTime));
+    a.changed = Clamp(old->changed.value_or(node->tmTime));
+    return a;
+  }
   struct stat st {};
   const bool link = !node->strLink.empty();
   const bool known = !node->strSource.empty() && (link ? ::lstat(node->strSource.c_str(), &st)
