@@ -56,16 +56,16 @@ TEST_F(RockRidgeSession, OldEntriesKeepTheirAttributesInTheNextSession) {
     std::ofstream(disc, std::ios::binary) << bytes;
   }
   const std::string out = dir_.Path("out");
-  dwtesting::CommandResult x = dwtesting::RunCommand(
-      {"osirrox", "-load", "sbsector", std::to_string(second), "-indev", disc, "-extract", "/",
-       out});
+  dwtesting::CommandResult x =
+      dwtesting::RunCommand({"osirrox", "-load", "sbsector", std::to_string(second), "-indev", disc,
+                             "-extract", "/", out});
   ASSERT_EQ(x.exitCode, 0) << x.err;
   const struct {
     std::string name;
     mode_t mode;
     std::string text;
-  } expects[] = {{"run.sh", 0750, "#!/bin/sh\n"}, {"Notes.txt", 0640, "notes\n"},
-                 {longName, 0604, "long\n"}};
+  } expects[] = {
+      {"run.sh", 0750, "#!/bin/sh\n"}, {"Notes.txt", 0640, "notes\n"}, {longName, 0604, "long\n"}};
   for (const auto& e : expects) {
     struct stat st {};
     ASSERT_EQ(stat((out + "/" + e.name).c_str(), &st), 0) << e.name;
@@ -77,16 +77,15 @@ TEST_F(RockRidgeSession, OldEntriesKeepTheirAttributesInTheNextSession) {
   ASSERT_GT(readlink((out + "/link").c_str(), target, sizeof target - 1), 0);
   EXPECT_STREQ(target, "run.sh");
   EXPECT_EQ(dwtesting::ReadFile(out + "/added.txt"), "added\n");
-  const std::string owners = dwtesting::RunCommand({"xorriso", "-load", "sbsector",
-                                                    std::to_string(second), "-indev", disc,
-                                                    "-find", "/Notes.txt", "-exec", "lsdl"})
-                                 .out;
+  const std::string owners =
+      dwtesting::RunCommand({"xorriso", "-load", "sbsector", std::to_string(second), "-indev", disc,
+                             "-find", "/Notes.txt", "-exec", "lsdl"})
+          .out;
   EXPECT_NE(owners.find(" " + std::to_string(getuid()) + " "), std::string::npos) << owners;
 
   // The first session is still read as it was.
-  const std::string first = dwtesting::RunCommand({"xorriso", "-indev", disc, "-find", "/",
-                                                   "-exec", "lsdl"})
-                                .out;
+  const std::string first =
+      dwtesting::RunCommand({"xorriso", "-indev", disc, "-find", "/", "-exec", "lsdl"}).out;
   EXPECT_NE(first.find("run.sh"), std::string::npos) << first;
   EXPECT_EQ(first.find("added.txt"), std::string::npos) << first;
 }
