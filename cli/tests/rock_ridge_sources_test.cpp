@@ -59,6 +59,23 @@ TEST_F(CliTest, LinksToFoldersAreKeptAsLinksOnlyWithRockRidge) {
   EXPECT_NE(access(P("refused.iso").c_str(), F_OK), 0);
 }
 
+// A folder holding a name far longer than Joliet holds is added whole with Rock Ridge on (the
+// path rule counts the Joliet names), and bsdtar restores the name. The name is as long as the
+// index file's source paths of 255 bytes allow.
+TEST_F(CliTest, LongNamesOfAddedFoldersAreKeptAndRestored) {
+  const std::string name = std::string(255 - P("src/").size() - 4, 'n') + ".txt";
+  dir_.WriteFile("src/" + name, "long\n");
+  ASSERT_EQ(Cli({"new", "n.cdx", "--naming", "iso9660"}).exitCode, 0);
+  auto added = Cli({"add", "n.cdx", P("src")});
+  ASSERT_EQ(added.exitCode, 0) << Describe(added);
+  ASSERT_EQ(Cli({"mkiso", "n.cdx", "-o", P("n.iso"), "--blank"}).exitCode, 0);
+  ASSERT_EQ(mkdir(P("out").c_str(), 0755), 0);
+  dwtesting::CommandResult t =
+      dwtesting::RunCommand({"bsdtar", "-xpf", P("n.iso"), "-C", P("out")});
+  ASSERT_EQ(t.exitCode, 0) << t.err;
+  EXPECT_EQ(dwtesting::ReadFile(P("out/src/" + name)), "long\n");
+}
+
 TEST_F(CliTest, DeepTreesWithoutRockRidgeAreWarnedAbout) {
   std::string deep = "src";
   for (int level = 1; level <= 9; ++level) deep += "/d" + std::to_string(level);

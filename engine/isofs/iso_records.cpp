@@ -62,13 +62,13 @@ int CompareJolietIdentifiers(std::string_view a, std::string_view b) {
 }
 
 std::string JolietIdentifier(const CVfsNode* node) {
-  return ToUcs2BigEndian(node->strName, kJolietIdChars);
+  return ToUcs2BigEndian(node->JolietName(), kJolietIdChars);
 }
 
 std::string PrimaryIdentifier(const CVfsNode* node, bool joliet, bool index) {
   std::size_t room = 217;  // 33 + 217 + 4 bytes: the longest record a length byte holds
   if (index && joliet) {
-    std::size_t chars = std::min(CharCount(node->strName), kJolietIdChars);
+    std::size_t chars = std::min(CharCount(node->JolietName()), kJolietIdChars);
     room = std::min(room, 2 * chars + 1);
   }
   const Relocation* relocation = index ? nullptr : ActiveRelocation();
@@ -91,7 +91,7 @@ std::string RecordIdentifier(const CVfsNode* node, bool jolietVolume, RecordCopy
 std::uint32_t RecordLength(const CVfsNode* node, bool jolietVolume, RecordCopy copy,
                            RecordKind kind) {
   if (jolietVolume && (copy.joliet || copy.index)) {
-    std::size_t chars = std::min(CharCount(node->strName), kJolietIdChars);
+    std::size_t chars = std::min(CharCount(node->JolietName()), kJolietIdChars);
     return static_cast<std::uint32_t>(38 + 2 * chars);
   }
   std::size_t n = PrimaryIdentifier(node, jolietVolume, copy.index).size();

@@ -2,12 +2,14 @@
 #include "isofs/vfs_volume.h"
 
 #include "isofs/relocation.h"
+#include "isofs/rock_ridge.h"
 
 #include <cstring>
 #include <ctime>
 
 #include "isofs/vfs_iso_names.h"
 #include "isofs/vfs_names.h"
+#include "isofs/vfs_text.h"
 
 namespace {
 
@@ -140,18 +142,22 @@ int CVfsVolume::LevelOf(const CVfsDirNode* dir) {
 void CVfsVolume::DeriveIsoName(CVfsNode* node, bool fromFrontEnd, const std::string& shortAlias) {
   const bool isDir = node->IsDirectory();
   std::string iso;
+  // With Rock Ridge on, names follow its rule under ISO 9660 naming too: they are converted.
+  const bool converted = node->eCreated == NS_JOLIET ||
+                         (isofs::RockRidgeOn() && !isofs::IsValid83(node->strName, isDir));
   if (fromFrontEnd) {
-    if (node->eCreated == NS_ISO9660 || isofs::IsValid83(node->strName, isDir)) {
+    if ((node->eCreated == NS_ISO9660 && !converted) || isofs::IsValid83(node->strName, isDir)) {
       iso = node->strName;
     } else {
       iso = isofs::ConvertToIsoName(shortAlias.empty() ? node->strName : shortAlias, isDir);
     }
-  } else if (node->eCreated == NS_JOLIET) {
+  } else if (converted) {
     iso = isofs::ConvertToIsoName(node->strName, isDir);
   } else {
     iso = node->strName;
   }
   CVfsDirNode* parent = node->parent;
+  DeriveJolietName(node);
   // Every primary identifier is unique among its siblings, derived or taken as it is.
   if (parent != nullptr && parent != node)
     iso = isofs::MakeUniqueIsoName(*parent, node, iso, node->strName, isDir);
@@ -159,6 +165,21 @@ void CVfsVolume::DeriveIsoName(CVfsNode* node, bool fromFrontEnd, const std::str
     parent->SetChildIsoName(node, iso);
   else
     node->strIsoName = iso;
+}
+
+void CVfsVolume::DeriveJolietName(CVfsNode* node) {
+  node->strJolietName.clear();
+  CVfsDirNode* parent = node->parent;
+  if (isofs::CharCount(node->strName) <= isofs::kJolietMaxChars || parent == nullptr ||
+      parent == node)
+    return;
+  // Only long names need a look at the siblings: a short one is its own Joliet name.
+  node->strJolietName = isofs::ShortJolietName(node->strName, [&](const std::string& name) {
+    const std::string key = isofs::FoldCase(name);
+    for (const auto& child : parent->Children())
+      if (child.get() != node && isofs::FoldCase(child->JolietName()) == key) return true;
+    return false;
+  });
 }
 
 void CVfsVolume::Mark(CVfsNode* node) {

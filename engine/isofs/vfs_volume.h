@@ -54,6 +54,9 @@ class CVfsVolume {
   // Sets strIsoName from strName by the derivation rules (creation from the front end when
   // fromFrontEnd, else re-derivation) and keeps it unique among its siblings.
   void DeriveIsoName(CVfsNode* node, bool fromFrontEnd, const std::string& shortAlias = {});
+  // Sets strJolietName for a name longer than Joliet holds: shortened, unique among its
+  // siblings' Joliet names.
+  static void DeriveJolietName(CVfsNode* node);
   // Marks a non-local directory and its non-local ancestors as modified.
   static void Mark(CVfsNode* node);
 

@@ -19,6 +19,7 @@
 #include "dwlayout/layout.h"
 #include "common/file_reads.h"
 #include "common/strings.h"
+#include "isofs/iso_records.h"
 #include "isofs/rock_ridge.h"
 #include "isofs/vfs_text.h"
 #include "isofs/vfs_tree_ops.h"
@@ -319,7 +320,12 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
         node->strName = SafeName(primaryName);
         node->strIsoName = node->strName;
       }
-      if (facts.name && !facts.name->empty()) node->strName = SafeName(*facts.name);
+      if (facts.name && !facts.name->empty()) {
+        // The disc's Joliet name stays that of a name longer than Joliet holds.
+        if (j != nullptr && isofs::CharCount(*facts.name) > isofs::kJolietIdChars)
+          node->strJolietName = node->strName;
+        node->strName = SafeName(*facts.name);
+      }
       if (facts.modified) node->tmTime = *facts.modified;
       if (facts.posix) node->mediumPosix = std::make_unique<CVfsNode::PosixFacts>(*facts.posix);
       if (facts.link && !isDir) node->strLink = *facts.link;

@@ -24,6 +24,8 @@ enum ExtensionTag : std::uint16_t {
                           // a decoded audio file (kind 7, which earlier readers refuse)
   kTagRockRidge = 4,      // layout scope, 1 byte: zezGetRockRidge (1 rationalised, 2 real)
   kTagBoot = 6,           // layout scope: the boot images (isofs::EncodeBootSettings)
+  kTagFullNames = 7,      // layout scope: names longer than the index image keeps
+                          // (layout/full_names.h)
 };
 
 // Record flags.

@@ -20,6 +20,7 @@
 #include "common/decoded_audio.h"
 #include "layout/dir_reader.h"
 #include "layout/disc_layout.h"
+#include "layout/full_names.h"
 #include "layout/index_extension.h"
 #include "recording/block_writer.h"
 
@@ -86,6 +87,14 @@ std::vector<ExtensionRecord> ExtensionRecords(CDiscLayout& layout, int tracks) {
   if (layout.Session()->m_boot.On())
     records.push_back({kTagBoot, kLayoutScope, kExtensionKeep,
                        isofs::EncodeBootSettings(layout.Session()->m_boot)});
+  for (int i = 0; i < tracks; ++i) {
+    if (CVfsVolume* tree = layout.TreeOf(i)) {
+      std::vector<std::uint8_t> names =
+          EncodeFullNames(*tree, CVfsVolume::CurrentNaming() == NS_JOLIET);
+      if (!names.empty()) records.push_back({kTagFullNames, kLayoutScope, 0, std::move(names)});
+      break;
+    }
+  }
   if (int rockRidge = layout.Session()->m_rockRidge)
     records.push_back(
         {kTagRockRidge, kLayoutScope, kExtensionKeep, {static_cast<std::uint8_t>(rockRidge)}});
@@ -361,7 +370,7 @@ int zezOpen(char const* path, CEdit* status) {
   // Records of later versions that ask to be kept go with the layout, moved to their track.
   for (ExtensionRecord& r : extensions) {
     if (r.tag == kTagTrackEmphasis || r.tag == kTagTrackDecoded || r.tag == kTagRockRidge ||
-        r.tag == kTagBoot || (r.flags & kExtensionKeep) == 0)
+        r.tag == kTagBoot || r.tag == kTagFullNames || (r.flags & kExtensionKeep) == 0)
       continue;
     if (r.scope != kLayoutScope) {
       if (r.scope > count || trackOfEntry[r.scope] < 0) continue;
@@ -375,6 +384,9 @@ int zezOpen(char const* path, CEdit* status) {
     if (CVfsVolume* tree = layout.TreeOf(i)) {
       int rc = LoadDirectoryTree(*tree, file, 1, DirReaderMode::Index, status);
       if (rc != 0) return rc;
+      for (const ExtensionRecord& r : extensions)
+        if (r.tag == kTagFullNames && r.scope == kLayoutScope)
+          ApplyFullNames(*tree, r.payload, zezGetNamingStd() == NS_JOLIET);
       break;
     }
   }
