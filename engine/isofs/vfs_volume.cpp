@@ -173,11 +173,18 @@ void CVfsVolume::DeriveJolietName(CVfsNode* node) {
   if (isofs::CharCount(node->strName) <= isofs::kJolietMaxChars || parent == nullptr ||
       parent == node)
     return;
-  // Only long names need a look at the siblings: a short one is its own Joliet name.
+  // Only long names need a look at the siblings: a short one is its own Joliet name (found
+  // through the folder's name index), a long one has its shortened name.
   node->strJolietName = isofs::ShortJolietName(node->strName, [&](const std::string& name) {
-    const std::string key = isofs::FoldCase(name);
-    for (const auto& child : parent->Children())
-      if (child.get() != node && isofs::FoldCase(child->JolietName()) == key) return true;
+    if (const CVfsNode* same = parent->Find(name);
+        same != nullptr && same != node && same->strJolietName.empty())
+      return true;
+    std::string key;
+    for (const auto& child : parent->Children()) {
+      if (child.get() == node || child->strJolietName.size() != name.size()) continue;
+      if (key.empty()) key = isofs::FoldCase(name);
+      if (isofs::FoldCase(child->strJolietName) == key) return true;
+    }
     return false;
   });
 }

@@ -273,6 +273,7 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
       rockRidge = ReadRockRidge(source, records[0].systemUse, 0).sharing;
 
     bool replaceRest = false;
+    std::size_t relocatedRecords = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
       const Record& r = records[i];
       const Record* j = withJoliet && pairs[i] >= 0
@@ -282,7 +283,10 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
       RockRidgeFacts facts;
       if (rockRidge) facts = ReadRockRidge(source, r.systemUse, 0);
       // A moved folder is read where its placeholder points.
-      if (facts.relocated) continue;
+      if (facts.relocated) {
+        ++relocatedRecords;
+        continue;
+      }
       Record moved;
       if (facts.childLink) {
         moved = r;
@@ -377,6 +381,11 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
         }
       }
     }
+    // The relocation folder of the disc, emptied by reading its folders in their places: the
+    // next session has its own.
+    if (relocatedRecords != 0 && dir != root && dir->parent == root && dir->ChildCount() == 0 &&
+        !dir->bLocal)
+      root->Detach(dir);
   }
   // The next session carries the attributes on: a layout without them takes them on.
   if (rockRidge && zezGetRockRidge() == 0) zezSetRockRidge(1);

@@ -58,8 +58,8 @@ void ApplyFullNames(CVfsVolume& volume, const std::vector<std::uint8_t>& payload
                      payload.begin() + static_cast<std::ptrdiff_t>(at + nameLength));
     at += nameLength;
     // A name that would split tree paths or take the place of "." is not taken.
-    if (name.empty() || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos ||
-        name == "." || name == "..")
+    if (name.empty() || name.find('\\') != std::string::npos ||
+        name.find('\0') != std::string::npos || name == "." || name == "..")
       continue;
     names.emplace_back(std::move(path), std::move(name));
   }
@@ -73,7 +73,8 @@ void ApplyFullNames(CVfsVolume& volume, const std::vector<std::uint8_t>& payload
     CVfsNode* entry = nullptr;
     std::string last;
     volume.ResolveEntry(path, dir, entry, last);
-    if (dir == nullptr || entry == nullptr || entry == volume.Root() || entry->parent != dir) continue;
+    if (dir == nullptr || entry == nullptr || entry == volume.Root() || entry->parent != dir)
+      continue;
     if (StoredName(entry, joliet) != last) continue;
     if (CVfsNode* clash = dir->Find(name); clash != nullptr && clash != entry) continue;
     const std::string stored = StoredName(entry, joliet);

@@ -28,8 +28,7 @@ TEST_P(LongNames, KeptWholeByRockRidgeAndShortenedUniquelyElsewhere) {
   // 255 bytes; two names alike in their first 100 characters; 85 three-byte characters.
   std::string wide;
   for (int i = 0; i < 83; ++i) wide += "\xE3\x81\x82";
-  const std::string names[] = {std::string(251, 'a') + ".txt",
-                               std::string(100, 'x') + " first.txt",
+  const std::string names[] = {std::string(251, 'a') + ".txt", std::string(100, 'x') + " first.txt",
                                std::string(100, 'x') + " second.txt", wide + ".txt"};
   ASSERT_EQ(vfsMakeDir(0, "\\Folder", nullptr, 0), 0);
   for (std::size_t i = 0; i < std::size(names); ++i) {

@@ -90,5 +90,48 @@ TEST_F(RockRidgeSession, OldEntriesKeepTheirAttributesInTheNextSession) {
   EXPECT_EQ(first.find("added.txt"), std::string::npos) << first;
 }
 
+// A deep tree of a disc with relocated folders is loaded in its places, and the next session
+// (which relocates them in its own way) gives it back whole.
+TEST_F(RockRidgeSession, RelocatedFoldersAreLoadedWhereTheyBelong) {
+  std::string deep = "src1";
+  for (int level = 1; level <= 10; ++level) deep += "/d" + std::to_string(level);
+  dir_.WriteFile(deep + "/f.txt", "deep\n");
+  const std::string s1 = dir_.Path("s1.iso");
+  Run({"genisoimage", "-quiet", "-R", "-o", s1, dir_.Path("src1")});
+  Press({{dwemu::TrackMode::Mode1, IsoBlockCount(s1), IsoBlocks(s1)}});
+
+  ASSERT_EQ(zezNew(DM_CDROM, 1), 0);
+  ASSERT_EQ(vfsLoadTrack(0, 1, nullptr), 0);
+  // The disc's relocation folder is gone: its folders are where their placeholders were.
+  _vfsfinddata_t data{};
+  char name[256] = {}, source[256] = {};
+  data.lpszName = name;
+  data.lpszSource = source;
+  EXPECT_NE(vfsGet(0, "\\rr_moved", &data, sizeof name, sizeof source), 0);
+  const std::string treePath = "\\d1\\d2\\d3\\d4\\d5\\d6\\d7\\d8\\d9\\d10\\f.txt";
+  ASSERT_EQ(vfsGet(0, treePath.c_str(), &data, sizeof name, sizeof source), 0);
+  const std::string added = dir_.WriteFile("src2/added.txt", "added\n");
+  ASSERT_EQ(vfsAddFile(0, "\\d1\\added.txt", added.c_str(), 1, 0, 0), 0);
+  std::uint8_t address[4] = {};
+  ASSERT_EQ(cdrGetFirstWritableAddr(0, 0, 1, address), 0u);
+  const std::uint32_t second = vcdrConvertAddress(address);
+  const std::string s2 = dir_.Path("s2.iso");
+  ASSERT_EQ(vfsWriteIso(0, s2.c_str(), nullptr, nullptr), 0);
+  const std::string disc = dir_.Path("disc.iso");
+  {
+    std::string bytes = dwtesting::ReadFile(s1);
+    bytes.resize(std::size_t{second} * 2048, '\0');
+    bytes += dwtesting::ReadFile(s2);
+    std::ofstream(disc, std::ios::binary) << bytes;
+  }
+  const std::string out = dir_.Path("out");
+  dwtesting::CommandResult x =
+      dwtesting::RunCommand({"osirrox", "-load", "sbsector", std::to_string(second), "-indev", disc,
+                             "-extract", "/", out});
+  ASSERT_EQ(x.exitCode, 0) << x.err;
+  EXPECT_EQ(dwtesting::ReadFile(out + "/" + deep.substr(5) + "/f.txt"), "deep\n");
+  EXPECT_EQ(dwtesting::ReadFile(out + "/d1/added.txt"), "added\n");
+}
+
 }  // namespace
 }  // namespace copytest
