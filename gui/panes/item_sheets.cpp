@@ -82,6 +82,8 @@ bool DataTrackSheet(int track) {
   if (sheet.DoModal() != IDOK) return false;
   zezSetRockRidge(rockRidge->m_setting);
   boot->SaveBoot();
+  // Both change the image's length: the layout's positions follow.
+  zezRefreshPosition();
   general->SaveTrackProp(record);
   zezSetTrackProp(track, &record);
   names->SaveVolDesc(desc);
