@@ -324,12 +324,13 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
         node->strName = SafeName(primaryName);
         node->strIsoName = node->strName;
       }
+      // A full name longer than Joliet holds gets a Joliet name of ours once it is in the tree.
+      bool longName = false;
       if (facts.name && !facts.name->empty()) {
-        // The disc's Joliet name stays that of a name longer than Joliet holds.
-        if (j != nullptr && isofs::CharCount(*facts.name) > isofs::kJolietIdChars)
-          node->strJolietName = node->strName;
         node->strName = SafeName(*facts.name);
+        longName = isofs::CharCount(node->strName) > isofs::kJolietIdChars;
       }
+      const std::string name = node->strName;
       if (facts.modified) node->tmTime = *facts.modified;
       if (facts.posix) node->mediumPosix = std::make_unique<CVfsNode::PosixFacts>(*facts.posix);
       if (facts.link && !isDir) node->strLink = *facts.link;
@@ -359,6 +360,7 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
         }
         CVfsDirNode* added = nullptr;
         int answer = isofs::AddDirNode(volume, dir, std::move(dirNode), askingOn, &added);
+        if (added != nullptr && longName) CVfsVolume::DeriveJolietName(added);
         if (added != nullptr) {
           if (j != nullptr && !index) jolietSizes[added] = j->size;
           std::uint32_t key = index ? added->dwIndexExtent : added->dwExtent;
@@ -374,6 +376,8 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
         }
       } else {
         int answer = isofs::AddFileNode(volume, dir, std::move(node), replaceRest, askingOn);
+        if (longName)
+          if (CVfsNode* added = dir->Find(name)) CVfsVolume::DeriveJolietName(added);
         if (answer == 201) break;
         if (answer == 203) {
           replaceRest = true;

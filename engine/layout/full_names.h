@@ -1,7 +1,8 @@
-// Full names in the index file. Its index image holds each entry under its Joliet or ISO name;
-// a name longer than those hold (kept whole for Rock Ridge) is saved beside it in the extension
-// area: the entry's path of stored names, and its full name. Files without the record open
-// with the stored names, as they always did.
+// Facts of entries that the index image has no room for, saved beside it in the extension area
+// and keyed by the entry's path of stored names (the names the index image holds: Joliet names
+// in Joliet layouts, ISO names otherwise): full names longer than those (kept whole for Rock
+// Ridge), and the Rock Ridge attributes and link targets of entries of an earlier session.
+// Files without the records open as they always did.
 #pragma once
 
 #include <cstdint>
@@ -13,3 +14,10 @@ class CVfsVolume;
 std::vector<std::uint8_t> EncodeFullNames(const CVfsVolume& volume, bool joliet);
 // Gives the entries named in a payload their full names (entries not found are left alone).
 void ApplyFullNames(CVfsVolume& volume, const std::vector<std::uint8_t>& payload, bool joliet);
+
+// The payload of the earlier session's attributes; empty when no entry has any.
+std::vector<std::uint8_t> EncodeMediumAttributes(const CVfsVolume& volume, bool joliet);
+// Gives the entries named in a payload their attributes and links; call before ApplyFullNames
+// (the paths are those of the stored names).
+void ApplyMediumAttributes(CVfsVolume& volume, const std::vector<std::uint8_t>& payload,
+                           bool joliet);

@@ -89,9 +89,12 @@ std::vector<ExtensionRecord> ExtensionRecords(CDiscLayout& layout, int tracks) {
                        isofs::EncodeBootSettings(layout.Session()->m_boot)});
   for (int i = 0; i < tracks; ++i) {
     if (CVfsVolume* tree = layout.TreeOf(i)) {
-      std::vector<std::uint8_t> names =
-          EncodeFullNames(*tree, CVfsVolume::CurrentNaming() == NS_JOLIET);
+      const bool joliet = CVfsVolume::CurrentNaming() == NS_JOLIET;
+      std::vector<std::uint8_t> names = EncodeFullNames(*tree, joliet);
       if (!names.empty()) records.push_back({kTagFullNames, kLayoutScope, 0, std::move(names)});
+      std::vector<std::uint8_t> attributes = EncodeMediumAttributes(*tree, joliet);
+      if (!attributes.empty())
+        records.push_back({kTagMediumAttributes, kLayoutScope, 0, std::move(attributes)});
       break;
     }
   }
@@ -370,7 +373,8 @@ int zezOpen(char const* path, CEdit* status) {
   // Records of later versions that ask to be kept go with the layout, moved to their track.
   for (ExtensionRecord& r : extensions) {
     if (r.tag == kTagTrackEmphasis || r.tag == kTagTrackDecoded || r.tag == kTagRockRidge ||
-        r.tag == kTagBoot || r.tag == kTagFullNames || (r.flags & kExtensionKeep) == 0)
+        r.tag == kTagBoot || r.tag == kTagFullNames || r.tag == kTagMediumAttributes ||
+        (r.flags & kExtensionKeep) == 0)
       continue;
     if (r.scope != kLayoutScope) {
       if (r.scope > count || trackOfEntry[r.scope] < 0) continue;
@@ -384,9 +388,13 @@ int zezOpen(char const* path, CEdit* status) {
     if (CVfsVolume* tree = layout.TreeOf(i)) {
       int rc = LoadDirectoryTree(*tree, file, 1, DirReaderMode::Index, status);
       if (rc != 0) return rc;
+      const bool joliet = zezGetNamingStd() == NS_JOLIET;
+      for (const ExtensionRecord& r : extensions)
+        if (r.tag == kTagMediumAttributes && r.scope == kLayoutScope)
+          ApplyMediumAttributes(*tree, r.payload, joliet);
       for (const ExtensionRecord& r : extensions)
         if (r.tag == kTagFullNames && r.scope == kLayoutScope)
-          ApplyFullNames(*tree, r.payload, zezGetNamingStd() == NS_JOLIET);
+          ApplyFullNames(*tree, r.payload, joliet);
       break;
     }
   }

@@ -25,7 +25,11 @@ class RockRidgeSession : public DiscTest {
   }
 };
 
-TEST_F(RockRidgeSession, OldEntriesKeepTheirAttributesInTheNextSession) {
+// Straight from the load, or through the index file (which keeps the old entries' attributes
+// beside its image).
+class RockRidgeSessionKept : public RockRidgeSession, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RockRidgeSessionKept, OldEntriesKeepTheirAttributesInTheNextSession) {
   const std::string longName = std::string(120, 'n') + ".txt";
   Source("run.sh", "#!/bin/sh\n", 0750);
   Source("Notes.txt", "notes\n", 0640);
@@ -41,6 +45,13 @@ TEST_F(RockRidgeSession, OldEntriesKeepTheirAttributesInTheNextSession) {
   EXPECT_EQ(zezGetRockRidge(), 1);  // the disc has it: the next session keeps it
   const std::string added = dir_.WriteFile("src2/added.txt", "added\n");
   ASSERT_EQ(vfsAddFile(0, "\\added.txt", added.c_str(), 1, 0, 0), 0);
+  if (GetParam()) {
+    const std::string cdx = dir_.Path("next.cdx");
+    ASSERT_EQ(zezSave(cdx.c_str()), 0);
+    ASSERT_EQ(zezOpen(cdx.c_str(), nullptr), 0);
+    // Opened again, the image asks where it goes: No reads the disc's next address.
+    ui_->Answer(IDNO);
+  }
   std::uint8_t address[4] = {};
   ASSERT_EQ(cdrGetFirstWritableAddr(0, 0, 1, address), 0u);
   const std::uint32_t second = vcdrConvertAddress(address);
@@ -89,6 +100,10 @@ TEST_F(RockRidgeSession, OldEntriesKeepTheirAttributesInTheNextSession) {
   EXPECT_NE(first.find("run.sh"), std::string::npos) << first;
   EXPECT_EQ(first.find("added.txt"), std::string::npos) << first;
 }
+
+INSTANTIATE_TEST_SUITE_P(Load, RockRidgeSessionKept, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "ThroughTheIndexFile" : "Directly");
+});
 
 // A deep tree of a disc with relocated folders is loaded in its places, and the next session
 // (which relocates them in its own way) gives it back whole.
