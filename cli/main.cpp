@@ -9,6 +9,7 @@
 #include "app/drive_session.h"
 #include "app/layout_file.h"
 #include "commands/cdda.h"
+#include "output/json_documents.h"
 #include "terminal/console.h"
 #include "terminal/interrupt.h"
 #include "terminal/ui_host.h"
@@ -141,7 +142,10 @@ int Run(std::vector<std::string> args) {
     if (!problem.empty()) return Failure(problem);
   }
   const std::string first = args[0];
-  if (first == "cdda") return RunCddaCommand(context, args);
+  if (first == "cdda") {
+    Console::Get().Configure(context.global.answer, context.global.quiet);
+    return RunCddaCommand(context, args);
+  }
   const CommandInfo* command = FindCommand(args);
   if (!command) {
     if (first == "help") {
@@ -170,7 +174,14 @@ int Run(std::vector<std::string> args) {
   InstallInterruptHandling();
   try {
     ParsedArgs parsed = ParseArgs(args, command->options);
-    return Outcome(command->run(context, parsed), *context.ui);
+    const int status = Outcome(command->run(context, parsed), *context.ui);
+    // A script that asked for JSON gets a document on every outcome.
+    if (parsed.Has("--json") && status != kExitOk && !JsonPrinted()) {
+      Json document = JsonDocument(command->name);
+      document.Set("error", JsonError(LastFailure().message, LastFailure().code));
+      PrintJson(document);
+    }
+    return status;
   } catch (const UsageError& e) {
     std::fprintf(stderr, "dwcli %s: %s\nusage: dwcli %s %s\n", command->name.c_str(), e.what(),
                  command->name.c_str(), command->synopsis.c_str());

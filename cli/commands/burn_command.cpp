@@ -19,6 +19,7 @@
 #include "dwhost/ui.h"
 #include "dwjobs/recording_plan.h"
 #include "dwlayout.h"
+#include "output/json_documents.h"
 #include "terminal/console.h"
 #include "terminal/interrupt.h"
 #include "terminal/progress.h"
@@ -164,8 +165,14 @@ int RunBurn(Context& context, const ParsedArgs& args) {
     std::error_code ec;
     std::filesystem::remove(tempPath, ec);
   }
+  if (args.Has("--json")) {
+    Json document = JsonDocument("burn");
+    document.Set("layout", AbsolutePath(args.operands[0]));
+    document.Set("result", JobResult(result, statusText));
+    PrintJson(document);
+  }
   if (result != 0) return Failure(statusText, result);
-  out.Out(statusText);
+  if (!args.Has("--json")) out.Out(statusText);
   if (!args.Has("--verify")) return kExitOk;
   if (plan.writeOption == ZEZ_WRITE_QUICK_TEST || plan.writeOption == ZEZ_WRITE_FULL_TEST) {
     out.Out("Nothing to verify: a test recording leaves the disc as it was");
@@ -188,7 +195,7 @@ std::vector<CommandInfo> BurnCommands() {
       {"burn",
        "FILE.cdx [--speed 1|2] [--dao|--tao] [--test quick|full] [--then-write]\n"
        "            [--close open|session|disc] [--copy-permitted] [--temp-image]\n"
-       "            [--volume-date DATE] [--verify]",
+       "            [--volume-date DATE] [--verify] [--json]",
        "record the layout on the CD-R in the recorder (Write CD-R)",
        {{"--speed", "1|2", "write speed (default: the speed of track 1)"},
         {"--dao", "", "disc-at-once (default for audio, mixed-mode and XA layouts)"},
@@ -200,7 +207,8 @@ std::vector<CommandInfo> BurnCommands() {
         {"--copy-permitted", "", "mark the tracks copy permitted"},
         {"--temp-image", "", "write the data track to a temporary image first"},
         kVolumeDateOption,
-        {"--verify", "", "afterwards read every track back and compare it with what was recorded"}},
+        {"--verify", "", "afterwards read every track back and compare it with what was recorded"},
+        kJsonOption},
        RunBurn,
        "The disc is ejected when the recording ends; the next dwcli command that uses the disc\n"
        "closes the tray again. Ctrl-C is refused while the recorder writes.\n"

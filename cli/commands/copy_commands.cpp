@@ -11,6 +11,7 @@
 #include "commands/commands.h"
 #include "dwjobs/disc_jobs.h"
 #include "dwlayout.h"
+#include "output/json_documents.h"
 #include "terminal/console.h"
 #include "terminal/interrupt.h"
 #include "terminal/progress.h"
@@ -43,8 +44,16 @@ int RunCopy(Context& context, const ParsedArgs& args) {
   }
   progress.Finish();
   const std::string status = dwjobs::CopyResultText(result, error);
+  if (args.Has("--json")) {
+    Json document = JsonDocument("copy");
+    document.Set("track", track->number);
+    document.Set("output", output);
+    document.Set("blocks", track->length);
+    document.Set("result", JobResult(result, status));
+    PrintJson(document);
+  }
   if (result != 0) return Failure(status, result);
-  Console::Get().Out(status + ": " + output);
+  if (!args.Has("--json")) Console::Get().Out(status + ": " + output);
   return kExitOk;
 }
 
@@ -92,7 +101,7 @@ std::vector<CommandInfo> CopyCommands() {
       {"copy",
        "TRACK -o OUT",
        "copy a track of the disc to a file: .iso image, .bin raw, .wav audio",
-       {{"-o", "OUT", "the file to write; its extension chooses the form"}},
+       {{"-o", "OUT", "the file to write; its extension chooses the form"}, kJsonOption},
        RunCopy,
        "A data track copied to OUT.iso keeps its own block size (2048 for Mode 1); any other\n"
        "extension gives raw 2352-byte blocks. An audio track becomes a WAV file for .wav, else "

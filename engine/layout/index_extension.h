@@ -24,9 +24,10 @@ enum ExtensionTag : std::uint16_t {
                              // a decoded audio file (kind 7, which earlier readers refuse)
   kTagRockRidge = 4,         // layout scope, 1 byte: zezGetRockRidge (1 rationalised, 2 real)
   kTagBoot = 6,              // layout scope: the boot images (isofs::EncodeBootSettings)
-  kTagFullNames = 7,         // layout scope: names longer than the index image keeps
+  kTagTrackCopy = 7,         // track scope, 1 byte: 1 when the track is recorded copy permitted
+  kTagFullNames = 8,         // layout scope: names longer than the index image keeps
                              // (layout/full_names.h)
-  kTagMediumAttributes = 8,  // layout scope: Rock Ridge attributes and links of entries of an
+  kTagMediumAttributes = 9,  // layout scope: Rock Ridge attributes and links of entries of an
                              // earlier session (layout/full_names.h)
 };
 

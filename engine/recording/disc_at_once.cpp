@@ -122,8 +122,8 @@ int DiscAtOnceRun::Run() {
   std::vector<CueTrack> cueTracks;
   for (int i = 0; i < count; ++i) {
     const _zezTrackProp_t& prop = m_layout.Track(i)->m_prop;
-    cueTracks.push_back(
-        {prop.bMode, prop.dwLength, prop.dwEmphasis != 0, m_request.copyPermitted == 1});
+    const bool copy = m_request.copyPermitted == 1 || m_layout.Track(i)->m_copyPermitted;
+    cueTracks.push_back({prop.bMode, prop.dwLength, prop.dwEmphasis != 0, copy});
   }
   const std::vector<std::uint8_t> cue =
       BuildCueSheet(cueTracks, firstTrack, m_request.testMode == ZEZ_TEST_QUICK);
