@@ -26,9 +26,9 @@ enum ExtensionTag : std::uint16_t {
   kTagBoot = 6,              // layout scope: the boot images (isofs::EncodeBootSettings)
   kTagTrackCopy = 7,         // track scope, 1 byte: 1 when the track is recorded copy permitted
   kTagFullNames = 8,         // layout scope: names longer than the index image keeps
-                             // (layout/full_names.h)
+                             // (layout/index_entry_facts.h)
   kTagMediumAttributes = 9,  // layout scope: Rock Ridge attributes and links of entries of an
-                             // earlier session (layout/full_names.h)
+                             // earlier session (layout/index_entry_facts.h)
 };
 
 // Record flags.

@@ -20,7 +20,7 @@
 #include "common/decoded_audio.h"
 #include "layout/dir_reader.h"
 #include "layout/disc_layout.h"
-#include "layout/full_names.h"
+#include "layout/index_entry_facts.h"
 #include "layout/index_extension.h"
 #include "recording/block_writer.h"
 

@@ -1,9 +1,9 @@
-// Facts of entries in the index file (see full_names.h). Full names: repeated records of a
+// Facts of entries in the index file (see index_entry_facts.h). Full names: repeated records of a
 // 2-byte little-endian path length, the path ("\" before each stored name), a 1-byte name
 // length and the full name. Attributes: the same path, then mode, uid, gid, access and change
 // time (4 bytes each, little-endian), a flags byte (bit 0: access time, bit 1: change time
 // given) and the link target (2-byte length, bytes).
-#include "layout/full_names.h"
+#include "layout/index_entry_facts.h"
 
 #include <algorithm>
 #include <string>
