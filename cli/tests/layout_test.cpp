@@ -210,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
 // the suggestion; --no skips the folder.
 TEST_F(CliTest, InvalidNameDialogFollowsTheAnsweringRule) {
   dir_.WriteFile("in/data.old/f.txt", "f");
-  ASSERT_EQ(Cli({"new", "i.cdx", "--naming", "iso9660"}).exitCode, 0);
+  // The name rule asks only without Rock Ridge (its entries keep any name up to 255 bytes).
+  ASSERT_EQ(Cli({"new", "i.cdx", "--naming", "iso9660", "--rock-ridge=off"}).exitCode, 0);
   auto cancelled = Cli({"add", "i.cdx", P("in/data.old")});
   EXPECT_EQ(cancelled.exitCode, 1) << Describe(cancelled);
   EXPECT_TRUE(Has(cancelled.err, "Directory name cannot have extension.")) << Describe(cancelled);
