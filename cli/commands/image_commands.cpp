@@ -38,16 +38,24 @@ int RunMkiso(Context& context, const ParsedArgs& args) {
   const int tree = TreeTrackIndex();
   if (tree < 0 || zezGetTotalEntry() == 0) return Failure(text::kInvalidParameter, 1);
 
-  // Write ISO Image first verifies the sources and stops when one is missing.
-  const int missing = VerifySources(false);
-  if (missing == kVerifyCancelled) return Failure(text::kCancelled, 201);
-  if (missing > 0)
-    return Failure(std::to_string(missing) + " source(s) missing or unreadable", missing);
+  // Write ISO Image first verifies the sources and stops when one is missing. For a blank
+  // medium the check is folded into the write (one open per source): when the write meets a
+  // source the check would report, the check runs after all and reports as before.
+  const bool blank = args.Has("--blank");
+  const auto verify = [] {
+    const int missing = VerifySources(false);
+    if (missing == kVerifyCancelled) return Failure(text::kCancelled, 201);
+    if (missing > 0)
+      return Failure(std::to_string(missing) + " source(s) missing or unreadable", missing);
+    return 0;
+  };
+  if (!blank)
+    if (int failed = verify()) return failed;
 
   // Without --blank the engine may ask whether a blank medium is used; answering No reads the
   // first writable address of the disc in the recorder, so the recorder is opened for it.
   DriveSession drive;
-  if (args.Has("--blank")) {
+  if (blank) {
     context.ui->PresetAnswer(text::kWriteIsoQuestionCaption, IDYES);
   } else {
     std::string message;
@@ -60,7 +68,14 @@ int RunMkiso(Context& context, const ParsedArgs& args) {
   zezGetTrackProp(tree, &track, 0);
   ImageProgress progress("writing", output);
   progress.SetWorkBytes(static_cast<std::uint64_t>(track.dwLength) * 2048);
-  const int result = vfsWriteIso(tree, output.c_str(), &progress, nullptr);
+  int result = blank ? vfsWriteIsoCheckingSources(tree, output.c_str(), &progress, nullptr)
+                     : vfsWriteIso(tree, output.c_str(), &progress, nullptr);
+  if (result == ZEZ_SOURCE_UNVERIFIED) {
+    progress.Finish();
+    if (int failed = verify()) return failed;
+    // The sources are all there now: written as without the folded check.
+    result = vfsWriteIso(tree, output.c_str(), &progress, nullptr);
+  }
   if (result == 0) progress.Keep();
   progress.Finish();
   if (result == ZEZ_OK) {

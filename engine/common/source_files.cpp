@@ -8,15 +8,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/source_folder.h"
 #include "common/strings.h"
 #include "dwhost/ui.h"
 #include "dwlayout/results.h"
 
 namespace dwengine {
 
-OpenedSource OpenRegularSource(const std::string& path) {
+OpenedSource OpenRegularSource(const std::string& path, SourceFolder* folder) {
   OpenedSource source;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  const int fd = folder != nullptr ? folder->Open(path, kFlags) : ::open(path.c_str(), kFlags);
   if (fd < 0) {
     source.error = errno;
     return source;

@@ -15,6 +15,9 @@ class CBlockWriterSink : public CIsoSink {
   int AppendFile(const std::string& path, std::uint64_t length) override {
     return m_writer.AppendFileExactly(path, length);
   }
+  int CheckFolderSource(const std::string& path) override {
+    return m_writer.CheckFolderSource(path);
+  }
   int Finish() override { return m_writer.Finish(); }
 
  private:

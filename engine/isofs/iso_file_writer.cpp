@@ -52,7 +52,10 @@ bool OutputIsASource(const CDiscLayout& layout, CVfsVolume& tree, const std::str
 
 }  // namespace
 
-int vfsWriteIso(int track, char const* path, CProgressCtrl* progress, CEdit* status) {
+namespace {
+
+int WriteIso(int track, char const* path, CProgressCtrl* progress, CEdit* status,
+             bool checkSources) {
   CDiscLayout& layout = CDiscLayout::Instance();
   CVfsVolume* tree = layout.TreeOf(track);
   if (tree == nullptr || path == nullptr) return ZEZ_NO_SUCH_ITEM;
@@ -103,6 +106,7 @@ int vfsWriteIso(int track, char const* path, CProgressCtrl* progress, CEdit* sta
   const std::string written = output.Begin(target);
   CBlockWriter writer(progress, status);
   if (written.empty() || !writer.OpenFile(written)) return ZEZ_OUTPUT_NOT_OPENED;
+  if (checkSources) writer.CheckSourcesQuietly();
   writer.SetTrackFormat(2048, 0, 0, 0);
   if (!writer.BeginTrack(length)) {
     writer.EndTrack(0);
@@ -115,4 +119,15 @@ int vfsWriteIso(int track, char const* path, CProgressCtrl* progress, CEdit* sta
   if (rc == 0) rc = end;
   if (rc == 0 && output.Commit() != 0) rc = 9;
   return rc;
+}
+
+}  // namespace
+
+int vfsWriteIso(int track, char const* path, CProgressCtrl* progress, CEdit* status) {
+  return WriteIso(track, path, progress, status, false);
+}
+
+int vfsWriteIsoCheckingSources(int track, char const* path, CProgressCtrl* progress,
+                               CEdit* status) {
+  return WriteIso(track, path, progress, status, true);
 }

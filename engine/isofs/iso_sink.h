@@ -17,6 +17,9 @@ class CIsoSink {
   // Appends exactly length bytes of a file (cut when it has more, zeros when it has fewer),
   // zero-filling the last block.
   virtual int AppendFile(const std::string& path, std::uint64_t length) = 0;
+  // A write that checks its sources as it goes: 0 when the source of a folder entered as a
+  // file (which gives no bytes) can still be read.
+  virtual int CheckFolderSource(const std::string& /*path*/) { return 0; }
   // Flushes and pads the output with zero blocks to 300 blocks.
   virtual int Finish() = 0;
 };

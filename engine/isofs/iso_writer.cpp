@@ -286,6 +286,7 @@ int CVfsVolume::WriteFileData(CIsoSink& sink, const CVfsNode* file) {
   // A folder entered as a file (vfsAddFile with a folder as its source) has no bytes to give:
   // its block is zeros.
   if ((file->bFlags & 0x02) != 0) {
+    if (int rc = sink.CheckFolderSource(file->strSource)) return rc;
     if (int rc = AppendZeros(sink, file->dwSize)) return rc;
     return sink.CloseBlock();
   }
@@ -304,8 +305,14 @@ int CVfsVolume::WriteBootImage(CIsoSink& sink, const CVfsNode* file) {
   // The BIOS image with the boot information table patched in: read whole (boot images are
   // small), exactly dwSize bytes as every file.
   std::vector<std::uint8_t> bytes(file->dwSize, 0);
-  const int fd = dwengine::OpenRegularFd(file->strSource);
+  const dwengine::OpenedSource source = dwengine::OpenRegularSource(file->strSource);
+  const int fd = source.fd;
   if (fd < 0) return sink.AppendFile(file->strSource, file->dwSize);
+  // A changed image is refused as every other source (the sink says how).
+  if (source.size != file->dwSize) {
+    ::close(fd);
+    return sink.AppendFile(file->strSource, file->dwSize);
+  }
   std::size_t got = 0;
   while (got < bytes.size()) {
     const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);

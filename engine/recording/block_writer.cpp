@@ -200,10 +200,14 @@ bool CBlockWriter::AskRetry(dwengine::StringId text, const std::string& path) {
 
 int CBlockWriter::OpenSource(const std::string& path, int& failure, std::uint64_t* size) {
   for (int retries = 0;; ++retries) {
-    const dwengine::OpenedSource source = dwengine::OpenRegularSource(path);
+    const dwengine::OpenedSource source = dwengine::OpenRegularSource(path, &m_sourceFolder);
     if (source.fd >= 0) {
       if (size != nullptr) *size = source.size;
       return source.fd;
+    }
+    if (m_quietSources) {
+      failure = ZEZ_SOURCE_UNVERIFIED;
+      return -1;
     }
     if (source.notRegular) {
       failure = ZEZ_NOT_REGULAR_FILE;
@@ -234,8 +238,19 @@ int CBlockWriter::AppendFile(const std::string& path, int kind) {
 
 int CBlockWriter::AppendFileExactly(const std::string& path, std::uint64_t length) {
   if (length == 0) {
-    // An empty file stays empty only while its source does.
-    const dwengine::OpenedSource source = dwengine::OpenRegularSource(path);
+    // An empty file stays empty only while its source does. One look at it, relative to its
+    // folder: only a regular file that has grown is opened, to tell as before whether it can
+    // be read at all.
+    struct stat st {};
+    if (m_quietSources) {
+      const dwengine::SourceFolder::Place at = m_sourceFolder.Locate(path);
+      const bool same = ::faccessat(at.folder, at.name, R_OK, 0) == 0 &&
+                        ::fstatat(at.folder, at.name, &st, 0) == 0 && S_ISREG(st.st_mode) &&
+                        st.st_size == 0;
+      return same ? 0 : ZEZ_SOURCE_UNVERIFIED;
+    }
+    if (!m_sourceFolder.Stat(path, &st) || !S_ISREG(st.st_mode) || st.st_size == 0) return 0;
+    const dwengine::OpenedSource source = dwengine::OpenRegularSource(path, &m_sourceFolder);
     if (source.fd >= 0) ::close(source.fd);
     if (source.fd < 0 || source.size == 0) return 0;
     dwengine::ReportSourceFailure(ZEZ_SOURCE_SIZE_CHANGED, path);
@@ -249,12 +264,19 @@ int CBlockWriter::AppendFileExactly(const std::string& path, std::uint64_t lengt
   // shrank since would be recorded cut or padded, so the recording stops instead.
   if (size != length) {
     ::close(fd);
+    if (m_quietSources) return ZEZ_SOURCE_UNVERIFIED;
     dwengine::ReportSourceFailure(ZEZ_SOURCE_SIZE_CHANGED, path);
     return ZEZ_SOURCE_SIZE_CHANGED;
   }
   const int result = AppendSource(fd, 0, &path, length);
   ::close(fd);
   return result;
+}
+
+int CBlockWriter::CheckFolderSource(const std::string& path) {
+  if (!m_quietSources) return 0;
+  const dwengine::SourceFolder::Place at = m_sourceFolder.Locate(path);
+  return ::faccessat(at.folder, at.name, R_OK, 0) == 0 ? 0 : ZEZ_SOURCE_UNVERIFIED;
 }
 
 int CBlockWriter::AppendFromHandle(int fd, int kind) { return AppendSource(fd, kind, nullptr); }

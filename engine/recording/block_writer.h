@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "common/source_folder.h"
 #include "common/strings.h"
 #include "dwlayout/export.h"
 
@@ -65,6 +66,13 @@ class DWLAYOUT_API CBlockWriter {
   // does. The bytes are read straight into the batch buffer, one read per batch, so a small
   // file costs one open, one read and one close.
   int AppendFileExactly(const std::string& path, std::uint64_t length);
+  // From now on a source that Verify Source would report (it cannot be opened, is no regular
+  // file, or its size is not the laid-out one) ends the append with ZEZ_SOURCE_UNVERIFIED,
+  // without a box and without asking to retry: the caller runs Verify Source for the report.
+  void CheckSourcesQuietly() { m_quietSources = true; }
+  // While checking sources: 0 when a folder entered as a file can still be read, else
+  // ZEZ_SOURCE_UNVERIFIED. Otherwise always 0 (its bytes are zeros whatever it holds).
+  int CheckFolderSource(const std::string& path);
   // Hands on the batch and pads the output with zero blocks to 300 blocks in all.
   int Finish();
   // Flushes, closes the file, frees the batch buffers; the destination becomes none.
@@ -124,6 +132,8 @@ class DWLAYOUT_API CBlockWriter {
   void RecorderAwaitWrite();
   int QuickTestBatch();  // 0 write it, else the quick test's verdict
 
+  dwengine::SourceFolder m_sourceFolder;  // the folder of the last source, held open
+  bool m_quietSources = false;
   std::uint32_t m_ownerValue = 0;  // recorder form only
   std::uint8_t m_destination = kToNone;
   std::uint8_t m_trackNumber = 0;  // recorder: the track being written

@@ -129,6 +129,12 @@ DWLAYOUT_API int vfsSetVolDesc(int track, tagIsoVolumeDescriptor* desc);
 
 // ISO image file of a tree track.
 DWLAYOUT_API int vfsWriteIso(int track, char const* path, CProgressCtrl* progress, CEdit* status);
+// The same with Verify Source folded into the write: each source is checked when the write
+// reaches it, and at the first one Verify Source would report the write stops without a box
+// and without an image, returning ZEZ_SOURCE_UNVERIFIED; the caller then runs Verify Source
+// for the report. One open per source instead of a check pass and an open.
+DWLAYOUT_API int vfsWriteIsoCheckingSources(int track, char const* path, CProgressCtrl* progress,
+                                            CEdit* status);
 // Date of the images written from now on (seconds since 1970, UTC): both descriptors' creation
 // and modification dates, and the latest time any record states (newer ones are clamped). -1
 // clears it; SOURCE_DATE_EPOCH then decides. Returns 3 for a date past 2038.
