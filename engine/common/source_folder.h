@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <unordered_map>
 
 namespace dwengine {
 
@@ -30,10 +31,20 @@ class SourceFolder {
   bool LinkStat(const std::string& path, struct stat* st);
   // open(2) of path relative to its folder; -1 with errno set when it fails.
   int Open(const std::string& path, int flags);
+  // False when path is certainly no symbolic link. After a few questions about one folder the
+  // folder is listed once and the types its entries carry answer the rest (a name whose type
+  // the file system does not give may be a link).
+  bool MayBeLink(const std::string& path);
 
  private:
+  void ListFolder();
+
   std::string m_path;  // of the folder held open
   int m_fd = -1;
+  int m_linkQuestions = 0;  // about the folder held open
+  bool m_listed = false;
+  bool m_unlistable = false;
+  std::unordered_map<std::string, unsigned char> m_types;  // name -> d_type, once listed
 };
 
 }  // namespace dwengine

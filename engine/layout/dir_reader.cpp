@@ -329,7 +329,8 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
         node->dwIndexExtent = Le32(head + 1);
         node->strSource.assign(path, head[5]);
         // A link kept as a link was saved as an empty file whose source is the link.
-        if (!isDir && node->dwSize == 0 && isofs::RockRidgeOn())
+        if (!isDir && node->dwSize == 0 && isofs::RockRidgeOn() &&
+            folder.MayBeLink(node->strSource))
           if (std::optional<isofs::LinkFacts> link = isofs::ReadLink(node->strSource, &folder))
             node->strLink = link->target;
       }
