@@ -103,6 +103,17 @@ DWLAYOUT_API int vfsGetDirectoryLevel(int track, char const* path, int* level);
 DWLAYOUT_API int vfsMakeDir(int track, char const* path, char const* diskFolder, int ask);
 DWLAYOUT_API int vfsAddFile(int track, char const* path, char const* source, int local,
                             int replaceWithoutAsking, int ask);
+// What a caller that has just looked at a source knows of it (links followed), so that
+// vfsAddFileKnown need not look again.
+struct vfsSourceFacts {
+  unsigned int mode;        // type and permission bits
+  unsigned long long size;  // bytes
+  long long modified;       // seconds since 1970
+  int maybeLink;            // 0 when the source is certainly no symbolic link
+};
+// vfsAddFile for a source whose facts the caller has (a folder walk's look at each entry).
+DWLAYOUT_API int vfsAddFileKnown(int track, char const* path, char const* source, int local,
+                                 int replaceWithoutAsking, int ask, const vfsSourceFacts* facts);
 DWLAYOUT_API int vfsRename(int track, char const* path, char const* newName);
 DWLAYOUT_API int vfsDelete(int track, char const* path);
 DWLAYOUT_API int vfsDeleteTree(int track, char const* path);
