@@ -330,6 +330,27 @@ int CVfsVolume::WriteBootImage(CIsoSink& sink, const CVfsNode* file) {
   return sink.CloseBlock();
 }
 
+std::vector<std::pair<const std::string*, std::uint64_t>> CVfsVolume::FilesInWriteOrder(
+    bool joliet) const {
+  // The walk of WriteFull, keeping the files whose bytes it copies from their source.
+  std::vector<std::pair<const std::string*, std::uint64_t>> files;
+  std::vector<const CVfsNode*> stack{m_root.get()};
+  while (!stack.empty()) {
+    const CVfsNode* node = stack.back();
+    stack.pop_back();
+    if (node->IsDirectory()) {
+      const auto order =
+          isofs::RecordOrder(static_cast<const CVfsDirNode*>(node), joliet, {false, false});
+      for (std::size_t i = order.size(); i-- > 0;)
+        if (order[i]->bLocal || order[i]->bModified) stack.push_back(order[i]);
+    } else if (node->bLocal && node->dwSize > 0 && (node->bFlags & 0x02) == 0 &&
+               node != m_bootImages.bios) {
+      files.emplace_back(&node->strSource, node->dwSize);
+    }
+  }
+  return files;
+}
+
 int CVfsVolume::WriteFull(CIsoSink& sink, const Geometry& g, std::uint32_t volumeSpace) {
   const bool joliet = g.joliet;
   if (int rc = AppendZeros(sink, 16ull * kBlock)) return rc;
@@ -354,6 +375,7 @@ int CVfsVolume::WriteFull(CIsoSink& sink, const Geometry& g, std::uint32_t volum
     isofs::BuildBootCatalog(catalog, m_bootImages, isofs::BootNow());
     if (int rc = sink.Append(catalog, kBlock, true)) return rc;
   }
+  sink.ExpectFiles(FilesInWriteOrder(joliet));
   std::vector<const CVfsNode*> stack{m_root.get()};
   while (!stack.empty()) {
     const CVfsNode* node = stack.back();

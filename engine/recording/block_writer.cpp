@@ -198,9 +198,11 @@ bool CBlockWriter::AskRetry(dwengine::StringId text, const std::string& path) {
   return answer == IDYES;
 }
 
-int CBlockWriter::OpenSource(const std::string& path, int& failure, std::uint64_t* size) {
+int CBlockWriter::OpenSource(const std::string& path, int& failure, std::uint64_t* size,
+                             bool keepNonBlock) {
   for (int retries = 0;; ++retries) {
-    const dwengine::OpenedSource source = dwengine::OpenRegularSource(path, &m_sourceFolder);
+    const dwengine::OpenedSource source =
+        dwengine::OpenRegularSource(path, &m_sourceFolder, keepNonBlock);
     if (source.fd >= 0) {
       if (size != nullptr) *size = source.size;
       return source.fd;
@@ -258,7 +260,18 @@ int CBlockWriter::AppendFileExactly(const std::string& path, std::uint64_t lengt
   }
   int failure = 0;
   std::uint64_t size = 0;
-  const int fd = OpenSource(path, failure, &size);
+  // Opened ahead when the write said it would come; checked as an open here would check it.
+  int fd = m_readAhead.Take(path);
+  if (fd >= 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      size = static_cast<std::uint64_t>(st.st_size);
+    } else {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  if (fd < 0) fd = OpenSource(path, failure, &size, true);
   if (fd < 0) return failure;
   // The layout placed every later extent after this file's laid-out size: a file that grew or
   // shrank since would be recorded cut or padded, so the recording stops instead.

@@ -9,7 +9,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "common/read_ahead.h"
 #include "common/source_folder.h"
 #include "common/strings.h"
 #include "dwlayout/export.h"
@@ -70,6 +73,10 @@ class DWLAYOUT_API CBlockWriter {
   // file, or its size is not the laid-out one) ends the append with ZEZ_SOURCE_UNVERIFIED,
   // without a box and without asking to retry: the caller runs Verify Source for the report.
   void CheckSourcesQuietly() { m_quietSources = true; }
+  // The files AppendFileExactly will be given next, in order: they are read ahead.
+  void ExpectFiles(std::vector<std::pair<const std::string*, std::uint64_t>> files) {
+    m_readAhead.Expect(std::move(files));
+  }
   // While checking sources: 0 when a folder entered as a file can still be read, else
   // ZEZ_SOURCE_UNVERIFIED. Otherwise always 0 (its bytes are zeros whatever it holds).
   int CheckFolderSource(const std::string& path);
@@ -120,7 +127,9 @@ class DWLAYOUT_API CBlockWriter {
   // Opens a source, asking to retry; -1 when the user declines.
   // Opens a regular source, asking to try again at most kSourceRetries times. On failure
   // returns -1 with the result in failure (a box named the file where nobody declined).
-  int OpenSource(const std::string& path, int& failure, std::uint64_t* size = nullptr);
+  // keepNonBlock: the writer reads the file itself and hands the descriptor to nobody.
+  int OpenSource(const std::string& path, int& failure, std::uint64_t* size = nullptr,
+                 bool keepNonBlock = false);
   bool AskRetry(dwengine::StringId text, const std::string& path);
 
   // Recorder destination (recorder_destination.cpp).
@@ -133,6 +142,7 @@ class DWLAYOUT_API CBlockWriter {
   int QuickTestBatch();  // 0 write it, else the quick test's verdict
 
   dwengine::SourceFolder m_sourceFolder;  // the folder of the last source, held open
+  dwengine::ReadAhead m_readAhead;
   bool m_quietSources = false;
   std::uint32_t m_ownerValue = 0;  // recorder form only
   std::uint8_t m_destination = kToNone;
