@@ -30,33 +30,53 @@ void Append(const std::string& path, const std::string& text) {
 }
 
 TEST_F(CliTest, MkisoStopsAtEverySourceVerifyWouldReport) {
-  MakeSources("src");
-  dir_.WriteFile("src/empty.txt", "");
-  ASSERT_EQ(Cli({"new", "d.cdx", "--naming", "joliet"}).exitCode, 0);
-  ASSERT_EQ(Cli({"add", "d.cdx", P("src")}).exitCode, 0);
-  auto good = Cli({"mkiso", "d.cdx", "--blank", "-o", P("good.iso")});
-  ASSERT_EQ(good.exitCode, 0) << Describe(good);
-  ASSERT_TRUE(std::filesystem::exists(P("good.iso")));
-
-  // Each step breaks one more source: gone, grown, an empty one grown.
-  const std::vector<std::function<void()>> steps = {
-      [&] { std::filesystem::remove(P("src/readme.txt")); },
-      [&] { Append(P("src/Documents and Settings/Zürich Übersicht.txt"), "more"); },
-      [&] { Append(P("src/empty.txt"), "not empty any more"); },
+  const struct {
+    const char* label;
+    std::function<void(const std::string& src)> change;
+    int problems;
+  } cases[] = {
+      {"a file gone", [](const std::string& src) { std::filesystem::remove(src + "/readme.txt"); },
+       1},
+      {"a file grown",
+       [](const std::string& src) {
+         Append(src + "/Documents and Settings/Zürich Übersicht.txt", "more");
+       },
+       1},
+      {"an empty file grown", [](const std::string& src) { Append(src + "/empty.txt", "x"); }, 1},
+      {"an empty file gone",
+       [](const std::string& src) { std::filesystem::remove(src + "/empty.txt"); }, 1},
+      {"all of them",
+       [](const std::string& src) {
+         std::filesystem::remove(src + "/readme.txt");
+         Append(src + "/Documents and Settings/Zürich Übersicht.txt", "more");
+         std::filesystem::remove(src + "/empty.txt");
+       },
+       3},
   };
-  for (std::size_t n = 1; n <= steps.size(); ++n) {
-    steps[n - 1]();
-    auto verify = Cli({"verify", "d.cdx"});
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string name = "case" + std::to_string(++n);
+    const std::string src = MakeSources(name);
+    dir_.WriteFile(name + "/empty.txt", "");
+    const std::string cdx = P(name + ".cdx");
+    ASSERT_EQ(Cli({"new", cdx, "--naming", "joliet"}).exitCode, 0);
+    ASSERT_EQ(Cli({"add", cdx, src}).exitCode, 0);
+    auto good = Cli({"mkiso", cdx, "--blank", "-o", P(name + "-good.iso")});
+    ASSERT_EQ(good.exitCode, 0) << c.label << Describe(good);
+    ASSERT_TRUE(std::filesystem::exists(P(name + "-good.iso")));
+
+    c.change(src);
+    auto verify = Cli({"verify", cdx});
     const std::vector<std::string> expected = ProblemLines(verify.out);
-    ASSERT_EQ(expected.size(), n) << Describe(verify);
-    const std::string out = P("x" + std::to_string(n) + ".iso");
-    auto mkiso = Cli({"mkiso", "d.cdx", "--blank", "-o", out});
-    EXPECT_EQ(mkiso.exitCode, 1) << Describe(mkiso);
-    EXPECT_EQ(ProblemLines(mkiso.out), expected) << Describe(mkiso);
-    EXPECT_TRUE(Has(mkiso.err, std::to_string(n) + " source(s) missing or unreadable (code " +
-                                   std::to_string(n) + ")"))
-        << Describe(mkiso);
-    EXPECT_FALSE(std::filesystem::exists(out));
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(c.problems)) << c.label << Describe(verify);
+    const std::string out = P(name + ".iso");
+    auto mkiso = Cli({"mkiso", cdx, "--blank", "-o", out});
+    EXPECT_EQ(mkiso.exitCode, 1) << c.label << Describe(mkiso);
+    EXPECT_EQ(ProblemLines(mkiso.out), expected) << c.label << Describe(mkiso);
+    const std::string count = std::to_string(c.problems);
+    EXPECT_TRUE(Has(mkiso.err, count + " source(s) missing or unreadable (code " + count + ")"))
+        << c.label << Describe(mkiso);
+    EXPECT_FALSE(std::filesystem::exists(out)) << c.label;
   }
 }
 

@@ -40,7 +40,8 @@ void ReadAhead::Advance() {
          (m_opened == 0 || m_bytesAhead < kMostBytesAhead)) {
     File& file = m_files[m_opened];
     file.fd = m_folder.Open(*file.path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (file.fd >= 0) ::posix_fadvise(file.fd, 0, static_cast<off_t>(file.length), POSIX_FADV_WILLNEED);
+    if (file.fd >= 0)
+      ::posix_fadvise(file.fd, 0, static_cast<off_t>(file.length), POSIX_FADV_WILLNEED);
     m_bytesAhead += file.length;
     ++m_opened;
   }

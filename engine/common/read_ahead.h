@@ -35,7 +35,7 @@ class ReadAhead {
     int fd = -1;
   };
   std::deque<File> m_files;
-  std::size_t m_opened = 0;      // of the first files of m_files, opened and asked for
+  std::size_t m_opened = 0;        // of the first files of m_files, opened and asked for
   std::uint64_t m_bytesAhead = 0;  // their bytes
   SourceFolder m_folder;
 };

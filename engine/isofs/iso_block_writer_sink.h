@@ -21,6 +21,7 @@ class CBlockWriterSink : public CIsoSink {
   int CheckFolderSource(const std::string& path) override {
     return m_writer.CheckFolderSource(path);
   }
+  int CheckEmptySource(const std::string& path) override { return m_writer.CheckEmptySource(path); }
   int Finish() override { return m_writer.Finish(); }
 
  private:

@@ -24,6 +24,8 @@ class CIsoSink {
   // A write that checks its sources as it goes: 0 when the source of a folder entered as a
   // file (which gives no bytes) can still be read.
   virtual int CheckFolderSource(const std::string& /*path*/) { return 0; }
+  // The same for the source of an empty file (no bytes are copied, none may have come).
+  virtual int CheckEmptySource(const std::string& /*path*/) { return 0; }
   // Flushes and pads the output with zero blocks to 300 blocks.
   virtual int Finish() = 0;
 };

@@ -282,7 +282,9 @@ int CVfsVolume::WriteDirectory(CIsoSink& sink, const CVfsDirNode* dir, bool joli
 }
 
 int CVfsVolume::WriteFileData(CIsoSink& sink, const CVfsNode* file) {
-  if (file->dwSize == 0) return 0;
+  // An empty file gives no bytes; a write that checks its sources still checks it (a link kept
+  // as a link needs only its target, which the layout holds).
+  if (file->dwSize == 0) return file->strLink.empty() ? sink.CheckEmptySource(file->strSource) : 0;
   // A folder entered as a file (vfsAddFile with a folder as its source) has no bytes to give:
   // its block is zeros.
   if ((file->bFlags & 0x02) != 0) {

@@ -251,13 +251,7 @@ int CBlockWriter::AppendFileExactly(const std::string& path, std::uint64_t lengt
     // folder: only a regular file that has grown is opened, to tell as before whether it can
     // be read at all.
     struct stat st {};
-    if (m_quietSources) {
-      const dwengine::SourceFolder::Place at = m_sourceFolder.Locate(path);
-      const bool same = ::faccessat(at.folder, at.name, R_OK, 0) == 0 &&
-                        ::fstatat(at.folder, at.name, &st, 0) == 0 && S_ISREG(st.st_mode) &&
-                        st.st_size == 0;
-      return same ? 0 : ZEZ_SOURCE_UNVERIFIED;
-    }
+    if (m_quietSources) return CheckEmptySource(path);
     if (!m_sourceFolder.Stat(path, &st) || !S_ISREG(st.st_mode) || st.st_size == 0) return 0;
     const dwengine::OpenedSource source = dwengine::OpenRegularSource(path, &m_sourceFolder);
     if (source.fd >= 0) ::close(source.fd);
@@ -297,6 +291,17 @@ int CBlockWriter::CheckFolderSource(const std::string& path) {
   if (!m_quietSources) return 0;
   const dwengine::SourceFolder::Place at = m_sourceFolder.Locate(path);
   return ::faccessat(at.folder, at.name, R_OK, 0) == 0 ? 0 : ZEZ_SOURCE_UNVERIFIED;
+}
+
+int CBlockWriter::CheckEmptySource(const std::string& path) {
+  if (!m_quietSources) return 0;
+  // What Verify Source checks: the file can be read, and its size is still none.
+  const dwengine::SourceFolder::Place at = m_sourceFolder.Locate(path);
+  struct stat st {};
+  const bool same = ::faccessat(at.folder, at.name, R_OK, 0) == 0 &&
+                    ::fstatat(at.folder, at.name, &st, 0) == 0 && S_ISREG(st.st_mode) &&
+                    st.st_size == 0;
+  return same ? 0 : ZEZ_SOURCE_UNVERIFIED;
 }
 
 int CBlockWriter::AppendFromHandle(int fd, int kind) { return AppendSource(fd, kind, nullptr); }

@@ -86,6 +86,9 @@ class DWLAYOUT_API CBlockWriter {
   // While checking sources: 0 when a folder entered as a file can still be read, else
   // ZEZ_SOURCE_UNVERIFIED. Otherwise always 0 (its bytes are zeros whatever it holds).
   int CheckFolderSource(const std::string& path);
+  // While checking sources: 0 when the source of an empty file can be read and is still an
+  // empty regular file, else ZEZ_SOURCE_UNVERIFIED. Otherwise always 0.
+  int CheckEmptySource(const std::string& path);
   // Hands on the batch and pads the output with zero blocks to 300 blocks in all.
   int Finish();
   // Flushes, closes the file, frees the batch buffers; the destination becomes none.
