@@ -41,9 +41,18 @@ int CBlockWriter::OpenFile(const std::string& path) {
     ::close(m_file);
     m_file = -1;
   }
-  // Like every Linux tool: read and write for all, filtered by the user's umask.
-  m_file = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Like every Linux tool: read and write for all, filtered by the user's umask. An existing
+  // file is emptied only when it holds something: truncating an empty one (the temporary file
+  // of a replacing write) makes ext4 flush all the data written to it when it is closed.
+  m_file = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (m_file < 0) return 0;
+  struct stat st {};
+  if (::fstat(m_file, &st) != 0 ||
+      (st.st_size != 0 && S_ISREG(st.st_mode) && ::ftruncate(m_file, 0) != 0)) {
+    ::close(m_file);
+    m_file = -1;
+    return 0;
+  }
   m_destination = kToFile;
   return 1;
 }
