@@ -24,6 +24,7 @@ enum ExtensionTag : std::uint16_t {
                           // a decoded audio file (kind 7, which earlier readers refuse)
   kTagRockRidge = 4,      // layout scope, 1 byte: zezGetRockRidge (1 rationalised, 2 real)
   kTagBoot = 6,           // layout scope: the boot images (isofs::EncodeBootSettings)
+  kTagTrackCopy = 7,      // track scope, 1 byte: 1 when the track is recorded copy permitted
 };
 
 // Record flags.

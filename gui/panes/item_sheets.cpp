@@ -44,10 +44,12 @@ bool TrackSheet(int track) {
   auto* page = new CTrackPage;
   page->m_trackNumber = QString::number(track + 1);
   page->LoadTrackProp(record);
+  page->m_copyPermitted = zezGetTrackCopy(track) == 1;
   sheet.AddPage(page);
   if (sheet.DoModal() != IDOK) return false;
   page->SaveTrackProp(record);
   zezSetTrackProp(track, &record);
+  if (record.bMode == TM_CDDA) zezSetTrackCopy(track, page->m_copyPermitted ? 1 : 0);
   return true;
 }
 
