@@ -139,7 +139,8 @@ TEST_F(TerminalTest, ReplaceQuestionCancelled) {
 // keeps the suggestion.
 TEST_F(TerminalTest, InvalidNameTakesATypedName) {
   dir_.WriteFile("in/data.old/f.txt", "f");
-  ASSERT_EQ(Cli({"new", "i.cdx", "--naming", "iso9660"}).exitCode, 0);
+  // The name rule asks only without Rock Ridge (its entries keep any name up to 255 bytes).
+  ASSERT_EQ(Cli({"new", "i.cdx", "--naming", "iso9660", "--rock-ridge=off"}).exitCode, 0);
   PtySession pty;
   Start(pty, {"add", "i.cdx", P("in/data.old")});
   const std::string prompt = "[r] Rename, [a] Rename All, [s] Skip, [c] Cancel? ";
@@ -464,6 +465,27 @@ TEST_F(TerminalTest, TermAndHupCancelACopyAndWaitForARecording) {
   EXPECT_EQ(pty.Finish(), 128 + SIGTERM) << pty.output();
   EXPECT_TRUE(Has(pty.output(), "Completed Successfully")) << pty.output();
   EXPECT_TRUE(Has(Drive({"info"}).out, "Total Number of Track(s): 1"));
+}
+
+// A recording killed outright (SIGKILL: nothing of the program runs) leaves the drive with
+// removal prevented; the next command that opens the drive finds the holder gone and clears
+// it, so the disc can be taken out (it stayed locked for good).
+TEST_F(TerminalTest, AKilledRecordingLeavesNoLockedTray) {
+  MakeRecorder();
+  dir_.MakeFile("src/big.bin", 3000000, 7);
+  ASSERT_EQ(Cli({"new", "d.cdx"}).exitCode, 0);
+  ASSERT_EQ(Cli({"add", "d.cdx", P("src")}).exitCode, 0);
+  PtySession pty;
+  Start(pty, {"burn", "d.cdx"},
+        {SlowRecorder("speed = real\nbuffer = 1200\n"), "DWRIGHT_CLOCK_SCALE=10"});
+  ASSERT_TRUE(pty.WaitFor("writing [")) << pty.output();
+  ASSERT_TRUE(Has(dwtesting::ReadFile(DrivePath() + "/drive.txt"), "prevent=1"));
+  pty.Signal(SIGKILL);
+  EXPECT_EQ(pty.Finish(), 128 + SIGKILL) << pty.output();
+  auto status = Drive({"virtual", "status"});
+  EXPECT_FALSE(Has(status.out, "removal prevented")) << Describe(status);
+  auto eject = Drive({"virtual", "eject"});
+  EXPECT_EQ(eject.exitCode, 0) << Describe(eject);
 }
 
 }  // namespace
