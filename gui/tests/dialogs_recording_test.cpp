@@ -132,6 +132,7 @@ class RecordingTest : public QObject {
   void clicksDuringARecordingAreDiscarded();
   void verifyAfterWriting_data();
   void verifyAfterWriting();
+  void cancelStopsTheVerify_data();
   void cancelStopsTheVerify();
 };
 
@@ -673,8 +674,16 @@ void RecordingTest::verifyAfterWriting() {
 }
 
 // Cancel while the disc is compared stops the comparison; the dialog stays open, the disc comes
-// out, and no result box follows.
+// out, and no result box follows. The click comes at the bar's first change (the comparison
+// setting it up) or once the first blocks are read.
+void RecordingTest::cancelStopsTheVerify_data() {
+  QTest::addColumn<bool>("afterBlocks");
+  QTest::newRow("as the bar starts") << false;
+  QTest::newRow("after the first blocks") << true;
+}
+
 void RecordingTest::cancelStopsTheVerify() {
+  QFETCH(bool, afterBlocks);
   Program p;
   zezNew(DM_CDROM, 1);
   zezSetNamingStd(NS_JOLIET);
@@ -691,9 +700,8 @@ void RecordingTest::cancelStopsTheVerify() {
         QVERIFY(QTest::qWaitForWindowExposed(&write));
         write.VerifyBox()->setChecked(true);
         QProgressBar* bar = write.Progress();
-        // Clicked once the comparison has read its first blocks.
         QObject::connect(bar, &QProgressBar::valueChanged, &write, [&, bar, w = &write](int value) {
-          if (w->Status() != comparing || value == 0 || clicked) return;
+          if (w->Status() != comparing || (afterBlocks && value == 0) || clicked) return;
           clicked = true;
           PostClick(w->CancelButton());
         });
