@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/decoded_audio.h"
 #include "dwlayout/audio_disc.h"
 #include "dwlayout/results.h"
 #include "layout/disc_layout.h"
@@ -36,8 +37,7 @@ bool KnownField(eCdTextField field) { return field >= CDT_TITLE && field <= CDT_
 
 }  // namespace
 
-int zezSetCdText(int track, eCdTextField field, const char* text, char* unrepresentable,
-                 int size) {
+int zezSetCdText(int track, eCdTextField field, const char* text, char* unrepresentable, int size) {
   CopyOut("", unrepresentable, size);
   CdTextFields* fields = CdTextOf(track);
   if (fields == nullptr || !KnownField(field)) return ZEZ_NO_SUCH_ITEM;
@@ -58,13 +58,53 @@ int zezGetCdText(int track, eCdTextField field, char* buffer, int size) {
   return ZEZ_OK;
 }
 
+int zezCdTextFromTags(int track, char* unrepresentable, int size) {
+  CopyOut("", unrepresentable, size);
+  CLayoutTrack* t = CDiscLayout::Instance().Track(track);
+  if (t == nullptr) return ZEZ_NO_SUCH_ITEM;
+  dwengine::DecodedAudioFacts facts;
+  if ((t->m_prop.eSource != TS_DECODED && t->m_prop.eSource != TS_WAV) ||
+      !dwengine::CachedDecodedAudioFacts(t->m_source, facts))
+    return ZEZ_OK;
+  std::string lost;
+  auto fill = [&](int of, eCdTextField field, const std::string& tag) {
+    char current[4 * ZEZ_CDTEXT_MAX + 1];
+    zezGetCdText(of, field, current, sizeof current);
+    if (current[0] != 0 || tag.empty()) return;
+    // A tag may hold line breaks and run longer than a field: they become spaces, and it keeps
+    // its first characters.
+    std::string text;
+    int characters = 0;
+    for (char c : tag) {
+      const bool starts = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      if (starts && ++characters > ZEZ_CDTEXT_MAX) break;
+      text.push_back(static_cast<unsigned char>(c) < 0x20 ? ' ' : c);
+    }
+    char missing[256];
+    if (zezSetCdText(of, field, text.c_str(), missing, sizeof missing) == ZEZ_BAD_NAME) return;
+    // Each character once, however many fields it was lost from.
+    for (const char* c = missing; *c;) {
+      std::size_t n = 1;
+      while ((static_cast<unsigned char>(c[n]) & 0xC0) == 0x80) ++n;
+      const std::string one(c, n);
+      if (lost.find(one) == std::string::npos) lost += one;
+      c += n;
+    }
+  };
+  fill(track, CDT_TITLE, facts.title);
+  fill(track, CDT_PERFORMER, facts.artist);
+  fill(ZEZ_DISC, CDT_TITLE, facts.album);
+  fill(ZEZ_DISC, CDT_PERFORMER, facts.artist);
+  CopyOut(lost, unrepresentable, size);
+  return lost.empty() ? ZEZ_OK : ZEZ_NOT_LATIN1;
+}
+
 int zezSetTrackPreGap(int track, int blocks, int from) {
   dwengine::TrackAudioMarks* marks = MarksOf(track);
   if (marks == nullptr) return ZEZ_NO_SUCH_ITEM;
   if (from != ZEZ_PREGAP_SILENCE && from != ZEZ_PREGAP_SOURCE) return ZEZ_BAD_NAME;
-  if (blocks != ZEZ_PREGAP_DEFAULT &&
-      (blocks < (track == 0 ? dwengine::kFirstTrackPreGap : 0) ||
-       blocks > dwengine::kMaxPreGapBlocks))
+  if (blocks != ZEZ_PREGAP_DEFAULT && (blocks < (track == 0 ? dwengine::kFirstTrackPreGap : 0) ||
+                                       blocks > dwengine::kMaxPreGapBlocks))
     return ZEZ_BAD_NAME;
   marks->preGap = blocks;
   marks->preGapFrom = blocks == ZEZ_PREGAP_DEFAULT ? ZEZ_PREGAP_SILENCE : from;

@@ -138,8 +138,8 @@ TEST_F(AudioDisc, IndexFileKeepsEverythingAndEarlierReadersSkipIt) {
   // Every record asks to be kept, so a version that knows none of them saves them again; the
   // track entries before the area are those of a file without them.
   const std::string file = dwtesting::ReadFile(dir_.Path("l.cdx"));
-  const std::size_t area = static_cast<unsigned char>(file[66]) |
-                           static_cast<unsigned char>(file[67]) << 8;
+  const std::size_t area =
+      static_cast<unsigned char>(file[66]) | static_cast<unsigned char>(file[67]) << 8;
   const std::string cdText("\x03\x00\x00\x01", 4), marks("\x05\x00\x02\x01", 4);
   EXPECT_NE(file.find(cdText, area), std::string::npos);
   EXPECT_NE(file.find(marks, area), std::string::npos);
