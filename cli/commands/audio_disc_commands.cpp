@@ -32,8 +32,7 @@ int ChosenTrack(const ParsedArgs& args) {
 
 std::string Msf(std::uint32_t blocks) {
   char text[16];
-  std::snprintf(text, sizeof text, "%02u:%02u:%02u", blocks / 4500, blocks / 75 % 60,
-                blocks % 75);
+  std::snprintf(text, sizeof text, "%02u:%02u:%02u", blocks / 4500, blocks / 75 % 60, blocks % 75);
   return text;
 }
 
@@ -43,8 +42,7 @@ std::uint32_t Blocks(const std::string& option, const std::string& text) {
   char end = 0;
   if (std::sscanf(text.c_str(), "%u:%u:%u%c", &m, &s, &f, &end) == 3 && s < 60 && f < 75)
     return (m * 60 + s) * 75 + f;
-  if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos &&
-      text.size() < 9)
+  if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos && text.size() < 9)
     return static_cast<std::uint32_t>(std::stoul(text));
   throw UsageError(option + " takes MM:SS:FF or a number of blocks: " + text);
 }
@@ -140,7 +138,8 @@ int RunMarks(Context&, const ParsedArgs& args) {
   }
   if (args.Has("--index") || args.Has("--no-index")) {
     std::vector<std::uint32_t> points;
-    for (const std::string& typed : args.Values("--index")) points.push_back(Blocks("--index", typed));
+    for (const std::string& typed : args.Values("--index"))
+      points.push_back(Blocks("--index", typed));
     if (zezSetTrackIndexPoints(track, points.data(), static_cast<int>(points.size())) != 0)
       throw UsageError("index points lie inside the track, after its start, in increasing order");
     changed = true;
@@ -171,32 +170,33 @@ int RunMarks(Context&, const ParsedArgs& args) {
 }  // namespace
 
 std::vector<CommandInfo> AudioDiscCommands() {
-  return {{"cdtext",
-           "FILE.cdx [--track N] [--title TEXT] [--performer TEXT] [--songwriter TEXT]",
-           "show or set the CD-TEXT of the disc or of track N",
-           {{"--track", "N", "the track (1 for the first); without it the disc"},
-            {"--title", "TEXT", "title (\"\" clears it)"},
-            {"--performer", "TEXT", "performer"},
-            {"--songwriter", "TEXT", "songwriter"}},
-           RunCdText,
-           "CD-TEXT is written in the lead-in by disc-at-once on MMC writers, in ISO-8859-1 "
-           "(Latin-1): other characters are written as '?' and named when set. A field holds at "
-           "most 160 characters."},
-          {"marks",
-           "FILE.cdx [--track N] [--pregap TIME|default [--from-source]] [--index TIME]... "
-           "[--no-index] [--isrc CODE] [--catalog MCN] [--gapless]",
-           "show or set pre-gaps, index points, ISRC and the catalogue number",
-           {{"--track", "N", "the track (1 for the first)"},
-            {"--pregap", "TIME", "the track's pre-gap, MM:SS:FF or blocks; default: 00:02:00"},
-            {"--from-source", "", "the pre-gap is the first TIME of the track's source, not silence"},
-            {"--index", "TIME", "an index point (2, 3, ...) from the track's start", true},
-            {"--no-index", "", "the track has no index points after 1"},
-            {"--isrc", "CODE", "the track's ISRC (\"\" clears it)"},
-            {"--catalog", "MCN", "the disc's catalogue number, 13 digits (\"\" clears it)"},
-            {"--gapless", "", "no pre-gap before every track after the first"}},
-           RunMarks,
-           "Written by disc-at-once on MMC writers; a model-1 recorder refuses a layout that "
-           "has them. The first track keeps at least 00:02:00 of pre-gap."}};
+  return {
+      {"cdtext",
+       "FILE.cdx [--track N] [--title TEXT] [--performer TEXT] [--songwriter TEXT]",
+       "show or set the CD-TEXT of the disc or of track N",
+       {{"--track", "N", "the track (1 for the first); without it the disc"},
+        {"--title", "TEXT", "title (\"\" clears it)"},
+        {"--performer", "TEXT", "performer"},
+        {"--songwriter", "TEXT", "songwriter"}},
+       RunCdText,
+       "CD-TEXT is written in the lead-in by disc-at-once on MMC writers, in ISO-8859-1 "
+       "(Latin-1): other characters are written as '?' and named when set. A field holds at "
+       "most 160 characters."},
+      {"marks",
+       "FILE.cdx [--track N] [--pregap TIME|default [--from-source]] [--index TIME]... "
+       "[--no-index] [--isrc CODE] [--catalog MCN] [--gapless]",
+       "show or set pre-gaps, index points, ISRC and the catalogue number",
+       {{"--track", "N", "the track (1 for the first)"},
+        {"--pregap", "TIME", "the track's pre-gap, MM:SS:FF or blocks; default: 00:02:00"},
+        {"--from-source", "", "the pre-gap is the first TIME of the track's source, not silence"},
+        {"--index", "TIME", "an index point (2, 3, ...) from the track's start", true},
+        {"--no-index", "", "the track has no index points after 1"},
+        {"--isrc", "CODE", "the track's ISRC (\"\" clears it)"},
+        {"--catalog", "MCN", "the disc's catalogue number, 13 digits (\"\" clears it)"},
+        {"--gapless", "", "no pre-gap before every track after the first"}},
+       RunMarks,
+       "Written by disc-at-once on MMC writers; a model-1 recorder refuses a layout that "
+       "has them. The first track keeps at least 00:02:00 of pre-gap."}};
 }
 
 }  // namespace dwcli

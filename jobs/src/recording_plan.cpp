@@ -243,6 +243,9 @@ std::string RecordingResultText(int result, int writeOption, int speed, std::uin
     case ZEZ_REC_MARK_PAST_TRACK:
       out = text::kMarkPastTrack;
       break;
+    case ZEZ_REC_CDTEXT_TOO_LONG:
+      out = text::kCdTextTooLongForDisc;
+      break;
     case ZEZ_ANSWER_CANCEL:
       out = text::kCancelled;
       break;
@@ -255,7 +258,7 @@ std::string RecordingResultText(int result, int writeOption, int speed, std::uin
                      result == ZEZ_REC_NOT_BLANK || result == kTooSlowForSpeed ||
                      result == ZEZ_REC_NOT_APPENDABLE || result == ZEZ_ANSWER_CANCEL ||
                      result == ZEZ_REC_TRACK_LEFT_OPEN || result == ZEZ_REC_AUDIO_MARKS_REFUSED ||
-                     result == ZEZ_REC_MARK_PAST_TRACK;
+                     result == ZEZ_REC_MARK_PAST_TRACK || result == ZEZ_REC_CDTEXT_TOO_LONG;
   if (details != 0 && !plain) out += CodeDetail(details);
   return out;
 }

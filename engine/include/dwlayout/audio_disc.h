@@ -62,3 +62,10 @@ DWLAYOUT_API int zezGetTrackIsrc(int track, char* buffer, int size);
 // The disc's catalogue number (MCN): 13 digits; "" clears it.
 DWLAYOUT_API int zezSetCatalogNumber(const char* mcn);
 DWLAYOUT_API int zezGetCatalogNumber(char* buffer, int size);
+
+// Reads the CD-TEXT of the disc in the selected recorder (block 0) and keeps it for
+// zezGetDiscCdText: 0 (also for a disc or recorder without CD-TEXT), or the drive's result.
+DWLAYOUT_API int zezReadDiscCdText();
+// A field of what zezReadDiscCdText read, in UTF-8: track 0 is the disc, others by their
+// number on the disc; "" when the disc has none.
+DWLAYOUT_API int zezGetDiscCdText(int track, eCdTextField field, char* buffer, int size);

@@ -58,6 +58,8 @@ enum : int {
   ZEZ_REC_AUDIO_MARKS_REFUSED = 121,
   // An index point or a pre-gap taken from the source lies past the end of its track.
   ZEZ_REC_MARK_PAST_TRACK = 122,
+  // The CD-TEXT needs more than the 256 packs of a block.
+  ZEZ_REC_CDTEXT_TOO_LONG = 123,
 
   // Answers of the engine's own dialogs.
   ZEZ_ANSWER_SKIP = 200,

@@ -175,6 +175,9 @@ inline constexpr const char* kAudioMarksRefused =
     "This recorder (or track-at-once recording) cannot write CD-TEXT, pre-gaps other than its "
     "own, index points, ISRC or a catalogue number. Record disc-at-once on an MMC writer, or "
     "clear them. Nothing was written.";
+inline constexpr const char* kCdTextTooLongForDisc =
+    "The CD-TEXT is too long for the lead-in (at most 256 packs of 12 characters). Shorten it. "
+    "Nothing was written.";
 inline constexpr const char* kMarkPastTrack =
     "An index point or a pre-gap taken from the source lies past the end of its track. Nothing "
     "was written.";
