@@ -14,13 +14,13 @@ bool IsData(std::uint8_t mode) { return mode != TM_CDDA; }
 
 }  // namespace
 
-bool LayoutHasAudioMarks(CDiscLayout& layout) {
+bool LayoutHasAudioMarks(CDiscLayout& layout, bool trackAtOnce) {
   const CLayoutSession* session = layout.Session();
   if (session == nullptr) return false;
   if (!session->m_marks.cdText.Empty() || !session->m_marks.catalog.empty()) return true;
   for (int i = 0; i < layout.TrackCount(); ++i) {
     const TrackAudioMarks& m = layout.Track(i)->m_marks;
-    const int ownGap = i == 0 ? kFirstTrackPreGap : 0;
+    const int ownGap = i == 0 || trackAtOnce ? kFirstTrackPreGap : 0;
     if (!m.cdText.Empty() || !m.isrc.empty() || !m.indexPoints.empty() ||
         (m.preGap != ZEZ_PREGAP_DEFAULT &&
          (m.preGap != ownGap || m.preGapFrom != ZEZ_PREGAP_SILENCE)))

@@ -19,10 +19,10 @@ struct DaoPlan {
   std::vector<std::uint8_t> cdTextPacks;
 };
 
-// True when the layout asks for anything the recorder's own disc-at-once form lacks: CD-TEXT,
-// a pre-gap other than 150 blocks of silence before the first track and none between tracks,
-// index points, an ISRC or a catalogue number.
-bool LayoutHasAudioMarks(CDiscLayout& layout);
+// True when the layout asks for anything the recorder's own form lacks: CD-TEXT, a pre-gap
+// other than 150 blocks of silence before the first track and none between tracks (150 before
+// every track track-at-once), index points, an ISRC or a catalogue number.
+bool LayoutHasAudioMarks(CDiscLayout& layout, bool trackAtOnce = false);
 
 // The plan. A model-1 recorder (mmcWriter false) gets the recorder's own form, and a layout with
 // marks is refused (ZEZ_REC_AUDIO_MARKS_REFUSED). A quick test keeps the recorder's own gaps

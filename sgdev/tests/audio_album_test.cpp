@@ -47,8 +47,8 @@ class AudioAlbum : public ::testing::Test {
     run.env = {"DWRIGHT_CONFIG_DIR=" + P("config"), "XDG_CONFIG_HOME=" + P("config"),
                "XDG_DATA_HOME=" + P("data"), "DWRIGHT_CLOCK_SCALE=1000"};
     const CommandResult r = RunCommand(argv, run);
-    EXPECT_EQ(r.exitCode, 0) << argv[0] << " " << (argv.size() > 1 ? argv[1] : "") << ": "
-                             << r.out << r.err;
+    EXPECT_EQ(r.exitCode, 0) << argv[0] << " " << (argv.size() > 1 ? argv[1] : "") << ": " << r.out
+                             << r.err;
     return r.out + r.err;
   }
   std::string Dwcli(std::vector<std::string> args) {
@@ -111,9 +111,9 @@ TEST_F(AudioAlbum, GaplessWithCdTextAndMarksReadsBackEverywhere) {
 
   Door({"cdrdao", "read-toc", "--device", "/dev/sr0", P("read.toc")});
   const std::string toc = ReadFile(P("read.toc"));
-  for (const char* line : {"CATALOG \"4006381333931\"", "TITLE \"Night Album\"",
-                           "TITLE \"Premi\\350re \\311tude\"", "SONGWRITER \"Ana Writer\"",
-                           "FILE \"data.wav\" 00:05:00 00:05:00"})
+  for (const char* line :
+       {"CATALOG \"4006381333931\"", "TITLE \"Night Album\"", "TITLE \"Premi\\350re \\311tude\"",
+        "SONGWRITER \"Ana Writer\"", "FILE \"data.wav\" 00:05:00 00:05:00"})
     EXPECT_TRUE(Has(toc, line)) << line << "\n" << toc;
   // No pre-gap before track 2; its index 2 a second into it (cdrdao finds index marks by
   // searching in steps, and may name the frame after the mark).
