@@ -39,8 +39,9 @@ TEST_F(AudioDisc, EditsAreShownAndBadValuesRefused) {
   EXPECT_TRUE(Has(lost.err, "written as '?': \xCE\xA9")) << lost.err;
   auto marks = Cli({"marks", "a.cdx", "--track", "2", "--pregap", "75", "--index", "00:01:00",
                     "--isrc", "GB-AYE-67-00012"});
-  EXPECT_TRUE(Has(marks.out, "Track 2: pre-gap 00:01:00 silence, index 2 at 00:01:00, ISRC "
-                             "GBAYE6700012"))
+  EXPECT_TRUE(Has(marks.out,
+                  "Track 2: pre-gap 00:01:00 silence, index 2 at 00:01:00, ISRC "
+                  "GBAYE6700012"))
       << Describe(marks);
   const std::vector<std::vector<std::string>> refused = {
       {"cdtext", "a.cdx", "--title", std::string(161, 'x')},
@@ -93,8 +94,9 @@ TEST_F(AudioDisc, InfoShowsTheCdTextOfAnMmcDisc) {
   auto burn = Drive({"burn", "a.cdx"});
   ASSERT_EQ(burn.exitCode, 0) << Describe(burn);
   auto info = Drive({"info"});
-  EXPECT_TRUE(Has(info.out, "CD-TEXT\n  Disc: Title: Caf\xC3\xA9 Album\n  Track 2: Performer: "
-                            "Second Band\n"))
+  EXPECT_TRUE(Has(info.out,
+                  "CD-TEXT\n  Disc: Title: Caf\xC3\xA9 Album\n  Track 2: Performer: "
+                  "Second Band\n"))
       << info.out;
 }
 

@@ -99,33 +99,44 @@ std::vector<std::uint8_t> BuildCdTextPacks(const std::vector<CdTextItem>& items,
 }
 
 std::vector<CdTextEntry> ParseCdTextPacks(const std::uint8_t* packs, std::size_t length) {
-  // Per field, the text bytes in pack order, with the track their first byte belongs to.
-  std::map<int, std::vector<std::pair<int, const std::uint8_t*>>> byField;
+  struct Part {
+    int sequence, track, position;
+    const std::uint8_t* bytes;
+  };
+  std::map<int, std::vector<Part>> byField;
   for (std::size_t at = 0; at + kPackBytes <= length; at += kPackBytes) {
     const std::uint8_t* pack = packs + at;
     if (pack[0] < kTypeFirst || pack[0] >= kTypeFirst + kFields) continue;
-    if ((pack[3] & 0x70) != 0 || (pack[3] & 0x80) != 0) continue;  // block 0, one byte a character
+    if ((pack[3] & 0xF0) != 0) continue;  // block 0, one byte a character
     const std::uint16_t crc = static_cast<std::uint16_t>(pack[16] << 8 | pack[17]);
     if (crc != PackCrc(pack)) continue;
-    byField[pack[0] - kTypeFirst].emplace_back(pack[1], pack + 4);
+    byField[pack[0] - kTypeFirst].push_back({pack[2], pack[1], pack[3] & 0x0F, pack + 4});
   }
   std::vector<CdTextEntry> out;
   for (const auto& [field, parts] : byField) {
-    // The first pack's track starts the texts; each zero ends one and the next belongs to the
-    // following track.
-    if (parts.empty()) continue;
-    int track = parts.front().first;
+    // Each zero ends a text and the next belongs to the following track. After a pack that
+    // is missing (a gap in the sequence numbers) reading starts again at the track the next
+    // pack names; a text it joins in the middle is left out.
+    int track = 0, expected = -1;
+    bool skipping = false;
     std::string text;
-    for (const auto& part : parts) {
-      const std::uint8_t* bytes = part.second;
+    for (const Part& part : parts) {
+      if (part.sequence != expected) {
+        track = part.track;
+        skipping = part.position != 0 || expected != -1;
+        text.clear();
+        if (expected == -1) skipping = part.position != 0;
+      }
+      expected = part.sequence + 1;
       for (std::size_t k = 0; k < kTextBytes; ++k) {
-        if (bytes[k] != 0) {
-          text.push_back(static_cast<char>(bytes[k]));
+        if (part.bytes[k] != 0) {
+          text.push_back(static_cast<char>(part.bytes[k]));
           continue;
         }
         // A lone tab repeats the previous track's text.
         if (text == "\t" && !out.empty() && out.back().field == field) text = out.back().text;
-        if (!text.empty()) out.push_back({track, field, text});
+        if (!text.empty() && !skipping) out.push_back({track, field, text});
+        skipping = false;
         text.clear();
         ++track;
       }

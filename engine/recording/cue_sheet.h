@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "dwlayout/export.h"
+
 namespace dwengine {
 
 // What the cue sheet needs of one track.
@@ -50,7 +52,8 @@ std::uint8_t Bcd(std::uint32_t value);
 
 // The cue sheet of the tracks, the first numbered firstTrack: (tracks + 3) × 8 bytes when the
 // tracks have the recorder's own gaps and no marks. catalog: 13 digits or empty.
-std::vector<std::uint8_t> BuildCueSheet(const std::vector<CueTrack>& tracks, int firstTrack,
-                                        bool quickTest, const std::string& catalog = {});
+DWLAYOUT_API std::vector<std::uint8_t> BuildCueSheet(const std::vector<CueTrack>& tracks,
+                                                     int firstTrack, bool quickTest,
+                                                     const std::string& catalog = {});
 
 }  // namespace dwengine
