@@ -64,9 +64,9 @@ TEST(CdTextPacks, TextsSurvivePackingAndReading) {
   int texts = 0;
   for (std::size_t i = 0; i < count; ++i) texts += packs[i * kPackBytes] != 0x8F;
   EXPECT_EQ(info[4 + 4] + info[4 + 5] + info[4 + 6], texts);  // packs of types 0x80-0x82
-  EXPECT_EQ(info[kPackBytes + 4 + 7], 3);          // of type 0x8F: the three size packs
-  EXPECT_EQ(info[kPackBytes + 4 + 8], count - 1);  // last sequence number of block 0
-  EXPECT_EQ(info[2 * kPackBytes + 4 + 4], 0x09);   // language of block 0: English
+  EXPECT_EQ(info[kPackBytes + 4 + 7], 3);                     // of type 0x8F: the three size packs
+  EXPECT_EQ(info[kPackBytes + 4 + 8], count - 1);             // last sequence number of block 0
+  EXPECT_EQ(info[2 * kPackBytes + 4 + 4], 0x09);              // language of block 0: English
 
   // A changed byte fails its pack's CRC: the text it was part of is left out, and the texts
   // after it still belong to their tracks.
@@ -89,8 +89,7 @@ TEST(CdTextPacks, TooMuchTextAndNoText) {
 
 // An entry of address kind 1; times in BCD.
 std::vector<std::uint8_t> Entry(std::uint8_t ctl, std::uint8_t track, std::uint8_t index,
-                                std::uint8_t form, std::uint8_t m, std::uint8_t s,
-                                std::uint8_t f) {
+                                std::uint8_t form, std::uint8_t m, std::uint8_t s, std::uint8_t f) {
   return {ctl, track, index, form, 0, m, s, f};
 }
 
