@@ -18,6 +18,7 @@
 #include "dwhost/ui.h"
 #include "dwjobs/recording_plan.h"
 #include "dwlayout.h"
+#include "output/json_documents.h"
 #include "terminal/console.h"
 #include "terminal/interrupt.h"
 #include "terminal/progress.h"
@@ -132,12 +133,28 @@ int RunBurn(Context& context, const ParsedArgs& args) {
   DriveSession drive;
   if (int failed = PrepareDrive(context, drive, false)) return failed;
   std::string ready;
-  CheckDrive(&ready);
+  const int readiness = CheckDrive(&ready);
   if (!ready.empty()) out.Line(ready);
+  // An empty drive: its "No CD inserted" is the answer (the medium check after it only said
+  // "CD-R General Error").
+  if (readiness == dwjobs::kNoMedium) {
+    Failure(ready, readiness);
+    ShowDriveStateNote(drive);
+    return kExitFailure;
+  }
 
   // Start: the medium must be a writable CD-R.
   std::string refusal;
-  if (int refused = dwjobs::CheckMediumForRecording(&refusal)) return Failure(refusal, refused);
+  if (int refused = dwjobs::CheckMediumForRecording(&refusal)) {
+    Failure(refusal, refused);
+    // The system says "No CD inserted" for any disc that is no CD-R.
+    if (refused == dwjobs::kNoMedium)
+      out.Line(
+          "dwcli: the disc in the drive is not a recordable CD-R (a pressed disc or a CD-ROM)");
+    else
+      ShowDriveStateNote(drive);
+    return kExitFailure;
+  }
 
   // A working directory too long for the buffer gives no path: then the image is built on the
   // fly, as the dialog does, instead of trying to open an empty file name.
@@ -163,8 +180,14 @@ int RunBurn(Context& context, const ParsedArgs& args) {
     std::error_code ec;
     std::filesystem::remove(tempPath, ec);
   }
+  if (args.Has("--json")) {
+    Json document = JsonDocument("burn");
+    document.Set("layout", AbsolutePath(args.operands[0]));
+    document.Set("result", JobResult(result, statusText));
+    PrintJson(document);
+  }
   if (result != 0) return Failure(statusText, result);
-  out.Out(statusText);
+  if (!args.Has("--json")) out.Out(statusText);
   return kExitOk;
 }
 
@@ -175,7 +198,7 @@ std::vector<CommandInfo> BurnCommands() {
       {"burn",
        "FILE.cdx [--speed 1|2] [--dao|--tao] [--test quick|full] [--then-write]\n"
        "            [--close open|session|disc] [--copy-permitted] [--temp-image]\n"
-       "            [--volume-date DATE]",
+       "            [--volume-date DATE] [--json]",
        "record the layout on the CD-R in the recorder (Write CD-R)",
        {{"--speed", "1|2", "write speed (default: the speed of track 1)"},
         {"--dao", "", "disc-at-once (default for audio, mixed-mode and XA layouts)"},
@@ -186,7 +209,8 @@ std::vector<CommandInfo> BurnCommands() {
          "after writing: leave the session open, close the session, or close the disc"},
         {"--copy-permitted", "", "mark the tracks copy permitted"},
         {"--temp-image", "", "write the data track to a temporary image first"},
-        kVolumeDateOption},
+        kVolumeDateOption,
+        kJsonOption},
        RunBurn,
        "The disc is ejected when the recording ends; the next dwcli command that uses the disc\n"
        "closes the tray again. Ctrl-C is refused while the recorder writes."}};

@@ -76,7 +76,7 @@ void Console::Out(const std::string& text) {
   std::fflush(stderr);
   std::fputs(text.c_str(), stdout);
   std::fputc('\n', stdout);
-  std::fflush(stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) NoteOutputFailed(errno);
   DrawLive();
 }
 
