@@ -35,8 +35,9 @@ TEST_F(MessagesTest, BurnSaysWhyThereIsNoDiscToRecord) {
   ASSERT_EQ(Cli({"virtual", "press", DrivePath(), "--iso", P("image.iso")}).exitCode, 0);
   auto pressed = Drive({"burn", "d.cdx"});
   EXPECT_EQ(pressed.exitCode, 1) << Describe(pressed);
-  EXPECT_TRUE(Has(pressed.err, "dwcli: No CD inserted (code 102)\n"
-                               "dwcli: the disc in the drive is not a recordable CD-R"))
+  EXPECT_TRUE(Has(pressed.err,
+                  "dwcli: No CD inserted (code 102)\n"
+                  "dwcli: the disc in the drive is not a recordable CD-R"))
       << Describe(pressed);
 
   // An empty drive: "No CD inserted", and not "CD-R General Error" after it.
@@ -70,8 +71,9 @@ TEST_F(MessagesTest, ADriveInUseIsSaidToBeInUse) {
       "while [ ! -e held ]; do sleep 0.02; done; "
       "\"$DWCLI\" --virtual drive info; status=$?; rm held; wait; exit $status");
   EXPECT_EQ(busy.exitCode, 1) << Describe(busy);
-  EXPECT_TRUE(Has(busy.err, "dwcli: Drive not ready (code 100)\n"
-                            "dwcli: the drive is in use by another process"))
+  EXPECT_TRUE(Has(busy.err,
+                  "dwcli: Drive not ready (code 100)\n"
+                  "dwcli: the drive is in use by another process"))
       << Describe(busy);
 }
 
@@ -115,8 +117,9 @@ TEST_F(MessagesTest, NotEnoughSpaceGivesTheFileAndTheNumbers) {
   auto target = Cli({"target-size", "d.cdx", "--blocks", "1000"});
   EXPECT_EQ(target.exitCode, 1) << Describe(target);
   EXPECT_TRUE(Has(target.err, "Space of CD-R medium is not enough")) << Describe(target);
-  EXPECT_TRUE(Has(target.err, "the layout needs 1493 blocks, the target CD-R holds 1000: 493 "
-                              "too many"))
+  EXPECT_TRUE(Has(target.err,
+                  "the layout needs 1493 blocks, the target CD-R holds 1000: 493 "
+                  "too many"))
       << Describe(target);
   EXPECT_TRUE(Has(Cli({"ls", "d.cdx"}).err, "493 too many"));
 
