@@ -99,8 +99,9 @@ bool CCdTextPage::OnKillActive() {
     return Refuse(QStringLiteral("A catalogue number is 13 digits."));
   const int blocks = preGap_ != nullptr ? Blocks(preGap_->text()) : ZEZ_PREGAP_DEFAULT;
   if (blocks == -2 || (track_ == 0 && blocks >= 0 && blocks < 150))
-    return Refuse(QStringLiteral("The pre-gap is MM:SS:FF; the first track's is 00:02:00 or "
-                                 "longer."));
+    return Refuse(
+        QStringLiteral("The pre-gap is MM:SS:FF; the first track's is 00:02:00 or "
+                       "longer."));
   QString lost;
   for (int f = 0; f < 3; ++f) {
     char missing[256];
@@ -119,8 +120,9 @@ bool CCdTextPage::OnKillActive() {
       return Refuse(QStringLiteral("An ISRC is 12 characters: CC-OOO-YY-NNNNN."));
   }
   if (!lost.isEmpty())
-    dwhost::MessageBox(
-        QString::fromUtf8(dwjobs::text::kCdTextNotLatin1).replace(QStringLiteral("%1"), lost).toStdString(),
-        dwjobs::text::kAppName, MB_OK | MB_ICONINFORMATION);
+    dwhost::MessageBox(QString::fromUtf8(dwjobs::text::kCdTextNotLatin1)
+                           .replace(QStringLiteral("%1"), lost)
+                           .toStdString(),
+                       dwjobs::text::kAppName, MB_OK | MB_ICONINFORMATION);
   return true;
 }

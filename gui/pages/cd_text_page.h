@@ -20,7 +20,7 @@ class CCdTextPage : public CPropPage {
  private:
   int track_;
   QLineEdit* fields_[3];
-  QLineEdit* preGap_ = nullptr;  // tracks
-  QLineEdit* isrc_ = nullptr;    // tracks
+  QLineEdit* preGap_ = nullptr;   // tracks
+  QLineEdit* isrc_ = nullptr;     // tracks
   QLineEdit* catalog_ = nullptr;  // the disc
 };
