@@ -19,6 +19,7 @@ const std::vector<CommandInfo>& AllCommands() {
              AudioDiscCommands,
              ImageCommands,
              BurnCommands,
+             CompareCommands,
              DiscCommands,
              CopyCommands,
              VirtualCommands,
