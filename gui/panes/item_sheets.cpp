@@ -46,11 +46,13 @@ bool TrackSheet(int track) {
   auto* page = new CTrackPage;
   page->m_trackNumber = QString::number(track + 1);
   page->LoadTrackProp(record);
+  page->m_copyPermitted = zezGetTrackCopy(track) == 1;
   sheet.AddPage(page);
   if (record.bMode == TM_CDDA) sheet.AddPage(new CCdTextPage(track));
   if (sheet.DoModal() != IDOK) return false;
   page->SaveTrackProp(record);
   zezSetTrackProp(track, &record);
+  if (record.bMode == TM_CDDA) zezSetTrackCopy(track, page->m_copyPermitted ? 1 : 0);
   return true;
 }
 

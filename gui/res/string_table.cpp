@@ -3,6 +3,7 @@
 #include "string_table.h"
 
 #include "drive_strings.h"
+#include "own_strings.h"
 
 #include <QHash>
 #include <QStringList>
@@ -322,7 +323,9 @@ const QHash<int, QString>& Strings() {
 // The drive dialogs keep their texts in res/drive_strings.cpp, part of this same table.
 QString RawText(int id) {
   const auto it = Strings().constFind(id);
-  return it != Strings().constEnd() ? *it : DriveDialogRawText(id);
+  if (it != Strings().constEnd()) return *it;
+  const QString drive = DriveDialogRawText(id);
+  return drive.isEmpty() ? OwnRawText(id) : drive;
 }
 
 QString DisplayText(const QString& raw) {
@@ -347,7 +350,8 @@ QString TextField(int id, int field) {
 
 QString MenuText(int commandId) {
   static const QHash<int, QString>& table = Table(kMenuTexts, std::size(kMenuTexts));
-  return table.value(commandId);
+  const QString text = table.value(commandId);
+  return text.isEmpty() ? OwnMenuText(commandId) : text;
 }
 
 }  // namespace dwgui
