@@ -29,8 +29,9 @@ void PrintUsage(std::FILE* to) {
       "  --drive H:T:L    choose among several recorders (default: the first found)\n"
       "  --yes, --no      answer the system's questions\n"
       "  --force          replace an existing output; save a layout that lost entries on opening\n"
-      "  --strict         an entry left out (skipped, declined, renamed away) is a failure\n"
-      "  --quiet          no progress output\n\n"
+      "  --strict         an entry left out (skipped, declined, renamed unseen) is a failure:\n"
+      "                   nothing is saved\n"
+      "  --quiet          no progress output (off a terminal: a line every 5 % and few seconds)\n\n"
       "Commands:\n",
       to);
   for (const CommandInfo& command : AllCommands())
@@ -45,11 +46,14 @@ void PrintUsage(std::FILE* to) {
       "3 times.\n\n"
       "Exit status:\n"
       "  0    success\n"
-      "  1    failure (the system's message and code are printed)\n"
+      "  1    failure (the system's message and code are printed), also when the results\n"
+      "       could not be written (a closed pipe, a full disk)\n"
       "  2    usage error\n"
       "  3    a question needs an answer: run again with --yes or --no\n"
-      "  4    done, with entries left out (listed after \"skipped N:\")\n"
-      "  129  ended by SIGHUP, 130 by SIGINT (Ctrl-C), 143 by SIGTERM\n",
+      "  4    done, with entries left out or renamed unseen (listed after \"skipped N:\")\n"
+      "  129  ended by SIGHUP\n"
+      "  130  ended by SIGINT (Ctrl-C)\n"
+      "  143  ended by SIGTERM (a recording first ends as it would)\n",
       to);
 }
 
@@ -185,6 +189,7 @@ int Run(std::vector<std::string> args) {
   InstallInterruptHandling();
   try {
     ParsedArgs parsed = ParseArgs(args, command->options);
+    Console::Get().SetResultsOnStandardError(parsed.Has("--json"));
     int status = Outcome(command->run(context, parsed), *context.ui);
     // Results that never reached their reader: not a success.
     if (status == kExitOk && Console::Get().outputFailed()) {

@@ -181,26 +181,39 @@ int RunBurn(Context& context, const ParsedArgs& args) {
     std::error_code ec;
     std::filesystem::remove(tempPath, ec);
   }
-  if (args.Has("--json")) {
+  // With --json the document is the last thing said: after the verification when there is one.
+  const auto printDocument = [&](std::optional<int> verified) {
+    if (!args.Has("--json")) return;
     Json document = JsonDocument("burn");
     document.Set("layout", AbsolutePath(args.operands[0]));
     document.Set("result", JobResult(result, statusText));
+    if (verified) document.Set("verified", *verified == kExitOk);
     PrintJson(document);
+  };
+  if (result != 0) {
+    printDocument(std::nullopt);
+    return Failure(statusText, result);
   }
-  if (result != 0) return Failure(statusText, result);
-  if (!args.Has("--json")) out.Out(statusText);
-  if (!args.Has("--verify")) return kExitOk;
+  out.Out(statusText);
+  if (!args.Has("--verify")) {
+    printDocument(std::nullopt);
+    return kExitOk;
+  }
   if (plan.writeOption == ZEZ_WRITE_QUICK_TEST || plan.writeOption == ZEZ_WRITE_FULL_TEST) {
     out.Out("Nothing to verify: a test recording leaves the disc as it was");
+    printDocument(std::nullopt);
     return kExitOk;
   }
   // The recording ejected the disc: it is read back, then handed out again.
   drive.CloseTray();
   std::string again;
-  if (CheckDrive(&again) != 0)
+  if (CheckDrive(&again) != 0) {
+    printDocument(kExitFailure);
     return Failure("verify: " + (again.empty() ? text::kDriveNotReady : again));
+  }
   const int verified = CompareDiscAndReport();
   cdrUnloadDisc(0);
+  printDocument(verified);
   return verified;
 }
 

@@ -119,7 +119,7 @@ int RunLoadSession(Context& context, const ParsedArgs& args) {
 std::vector<CommandInfo> CopyCommands() {
   return {
       {"copy",
-       "TRACK -o OUT",
+       "TRACK -o OUT|- [--json]",
        "copy a track of the disc to a file: .iso image, .bin raw, .wav audio",
        {{"-o", "OUT",
          "the file to write; its extension chooses the form; - writes a data track as an image, "

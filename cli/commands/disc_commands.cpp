@@ -220,14 +220,14 @@ int RunStop(Context& context, const ParsedArgs& args) {
 std::vector<CommandInfo> DiscCommands() {
   return {
       {"drives",
-       "[--about]",
+       "[--about] [--json]",
        "list the recorders found (Select CD-R), or describe the chosen one (About CD-R)",
        {{"--about", "", "vendor, product, revision and bus position of the chosen recorder"},
         kJsonOption},
        RunDrives,
        ""},
       {"info",
-       "",
+       "[--json]",
        "what is on the disc: kind, size, sessions, tracks, used and free space (Read CD-R)",
        {kJsonOption},
        RunInfo,

@@ -128,7 +128,7 @@ std::vector<CommandInfo> ImageCommands() {
        "One line per problem: [File not found]PATH, [Can't access file]PATH, or the path of a "
        "track."},
       {"mkiso",
-       "FILE.cdx -o OUT.iso [--blank] [--volume-date DATE]",
+       "FILE.cdx -o OUT.iso|- [--blank] [--volume-date DATE]",
        "write the data track as an ISO 9660 image (Write ISO Image)",
        {{"-o", "OUT.iso", "the image file to write; - writes it to standard output"},
         {"--blank", "",

@@ -261,7 +261,7 @@ std::vector<CommandInfo> VirtualCommands() {
        RunEject,
        liveNote},
       {"virtual status",
-       "",
+       "[--json]",
        "the tray, the medium and what is recorded on it",
        {kJsonOption},
        RunStatus,

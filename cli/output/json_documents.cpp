@@ -6,6 +6,7 @@
 
 #include "app/arguments.h"
 #include "app/drive_session.h"
+#include "app/layout_file.h"
 #include "dwemu/media.h"
 #include "dwemu/medium.h"
 #include "terminal/console.h"
@@ -30,8 +31,8 @@ bool JsonPrinted() { return printed; }
 void PrintJson(const Json& document) {
   printed = true;
   std::string text = document.Text();
-  text.pop_back();  // Out adds the line end
-  Console::Get().Out(text);
+  text.pop_back();  // Document adds the line end
+  Console::Get().Document(text);
 }
 
 void AddDiscReport(Json& document, const dwjobs::DiscReport& report) {
@@ -111,7 +112,7 @@ void AddDriveStatus(Json& document, const dwemu::DriveStatus& status,
     return;
   }
   Json m = Json::Object();
-  m.Set("folder", status.mediumDir);
+  m.Set("folder", AbsolutePath(status.mediumDir));
   if (medium != nullptr) {
     m.Set("kind", medium->kind == dwemu::MediumKind::Pressed ? "pressed" : "recordable");
     m.Set("rewritable", medium->rewritable);

@@ -72,6 +72,14 @@ void Console::Line(const std::string& text) {
 }
 
 void Console::Out(const std::string& text) {
+  if (resultsOnStderr_) {
+    Line(text);
+    return;
+  }
+  Document(text);
+}
+
+void Console::Document(const std::string& text) {
   ClearLive();
   std::fflush(stderr);
   std::fputs(text.c_str(), stdout);

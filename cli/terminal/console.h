@@ -28,8 +28,12 @@ class Console {
 
   // A line on standard error; a live progress line is cleared first and drawn again after.
   void Line(const std::string& text);
-  // A line on standard output (results of a command).
+  // A line on standard output (results of a command); with --json on standard error, so that
+  // standard output holds the document alone.
   void Out(const std::string& text);
+  void SetResultsOnStandardError(bool on) { resultsOnStderr_ = on; }
+  // The --json document, on standard output.
+  void Document(const std::string& text);
   // Standard output refused a line (a closed pipe, a full disk): the results did not arrive,
   // so the command has not succeeded.
   bool outputFailed() const { return outputError_ != 0; }
@@ -57,6 +61,7 @@ class Console {
   std::string live_;
   bool liveShown_ = false;
   int outputError_ = 0;  // errno of the first refused write
+  bool resultsOnStderr_ = false;
 };
 
 // The system's texts use "\r\n" and "\r" for line breaks and may end in blanks or tabs; on a

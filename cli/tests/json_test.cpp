@@ -3,6 +3,7 @@
 // a CD-R recorded with the copy-permitted bit), and every one of them is valid against the
 // published schema, as Debian's jsonschema judges it.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -91,9 +92,10 @@ TEST_F(JsonTest, InfoOfAPressedMixedDisc) {
   auto status = Drive({"virtual", "status", "--json"});
   ASSERT_EQ(status.exitCode, 0) << Describe(status);
   EXPECT_EQ(Values(status.out, {"command", "tray_open", "medium.kind", "medium.tracks.0.length",
-                                "medium.tracks.1.start"}),
+                                "medium.tracks.1.start", "medium.folder"}),
             "command=\"virtual status\"\ntray_open=false\nmedium.kind=\"pressed\"\n"
-            "medium.tracks.0.length=1640\nmedium.tracks.1.start=1790\n");
+            "medium.tracks.0.length=1640\nmedium.tracks.1.start=1790\nmedium.folder=\"" +
+                DrivePath() + "/pressed\"\n");
 
   auto drives = Drive({"drives", "--json"});
   ASSERT_EQ(drives.exitCode, 0) << Describe(drives);
@@ -135,6 +137,13 @@ TEST_F(JsonTest, BurnInfoAndLsOfARecordedAudioDisc) {
             "disc.kind=\"CD-Digital Audio\"\ndisc.track_count=2\ntracks.0.length=300\n"
             "tracks.1.start=300\ntracks.1.length=450\ntracks.1.copy_permitted=true\n"
             "tracks.1.control=2\n");
+
+  // A source gone: its track is not listed, the document says so, and ls exits 4.
+  std::filesystem::remove(P("w/one.wav"));
+  auto lost = Cli({"ls", "a.cdx", "--json"});
+  EXPECT_EQ(lost.exitCode, 4) << Describe(lost);
+  EXPECT_EQ(Values(lost.out, {"layout.entries_lost_on_open", "tracks.0.name"}),
+            "layout.entries_lost_on_open=1\ntracks.0.name=\"two.wav\"\n");
 }
 
 // The CD-TEXT an MMC writer recorded, read back (READ TOC format 5) into info's cd_text.

@@ -55,6 +55,19 @@ TEST_F(StandardOutputTest, AShortReadOrAFullDeviceIsAFailure) {
   }
 }
 
+// Interrupted while the image goes out (the reader has stopped reading): the temporary folder
+// goes with the program.
+TEST_F(StandardOutputTest, AnInterruptRemovesTheTemporaryImage) {
+  auto run = Shell(
+      "mkfifo out; \"$DWCLI\" mkiso d.cdx -o - --blank >out 2>err & pid=$!; exec 3<out; "
+      "until ls tmp/dwcli-*/image.iso >/dev/null 2>&1; do sleep 0.02; done; "
+      "kill -INT $pid; wait $pid; status=$?; exec 3<&-; exit $status",
+      Tmp());
+  EXPECT_EQ(run.exitCode, 130) << Describe(run) << dwtesting::ReadFile(P("err"));
+  EXPECT_TRUE(TmpIsEmpty());
+  EXPECT_FALSE(Has(dwtesting::ReadFile(P("err")), "created successfully"));
+}
+
 // A data track comes as its image, an audio track as WAV.
 TEST_F(StandardOutputTest, CopySendsTheTrackInItsOwnForm) {
   MakeRecorder();
