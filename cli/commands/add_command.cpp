@@ -19,6 +19,7 @@
 #include "dwhost/fs.h"
 #include "dwhost/ui.h"
 #include "dwjobs/add_sources.h"
+#include "dwjobs/texts.h"
 #include "dwlayout.h"
 #include "terminal/console.h"
 #include "terminal/progress.h"
@@ -73,6 +74,8 @@ int AddTracks(const std::vector<std::string>& paths) {
       continue;
     }
     Console::Get().Line("track added: " + BaseName(path) + " (" + ModeLabel(added.mode) + ")");
+    if (!added.cdTextLost.empty())
+      Console::Get().Line("dwcli: " + Substitute(dwjobs::text::kCdTextNotLatin1, added.cdTextLost));
   }
   return failure;
 }

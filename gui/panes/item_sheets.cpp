@@ -8,6 +8,7 @@
 
 #include "app/modal_host.h"
 #include "pages/boot_page.h"
+#include "pages/cd_text_page.h"
 #include "pages/prop_file_page.h"
 #include "pages/prop_sheet.h"
 #include "pages/rock_ridge_page.h"
@@ -29,6 +30,7 @@ bool SessionSheet() {
   auto* page = new CSessionPage;
   page->LoadSessionProp(session);
   sheet.AddPage(page);
+  if (session.eMode != DM_CDROM) sheet.AddPage(new CCdTextPage(ZEZ_DISC));
   if (sheet.DoModal() != IDOK) return false;
   page->SaveSessionProp(session);
   zezSetSessionProp(0, &session);
@@ -48,6 +50,7 @@ bool TrackSheet(int track) {
   page->LoadTrackProp(record);
   page->m_copyPermitted = zezGetTrackCopy(track) == 1;
   sheet.AddPage(page);
+  if (record.bMode == TM_CDDA) sheet.AddPage(new CCdTextPage(track));
   if (sheet.DoModal() != IDOK) return false;
   page->SaveTrackProp(record);
   zezSetTrackProp(track, &record);

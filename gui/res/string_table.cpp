@@ -196,6 +196,7 @@ const Entry kStrings[] = {
   {IDS_PAGE_GENERAL, "General"},
   {IDS_PAGE_NAMES, "Names"},
   {IDS_PAGE_DATE_TIME, "Date & Time"},
+  {IDS_PAGE_CD_TEXT, "CD-TEXT"},
   {IDS_DISC_MODE_LABEL, "Disc Mode:"},
   {IDS_FIRST_TRACK_LABEL, "First Track Number: "},
   {IDS_LAST_TRACK_LABEL, "Last Track Number: "},
