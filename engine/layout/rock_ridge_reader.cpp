@@ -156,7 +156,7 @@ class Parser {
       else if (flags & 0x04)
         target += "..";
       else if (flags & 0x08)
-        target = "/";
+        target.assign(1, '/');  // (assigning a literal trips a false -Wrestrict in GCC 12)
       else
         target.append(reinterpret_cast<const char*>(p + at + 2), length);
       componentGoesOn_ = (flags & 0x01) != 0;
