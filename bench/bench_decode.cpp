@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "common/decoded_audio.h"
+#include "dwformats/decoded_audio.h"
 
 namespace {
 
@@ -36,14 +36,14 @@ double InChild(Work work) {
 
 bool Decode(const std::string& from, const std::string& to) {
   std::string error;
-  auto audio = dwengine::DecodedAudio::Open(from, &error);
+  auto audio = dwformats::DecodedAudio::Open(from, &error);
   if (!audio) return false;
   FILE* out = std::fopen(to.c_str(), "wb");
   if (out == nullptr) return false;
-  std::vector<std::uint8_t> pcm(4096 * dwengine::kCdFrameBytes);
+  std::vector<std::uint8_t> pcm(4096 * dwformats::kCdFrameBytes);
   long got = 0;
   while ((got = audio->Read(pcm.data(), 4096)) > 0)
-    std::fwrite(pcm.data(), dwengine::kCdFrameBytes, static_cast<std::size_t>(got), out);
+    std::fwrite(pcm.data(), dwformats::kCdFrameBytes, static_cast<std::size_t>(got), out);
   return std::fclose(out) == 0 && got == 0;
 }
 
