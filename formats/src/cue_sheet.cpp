@@ -142,7 +142,8 @@ bool ParseCueSheet(const std::string& input, const std::string& baseDir, Sheet* 
         if (track->index0 > frame) return fault("INDEX 01 before INDEX 00");
         track->index1 = frame;
       } else {
-        const std::int64_t previous = track->indexes.empty() ? track->index1 : track->indexes.back();
+        const std::int64_t previous =
+            track->indexes.empty() ? track->index1 : track->indexes.back();
         if (track->index1 < 0 || number != static_cast<int>(track->indexes.size()) + 2 ||
             frame <= previous)
           return fault("INDEX " + words[1] + " out of order");
@@ -178,9 +179,9 @@ bool ParseCueSheet(const std::string& input, const std::string& baseDir, Sheet* 
     return false;
   }
   if (sheet->tracks.back().index1 < 0)
-    return detail::LineFault(error, "cue sheet", sheet->tracks.back().line,
-                             "track " + std::to_string(sheet->tracks.back().number) +
-                                 " has no INDEX 01");
+    return detail::LineFault(
+        error, "cue sheet", sheet->tracks.back().line,
+        "track " + std::to_string(sheet->tracks.back().number) + " has no INDEX 01");
   return true;
 }
 

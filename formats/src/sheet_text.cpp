@@ -42,9 +42,8 @@ bool ValidIsrc(const std::string& isrc) {
 }
 
 bool ValidCatalog(const std::string& catalog) {
-  return catalog.size() == 13 && std::all_of(catalog.begin(), catalog.end(), [](unsigned char c) {
-           return std::isdigit(c);
-         });
+  return catalog.size() == 13 && std::all_of(catalog.begin(), catalog.end(),
+                                             [](unsigned char c) { return std::isdigit(c); });
 }
 
 bool LineFault(std::string* error, const char* what, int line, const std::string& reason) {

@@ -110,17 +110,23 @@ struct TocMode {
   const char* cue;  // "" for a mode no layout of ours holds
 };
 constexpr TocMode kTocModes[] = {
-    {"AUDIO", "AUDIO"},          {"MODE1", "MODE1/2048"},          {"MODE1_RAW", "MODE1/2352"},
-    {"MODE2", "MODE2/2336"},     {"MODE2_FORM_MIX", "MODE2/2336"}, {"MODE2_RAW", "MODE2/2352"},
-    {"MODE0", ""},               {"MODE2_FORM1", ""},              {"MODE2_FORM2", ""},
+    {"AUDIO", "AUDIO"},
+    {"MODE1", "MODE1/2048"},
+    {"MODE1_RAW", "MODE1/2352"},
+    {"MODE2", "MODE2/2336"},
+    {"MODE2_FORM_MIX", "MODE2/2336"},
+    {"MODE2_RAW", "MODE2/2352"},
+    {"MODE0", ""},
+    {"MODE2_FORM1", ""},
+    {"MODE2_FORM2", ""},
 };
 
 // The track being read, until its last statement.
 struct TrackDraft {
   SheetTrack track;
   bool haveFile = false;
-  std::int64_t silence = 0;  // blocks of SILENCE, ZERO or PREGAP before the file
-  std::int64_t start = -1;   // START: blocks from the track's beginning, -1 when absent
+  std::int64_t silence = 0;           // blocks of SILENCE, ZERO or PREGAP before the file
+  std::int64_t start = -1;            // START: blocks from the track's beginning, -1 when absent
   std::vector<std::int64_t> indexes;  // INDEX: blocks from START
 };
 
@@ -376,7 +382,8 @@ class TocParser {
     if (token_.kind == Token::Word && !token_.value.empty() && token_.value[0] == '#') {
       const std::string digits = token_.value.substr(1);
       if (digits.empty() || digits.size() > 15 ||
-          !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
+          !std::all_of(digits.begin(), digits.end(),
+                       [](unsigned char c) { return std::isdigit(c); }))
         return Fault("bad byte offset " + token_.value);
       offset = std::stoll(digits);
       if (!Advance()) return false;
@@ -386,8 +393,8 @@ class TocParser {
     if (IsAmount() && !Amount(&t.length, data ? t.fileBlock : 588, "length")) return false;
     SheetFileType type = SheetFileType::Binary;
     if (!data)
-      type = IsWavName(name)  ? SheetFileType::Wave
-             : swap           ? SheetFileType::Binary
+      type = IsWavName(name)   ? SheetFileType::Wave
+             : swap            ? SheetFileType::Binary
              : IsRawName(name) ? SheetFileType::Motorola
                                : SheetFileType::Wave;
     t.file = FileEntry(name, type, line);
@@ -406,9 +413,9 @@ class TocParser {
                                "track " + std::to_string(t.number) + " names no file");
     const std::int64_t start = d.start < 0 ? 0 : d.start;
     if (start < d.silence)
-      return detail::LineFault(error_, "toc file", t.line,
-                               "track " + std::to_string(t.number) +
-                                   ": silence after START is not supported");
+      return detail::LineFault(
+          error_, "toc file", t.line,
+          "track " + std::to_string(t.number) + ": silence after START is not supported");
     const std::int64_t filePregap = start - d.silence;
     if (t.length >= 0 && filePregap >= t.length)
       return detail::LineFault(error_, "toc file", t.line,

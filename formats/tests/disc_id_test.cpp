@@ -49,8 +49,8 @@ TEST(DiscId, AgreesWithLibdiscid) {
     for (std::uint32_t start : toc.trackStarts) offsets += std::to_string(start + 150) + ",";
     const int last = toc.firstTrack + static_cast<int>(toc.trackStarts.size()) - 1;
     const std::string script = "import libdiscid\nd = libdiscid.put(" +
-                               std::to_string(toc.firstTrack) + ", " + std::to_string(last) +
-                               ", " + std::to_string(toc.leadOut + 150) + ", [" + offsets +
+                               std::to_string(toc.firstTrack) + ", " + std::to_string(last) + ", " +
+                               std::to_string(toc.leadOut + 150) + ", [" + offsets +
                                "])\nprint(d.id, d.freedb_id)\n";
     const auto result = dwtesting::RunCommand({judge, "-c", script});
     ASSERT_EQ(result.exitCode, 0) << result.err;

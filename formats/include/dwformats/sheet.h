@@ -59,9 +59,9 @@ struct SheetTrack {
 };
 
 struct Sheet {
-  std::string catalog;      // the disc's media catalogue number, 13 digits, or empty
-  std::string cdTextFile;   // CDTEXTFILE, resolved like a FILE, or empty
-  SheetText text;           // the disc's CD-TEXT
+  std::string catalog;     // the disc's media catalogue number, 13 digits, or empty
+  std::string cdTextFile;  // CDTEXTFILE, resolved like a FILE, or empty
+  SheetText text;          // the disc's CD-TEXT
   std::vector<SheetFile> files;
   std::vector<SheetTrack> tracks;
 };

@@ -1,0 +1,164 @@
+// Cue sheets and toc files burned with dwcli on both emulated recorders, the tracks read back
+// and compared with the samples and blocks the sheet names (tracks made with sox at run
+// time); the sheets no layout can hold are refused before the disc is touched.
+#include <algorithm>
+
+#include "cli_fixture.h"
+
+namespace {
+
+using dwcli_test::CliTest;
+using dwcli_test::Describe;
+using dwtesting::ReadFile;
+using dwtesting::RunCommand;
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+class SheetBurn : public CliTest, public testing::WithParamInterface<std::string> {
+ protected:
+  void SetUp() override {
+    if (!dwtesting::HaveTool("sox")) GTEST_SKIP() << "sox missing";
+    std::vector<std::string> args = {"virtual", "create", DrivePath(), "--force"};
+    if (!GetParam().empty()) args.insert(args.end(), {"--model", GetParam()});
+    auto made = Cli(args);
+    ASSERT_EQ(made.exitCode, 0) << Describe(made);
+  }
+  void Sox(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"sox"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto run = RunCommand(argv, {.input = "", .env = {}, .workdir = dir_.path()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+  }
+  // Raw little-endian CD samples of a file from a second to a second, as sox decodes it.
+  std::string Samples(const std::string& file, double from, double seconds) {
+    Sox({file, "-t", "raw", "-e", "signed", "-b", "16", "-L", "cut.raw", "trim",
+         std::to_string(from), std::to_string(seconds)});
+    return ReadFile(P("cut.raw"));
+  }
+  std::string TrackBack(int track) {
+    const std::string out = P("back" + std::to_string(track) + ".wav");
+    auto copy = Drive({"copy", std::to_string(track), "-o", out});
+    EXPECT_EQ(copy.exitCode, 0) << Describe(copy);
+    const std::string wav = ReadFile(out);
+    return wav.size() > 44 ? wav.substr(44) : "";
+  }
+  // An album of three tones (5, 6 and 5 seconds) in one file.
+  void MakeAlbum(const std::string& name) {
+    Sox({"-n", "-r", "44100", "-c", "2", "-b", "16", "t1.wav", "synth", "5", "sine", "440"});
+    Sox({"-n", "-r", "44100", "-c", "2", "-b", "16", "t2.wav", "synth", "6", "sine", "660"});
+    Sox({"-n", "-r", "44100", "-c", "2", "-b", "16", "t3.wav", "synth", "5", "square", "330"});
+    Sox({"t1.wav", "t2.wav", "t3.wav", name});
+  }
+};
+
+// One FLAC file cut into three tracks at their INDEX 01 (track 2 has an INDEX 00 in the file,
+// which plays at the end of track 1): each track reads back as sox decodes its part.
+TEST_P(SheetBurn, CueSheetCutsOneFileIntoTracks) {
+  MakeAlbum("album.flac");
+  dir_.WriteFile("disc.cue",
+                 "REM made by the test\n"
+                 "CATALOG 0123456789012\n"
+                 "TITLE \"Tones\"\n"
+                 "FILE \"album.flac\" WAVE\n"
+                 "  TRACK 01 AUDIO\n"
+                 "    INDEX 01 00:00:00\n"
+                 "  TRACK 02 AUDIO\n"
+                 "    ISRC ABCDE1234567\n"
+                 "    INDEX 00 00:04:60\n"
+                 "    INDEX 01 00:05:00\n"
+                 "  TRACK 03 AUDIO\n"
+                 "    INDEX 01 00:11:00\n");
+  auto burn = Drive({"burn", P("disc.cue")});
+  ASSERT_EQ(burn.exitCode, 0) << Describe(burn);
+  EXPECT_TRUE(Has(burn.err, "note: track 2: the layout does not keep the ISRC")) << burn.err;
+  auto info = Drive({"info"});
+  EXPECT_TRUE(Has(info.out, "Total Number of Track(s): 3")) << info.out;
+  EXPECT_TRUE(TrackBack(1) == Samples("album.flac", 0, 5));
+  EXPECT_TRUE(TrackBack(2) == Samples("album.flac", 5, 6));
+  EXPECT_TRUE(TrackBack(3) == Samples("album.flac", 11, 5));
+}
+
+// A toc file: a data track from an image of 2352-byte blocks, then big-endian raw audio and a
+// WAV track with a pre-gap of silence; made into a layout with `new --from`, burned, read
+// back.
+TEST_P(SheetBurn, TocFileBecomesAMixedModeLayout) {
+  MakeAlbum("album.wav");
+  // 400 raw Mode 1 blocks: sync and header, then user data of a pattern.
+  std::string raw, user;
+  for (int b = 0; b < 400; ++b) {
+    std::string block(2352, '\0');
+    std::fill(block.begin() + 1, block.begin() + 11, '\xFF');
+    block[15] = 1;
+    for (int i = 0; i < 2048; ++i) block[16 + i] = static_cast<char>((b * 7 + i) & 0xFF);
+    raw += block;
+    user += block.substr(16, 2048);
+  }
+  dir_.WriteFile("data.bin", raw);
+  Sox({"t2.wav", "-t", "raw", "-e", "signed", "-b", "16", "-B", "big.raw"});
+  dir_.WriteFile("disc.toc",
+                 "CD_ROM\n"
+                 "TRACK MODE1_RAW\n"
+                 "DATAFILE \"data.bin\"\n"
+                 "TRACK AUDIO\n"
+                 "FILE \"big.raw\" 0\n"
+                 "TRACK AUDIO\n"
+                 "PREGAP 00:01:00\n"
+                 "FILE \"album.wav\" 00:11:00 00:05:00\n");
+  auto made = Cli({"new", P("m.cdx"), "--from", P("disc.toc")});
+  ASSERT_EQ(made.exitCode, 0) << Describe(made);
+  EXPECT_TRUE(Has(made.out, "Mixed-Mode")) << made.out;
+  auto burn = Drive({"burn", P("m.cdx")});
+  ASSERT_EQ(burn.exitCode, 0) << Describe(burn);
+  ASSERT_EQ(Drive({"copy", "1", "-o", P("data-back.iso")}).exitCode, 0);
+  EXPECT_TRUE(ReadFile(P("data-back.iso")) == user);
+  // Track 3's second of silence plays at the end of track 2.
+  EXPECT_TRUE(TrackBack(2) == Samples("t2.wav", 0, 6) + std::string(75 * 2352, '\0'));
+  EXPECT_TRUE(TrackBack(3) == Samples("album.wav", 11, 5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, SheetBurn, testing::Values("", "mmc"),
+                         [](const auto& info) { return info.param.empty() ? "Model1" : "Mmc"; });
+
+// Sheets no layout can hold: refused with the reason before the disc is touched.
+TEST_F(CliTest, SheetsTheLayoutCannotHoldAreRefused) {
+  MakeRecorder();
+  MakeWav("a.wav", 400);
+  dir_.WriteFile("d.iso", std::string(400 * 2048, '\x11'));
+  struct Case {
+    const char* name;
+    const char* sheet;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"data-last.cue",
+       "FILE a.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+       "FILE d.iso BINARY\nTRACK 02 MODE1/2048\nINDEX 01 00:00:00\n",
+       "a MODE1 data track must be the disc's first track"},
+      {"four.cue", "FILE a.wav WAVE\nTRACK 01 AUDIO\nFLAGS 4CH\nINDEX 01 00:00:00\n",
+       "four-channel audio"},
+      {"missing.cue", "FILE gone.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n",
+       "cannot decode"},
+      {"past.cue", "FILE a.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:06:00\n", "lies past the end"},
+      {"order.cue",
+       "FILE a.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:02:00\nTRACK 02 AUDIO\nINDEX 01 00:01:00\n",
+       "track 2 begins before track 1"},
+      {"hidden.cue", "FILE a.wav WAVE\nTRACK 01 AUDIO\nINDEX 00 00:00:00\nINDEX 01 00:03:00\n",
+       "225 blocks before its INDEX 01"},
+      {"short.cue",
+       "FILE a.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:04:00\n",
+       "track 2:"},
+      {"bad.cue", "FILE a.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00\n", "cue sheet line 3: bad INDEX"},
+      {"bad.toc", "TRACK AUDIO\nFILE \"a.wav\" 0\nNO SWAP\n", "toc file line 3: NO takes"},
+  };
+  for (const Case& c : cases) {
+    dir_.WriteFile(c.name, c.sheet);
+    auto burn = Drive({"burn", P(c.name)});
+    EXPECT_EQ(burn.exitCode, 1) << c.name << "\n" << Describe(burn);
+    EXPECT_TRUE(Has(burn.err, c.reason)) << c.name << "\n" << Describe(burn);
+  }
+  EXPECT_TRUE(Has(Drive({"info"}).out, "Type: Blank Disc"));
+}
+
+}  // namespace
