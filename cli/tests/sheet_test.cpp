@@ -2,6 +2,7 @@
 // and compared with the samples and blocks the sheet names (tracks made with sox at run
 // time); the sheets no layout can hold are refused before the disc is touched.
 #include <algorithm>
+#include <sstream>
 
 #include "cli_fixture.h"
 
@@ -118,6 +119,53 @@ TEST_P(SheetBurn, TocFileBecomesAMixedModeLayout) {
   EXPECT_TRUE(TrackBack(3) == Samples("album.wav", 11, 5));
 }
 
+// The music databases' ids that `info` shows for discs recorded disc-at-once and track-at-once
+// (whose table of contents counts each track's run-out), against libdiscid computing them from
+// the table of contents cd-info reads through the door.
+TEST_P(SheetBurn, InfoShowsTheDiscIdsOfTheTableOfContents) {
+  if (!dwtesting::HaveTool("cd-info") ||
+      RunCommand({"/usr/bin/python3", "-c", "import libdiscid"}).exitCode != 0)
+    GTEST_SKIP() << "cd-info or python3-libdiscid missing";
+  MakeAlbum("album.wav");
+  dir_.WriteFile("disc.cue",
+                 "FILE t1.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+                 "FILE t2.wav WAVE\nTRACK 02 AUDIO\nINDEX 01 00:00:00\n"
+                 "FILE t3.wav WAVE\nTRACK 03 AUDIO\nINDEX 01 00:00:00\n");
+  for (const char* how : {"--dao", "--tao"}) {
+    SetUp();
+    auto burn = Drive({"burn", P("disc.cue"), how, "--close", "disc"});
+    ASSERT_EQ(burn.exitCode, 0) << Describe(burn);
+    const std::string info = Drive({"info"}).out;  // closes the tray again, too
+    auto toc = Cli({"virtual", "run", DrivePath(), "--", "cd-info", "--no-header",
+                    "--no-device-info", "/dev/sr0"});
+    // "  1: 00:02:00  000000 audio ..." and "170: 00:24:06  001656 leadout ...".
+    std::string offsets, leadOut;
+    std::istringstream lines(toc.out);
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream words(line);
+      std::string number, msf, lsn, kind;
+      if (!(words >> number >> msf >> lsn >> kind) || number.back() != ':' ||
+          lsn.find_first_not_of("0123456789") != std::string::npos)
+        continue;
+      const std::string sectors = std::to_string(std::stol(lsn) + 150);
+      if (kind == "leadout")
+        leadOut = sectors;
+      else if (kind == "audio")
+        offsets += sectors + ",";
+    }
+    ASSERT_FALSE(leadOut.empty()) << toc.out << toc.err;
+    auto judge = RunCommand({"/usr/bin/python3", "-c",
+                             "import libdiscid\nd = libdiscid.put(1, 3, " + leadOut + ", [" +
+                                 offsets + "])\nprint(d.id)\nprint(d.freedb_id)\n"});
+    ASSERT_EQ(judge.exitCode, 0) << judge.err;
+    std::istringstream ids(judge.out);
+    std::string musicBrainz, freedb;
+    ids >> musicBrainz >> freedb;
+    EXPECT_TRUE(Has(info, "MusicBrainz Disc ID: " + musicBrainz + "\n")) << how << "\n" << info;
+    EXPECT_TRUE(Has(info, "freedb Disc ID: " + freedb + "\n")) << how << "\n" << info;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, SheetBurn, testing::Values("", "mmc"),
                          [](const auto& info) { return info.param.empty() ? "Model1" : "Mmc"; });
 
@@ -138,8 +186,7 @@ TEST_F(CliTest, SheetsTheLayoutCannotHoldAreRefused) {
        "a MODE1 data track must be the disc's first track"},
       {"four.cue", "FILE a.wav WAVE\nTRACK 01 AUDIO\nFLAGS 4CH\nINDEX 01 00:00:00\n",
        "four-channel audio"},
-      {"missing.cue", "FILE gone.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n",
-       "cannot decode"},
+      {"missing.cue", "FILE gone.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", "cannot decode"},
       {"past.cue", "FILE a.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:06:00\n", "lies past the end"},
       {"order.cue",
        "FILE a.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:02:00\nTRACK 02 AUDIO\nINDEX 01 00:01:00\n",
@@ -149,7 +196,8 @@ TEST_F(CliTest, SheetsTheLayoutCannotHoldAreRefused) {
       {"short.cue",
        "FILE a.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:04:00\n",
        "track 2:"},
-      {"bad.cue", "FILE a.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00\n", "cue sheet line 3: bad INDEX"},
+      {"bad.cue", "FILE a.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00\n",
+       "cue sheet line 3: bad INDEX"},
       {"bad.toc", "TRACK AUDIO\nFILE \"a.wav\" 0\nNO SWAP\n", "toc file line 3: NO takes"},
   };
   for (const Case& c : cases) {

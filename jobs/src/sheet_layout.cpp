@@ -59,7 +59,7 @@ struct MeasuredFile {
 struct Piece {
   enum Kind { Silence, Raw, DecodedFrames } kind = Silence;
   std::size_t file = 0;
-  std::uint64_t start = 0;      // first byte (raw) or CD frame (decoded)
+  std::uint64_t start = 0;  // first byte (raw) or CD frame (decoded)
   std::int64_t blocks = 0;
   std::uint32_t fileBlock = kAudioBlock;  // bytes a block takes in the file (raw)
   std::uint32_t skip = 0;                 // bytes of each block before the kept ones (raw)
@@ -99,8 +99,8 @@ bool MeasureFile(const SheetFile& file, MeasuredFile* measured, std::string* err
 }
 
 bool DirectAudioName(const std::string& path) {
-  static const char* const kTaken[] = {".WAV",  ".FLAC", ".OGG", ".OGA", ".OPUS", ".MP3",
-                                       ".AIF",  ".AIFF", ".AIFC", ".AU", ".W64"};
+  static const char* const kTaken[] = {".WAV", ".FLAC", ".OGG",  ".OGA", ".OPUS", ".MP3",
+                                       ".AIF", ".AIFF", ".AIFC", ".AU",  ".W64"};
   const std::string ext = Upper(fs::path(path).extension().string());
   return std::find(std::begin(kTaken), std::end(kTaken), ext) != std::end(kTaken);
 }
@@ -226,20 +226,21 @@ class Planner {
       } else {
         const SheetTrack& previous = sheet_.tracks[k - 1];
         if (t.FirstFrame() < previous.index1)
-          return Fail(error, name + " begins before track " + std::to_string(previous.number) +
-                                 " does");
-        firstByte_[k] = firstByte_[k - 1] +
-                        static_cast<std::uint64_t>(t.FirstFrame() - previous.FirstFrame()) *
-                            previous.fileBlock;
+          return Fail(error,
+                      name + " begins before track " + std::to_string(previous.number) + " does");
+        firstByte_[k] =
+            firstByte_[k - 1] +
+            static_cast<std::uint64_t>(t.FirstFrame() - previous.FirstFrame()) * previous.fileBlock;
       }
       // The file's end in this track's blocks (a last part block counts whole, padded).
       std::int64_t fileEnd = 0;
       if (Decoded(file)) {
-        fileEnd = static_cast<std::int64_t>((size.cdFrames + kFramesPerBlock - 1) / kFramesPerBlock);
+        fileEnd =
+            static_cast<std::int64_t>((size.cdFrames + kFramesPerBlock - 1) / kFramesPerBlock);
       } else if (size.bytes > firstByte_[k]) {
-        fileEnd = t.FirstFrame() +
-                  static_cast<std::int64_t>((size.bytes - firstByte_[k] + t.fileBlock - 1) /
-                                            t.fileBlock);
+        fileEnd =
+            t.FirstFrame() +
+            static_cast<std::int64_t>((size.bytes - firstByte_[k] + t.fileBlock - 1) / t.fileBlock);
       }
       std::int64_t end = fileEnd;
       if (t.length >= 0) {
@@ -268,7 +269,8 @@ class Planner {
     const MeasuredFile& size = measured_[piece.file];
     if (piece.start != 0) return "";
     if (piece.kind == Piece::DecodedFrames) {
-      const bool whole = static_cast<std::uint64_t>(piece.blocks) * kFramesPerBlock >= size.cdFrames;
+      const bool whole =
+          static_cast<std::uint64_t>(piece.blocks) * kFramesPerBlock >= size.cdFrames;
       return whole && DirectAudioName(file.path) ? file.path : "";
     }
     const bool whole = static_cast<std::uint64_t>(piece.blocks) * piece.fileBlock == size.bytes;
@@ -277,7 +279,8 @@ class Planner {
   }
 
   // The disc mode the tracks call for, or the reason no layout holds them.
-  static bool DiscMode(const std::vector<PlannedTrack>& tracks, eDiscMode* mode, std::string* error) {
+  static bool DiscMode(const std::vector<PlannedTrack>& tracks, eDiscMode* mode,
+                       std::string* error) {
     int data = 0, mode2 = 0;
     for (const PlannedTrack& p : tracks) {
       data += p.audio ? 0 : 1;
@@ -291,8 +294,9 @@ class Planner {
       *mode = DM_XA;
       return true;
     }
-    if (data > 1) return Fail(error, "a layout holds one MODE1 data track; the sheet has " +
-                                         std::to_string(data));
+    if (data > 1)
+      return Fail(error,
+                  "a layout holds one MODE1 data track; the sheet has " + std::to_string(data));
     if (tracks[0].audio)
       return Fail(error, "track " + std::to_string(tracks[0].sheet->number) +
                              " is audio: a MODE1 data track must be the disc's first track");
@@ -328,8 +332,8 @@ class SheetReader {
     std::memset(out, 0, size);
     std::size_t done = 0;
     while (done < size) {
-      const ssize_t got = ::pread(it->second, out + done, size - done,
-                                  static_cast<off_t>(offset + done));
+      const ssize_t got =
+          ::pread(it->second, out + done, size - done, static_cast<off_t>(offset + done));
       if (got < 0) return Fail(error, "cannot read " + sheet_.files[file].path);
       if (got == 0) break;
       done += static_cast<std::size_t>(got);
@@ -425,7 +429,8 @@ bool CutTrack(const PlannedTrack& p, const Sheet& sheet, SheetReader& reader,
           return false;
       } else {
         const std::size_t bytes = static_cast<std::size_t>(n) * piece.fileBlock;
-        if (!reader.ReadRaw(piece.file, piece.start + static_cast<std::uint64_t>(done) * piece.fileBlock,
+        if (!reader.ReadRaw(piece.file,
+                            piece.start + static_cast<std::uint64_t>(done) * piece.fileBlock,
                             in.data(), bytes, error))
           return false;
         for (std::int64_t b = 0; b < n; ++b)

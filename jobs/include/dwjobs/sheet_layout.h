@@ -10,7 +10,7 @@
 namespace dwjobs {
 
 struct DWJOBS_API SheetLayout {
-  std::vector<std::string> notes;  // what of the sheet the layout does not keep, a line each
+  std::vector<std::string> notes;     // what of the sheet the layout does not keep, a line each
   std::vector<std::string> cutFiles;  // the files made in the cut folder
 };
 
