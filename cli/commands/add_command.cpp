@@ -17,6 +17,7 @@
 #include "dwhost/fs.h"
 #include "dwhost/ui.h"
 #include "dwjobs/add_sources.h"
+#include "dwjobs/texts.h"
 #include "dwlayout.h"
 #include "terminal/console.h"
 #include "terminal/progress.h"
@@ -47,6 +48,8 @@ int AddTracks(const std::vector<std::string>& paths) {
       continue;
     }
     Console::Get().Line("track added: " + BaseName(path) + " (" + ModeLabel(added.mode) + ")");
+    if (!added.cdTextLost.empty())
+      Console::Get().Line("dwcli: " + Substitute(dwjobs::text::kCdTextNotLatin1, added.cdTextLost));
   }
   return failure;
 }

@@ -102,6 +102,10 @@ int RunInfo(Context& context, const ParsedArgs& args) {
       out.Out(Indent(dwjobs::TrackText(*track, form), "    "));
     }
   }
+  if (!report.cdText.empty()) {
+    out.Out("CD-TEXT");
+    out.Out(Indent(dwjobs::CdTextText(report), "  "));
+  }
   if (report.readError) return Failure(text::kFailReadTrackInfo, 199);
   return kExitOk;
 }

@@ -16,6 +16,7 @@ const std::vector<CommandInfo>& AllCommands() {
              VolumeCommands,
              BootCommands,
              AddCommands,
+             AudioDiscCommands,
              ImageCommands,
              BurnCommands,
              CompareCommands,

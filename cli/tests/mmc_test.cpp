@@ -102,7 +102,9 @@ TEST_F(MmcWriter, AudioDiscAtOnceAndAMixedDisc) {
   ASSERT_EQ(mixed.exitCode, 0) << Describe(mixed);
   EXPECT_TRUE(Has(Drive({"info"}).out, "Type: Mixed-Mode"));
   ASSERT_EQ(Drive({"copy", "1", "-o", P("d-back.iso")}).exitCode, 0);
-  EXPECT_TRUE(dwtesting::ReadFile(P("d-back.iso")) == dwtesting::ReadFile(P("d.iso")));
+  // The data track ends in the two-second post-gap that a following audio track asks for.
+  EXPECT_TRUE(dwtesting::ReadFile(P("d-back.iso")) ==
+              dwtesting::ReadFile(P("d.iso")) + std::string(150 * 2048, '\0'));
   ASSERT_EQ(Drive({"copy", "2", "-o", P("one-back.wav")}).exitCode, 0);
   EXPECT_TRUE(dwtesting::ReadFile(P("one-back.wav")).substr(44) ==
               dwtesting::ReadFile(P("one.wav")).substr(44));

@@ -54,36 +54,80 @@ class SheetBurn : public CliTest, public testing::WithParamInterface<std::string
   }
 };
 
-// One FLAC file cut into three tracks at their INDEX 01 (track 2 has an INDEX 00 in the file,
-// which plays at the end of track 1): each track reads back as sox decodes its part.
+// One FLAC file cut into three tracks at their INDEX 01, gapless as the sheet gives no gap:
+// each track reads back as sox decodes its part, and starts where the one before ends.
 TEST_P(SheetBurn, CueSheetCutsOneFileIntoTracks) {
   MakeAlbum("album.flac");
   dir_.WriteFile("disc.cue",
                  "REM made by the test\n"
-                 "CATALOG 0123456789012\n"
-                 "TITLE \"Tones\"\n"
                  "FILE \"album.flac\" WAVE\n"
                  "  TRACK 01 AUDIO\n"
                  "    INDEX 01 00:00:00\n"
                  "  TRACK 02 AUDIO\n"
-                 "    ISRC ABCDE1234567\n"
-                 "    INDEX 00 00:04:60\n"
                  "    INDEX 01 00:05:00\n"
                  "  TRACK 03 AUDIO\n"
                  "    INDEX 01 00:11:00\n");
   auto burn = Drive({"burn", P("disc.cue")});
   ASSERT_EQ(burn.exitCode, 0) << Describe(burn);
-  EXPECT_TRUE(Has(burn.err, "note: track 2: the layout does not keep the ISRC")) << burn.err;
   auto info = Drive({"info"});
   EXPECT_TRUE(Has(info.out, "Total Number of Track(s): 3")) << info.out;
+  EXPECT_TRUE(Has(info.out, "Start Address: 375 Blocks")) << info.out;
+  EXPECT_TRUE(Has(info.out, "Start Address: 825 Blocks")) << info.out;
   EXPECT_TRUE(TrackBack(1) == Samples("album.flac", 0, 5));
   EXPECT_TRUE(TrackBack(2) == Samples("album.flac", 5, 6));
   EXPECT_TRUE(TrackBack(3) == Samples("album.flac", 11, 5));
 }
 
+// The sheet's catalogue number, CD-TEXT, ISRC, a pre-gap in the file (INDEX 00), an index point
+// and a PREGAP of silence: recorded by the MMC writer, where the tracks read back and cd-info
+// sees the marks; refused by the model-1 recorder before the disc is touched.
+TEST_P(SheetBurn, CueSheetMarks) {
+  MakeAlbum("album.wav");
+  dir_.WriteFile("disc.cue",
+                 "CATALOG 0123456789012\n"
+                 "TITLE \"Tones\"\n"
+                 "PERFORMER \"The Test\"\n"
+                 "FILE \"album.wav\" WAVE\n"
+                 "  TRACK 01 AUDIO\n"
+                 "    TITLE \"First\"\n"
+                 "    INDEX 01 00:00:00\n"
+                 "  TRACK 02 AUDIO\n"
+                 "    ISRC ABCDE1234567\n"
+                 "    INDEX 00 00:04:60\n"
+                 "    INDEX 01 00:05:00\n"
+                 "    INDEX 02 00:08:00\n"
+                 "FILE \"t3.wav\" WAVE\n"
+                 "  TRACK 03 AUDIO\n"
+                 "    PREGAP 00:01:00\n"
+                 "    INDEX 01 00:00:00\n");
+  auto burn = Drive({"burn", P("disc.cue")});
+  if (GetParam().empty()) {
+    EXPECT_EQ(burn.exitCode, 1) << Describe(burn);
+    EXPECT_TRUE(Has(burn.err, "cannot write CD-TEXT")) << burn.err;
+    EXPECT_TRUE(Has(Drive({"info"}).out, "Type: Blank Disc"));
+    return;
+  }
+  ASSERT_EQ(burn.exitCode, 0) << Describe(burn);
+  auto info = Drive({"info"});
+  EXPECT_TRUE(Has(info.out, "Disc: Title: Tones, Performer: The Test")) << info.out;
+  EXPECT_TRUE(Has(info.out, "Track 1: Title: First")) << info.out;
+  // Track 2's 15 blocks before INDEX 01 come from the file, and it runs to the file's end;
+  // track 3 follows a second of silence.
+  EXPECT_TRUE(Has(info.out, "Start Address: 375 Blocks")) << info.out;
+  EXPECT_TRUE(Has(info.out, "Start Address: 1275 Blocks")) << info.out;
+  EXPECT_TRUE(TrackBack(1) == Samples("album.wav", 0, 4.8));
+  EXPECT_TRUE(TrackBack(2) == Samples("album.wav", 5, 11));
+  EXPECT_TRUE(TrackBack(3) == Samples("t3.wav", 0, 5));
+  if (!dwtesting::HaveTool("cd-info")) return;
+  auto judge = Cli({"virtual", "run", DrivePath(), "--", "cd-info", "--no-header",
+                    "--no-device-info", "--no-cddb", "/dev/sr0"});
+  EXPECT_TRUE(Has(judge.out, "0123456789012")) << judge.out;
+  EXPECT_TRUE(Has(judge.out, "ABCDE1234567")) << judge.out;
+}
+
 // A toc file: a data track from an image of 2352-byte blocks, then big-endian raw audio and a
-// WAV track with a pre-gap of silence; made into a layout with `new --from`, burned, read
-// back.
+// WAV track (on the MMC writer after a pre-gap of silence, which a model-1 recorder refuses);
+// made into a layout with `new --from`, burned, read back.
 TEST_P(SheetBurn, TocFileBecomesAMixedModeLayout) {
   MakeAlbum("album.wav");
   // 400 raw Mode 1 blocks: sync and header, then user data of a pattern.
@@ -104,24 +148,36 @@ TEST_P(SheetBurn, TocFileBecomesAMixedModeLayout) {
                  "DATAFILE \"data.bin\"\n"
                  "TRACK AUDIO\n"
                  "FILE \"big.raw\" 0\n"
-                 "TRACK AUDIO\n"
-                 "PREGAP 00:01:00\n"
-                 "FILE \"album.wav\" 00:11:00 00:05:00\n");
+                 "TRACK AUDIO\n" +
+                     std::string(GetParam().empty() ? "" : "PREGAP 00:01:00\n") +
+                     "FILE \"album.wav\" 00:11:00 00:05:00\n");
   auto made = Cli({"new", P("m.cdx"), "--from", P("disc.toc")});
   ASSERT_EQ(made.exitCode, 0) << Describe(made);
   EXPECT_TRUE(Has(made.out, "Mixed-Mode")) << made.out;
   auto burn = Drive({"burn", P("m.cdx")});
   ASSERT_EQ(burn.exitCode, 0) << Describe(burn);
   ASSERT_EQ(Drive({"copy", "1", "-o", P("data-back.iso")}).exitCode, 0);
-  EXPECT_TRUE(ReadFile(P("data-back.iso")) == user);
-  // Track 3's second of silence plays at the end of track 2.
-  EXPECT_TRUE(TrackBack(2) == Samples("t2.wav", 0, 6) + std::string(75 * 2352, '\0'));
+  // The MMC writer ends a data track followed by audio with a 150-block post-gap.
+  const std::string dataBack = ReadFile(P("data-back.iso"));
+  EXPECT_TRUE(dataBack.substr(0, user.size()) == user);
+  EXPECT_EQ(dataBack.size(), user.size() + (GetParam().empty() ? 0 : 150 * 2048));
+  EXPECT_TRUE(TrackBack(2) == Samples("t2.wav", 0, 6));
   EXPECT_TRUE(TrackBack(3) == Samples("album.wav", 11, 5));
+  if (!GetParam().empty()) {
+    // The second of silence lies between tracks 2 and 3: the data track's 400 blocks and its
+    // post-gap, track 2's default pre-gap and 450 blocks, then 75 blocks of silence.
+    const std::string info = Drive({"info"}).out;
+    const auto third = info.find("Track 3");
+    ASSERT_NE(third, std::string::npos) << info;
+    EXPECT_TRUE(
+        Has(info.substr(third), "Start Address: " + std::to_string(400 + 150 + 150 + 450 + 75)))
+        << info;
+  }
 }
 
-// The music databases' ids that `info` shows for discs recorded disc-at-once and track-at-once
-// (whose table of contents counts each track's run-out), against libdiscid computing them from
-// the table of contents cd-info reads through the door.
+// The music databases' ids that `info` shows for discs recorded disc-at-once (from a cue sheet)
+// and track-at-once (whose table of contents counts each track's run-out), against libdiscid
+// computing them from the table of contents cd-info reads through the door.
 TEST_P(SheetBurn, InfoShowsTheDiscIdsOfTheTableOfContents) {
   if (!dwtesting::HaveTool("cd-info") ||
       RunCommand({"/usr/bin/python3", "-c", "import libdiscid"}).exitCode != 0)
@@ -131,9 +187,12 @@ TEST_P(SheetBurn, InfoShowsTheDiscIdsOfTheTableOfContents) {
                  "FILE t1.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
                  "FILE t2.wav WAVE\nTRACK 02 AUDIO\nINDEX 01 00:00:00\n"
                  "FILE t3.wav WAVE\nTRACK 03 AUDIO\nINDEX 01 00:00:00\n");
+  ASSERT_EQ(Cli({"new", P("tao.cdx"), "--mode", "audio"}).exitCode, 0);
+  ASSERT_EQ(Cli({"add", P("tao.cdx"), P("t1.wav"), P("t2.wav"), P("t3.wav")}).exitCode, 0);
   for (const char* how : {"--dao", "--tao"}) {
     SetUp();
-    auto burn = Drive({"burn", P("disc.cue"), how, "--close", "disc"});
+    const bool dao = std::string(how) == "--dao";
+    auto burn = Drive({"burn", dao ? P("disc.cue") : P("tao.cdx"), how, "--close", "disc"});
     ASSERT_EQ(burn.exitCode, 0) << Describe(burn);
     const std::string info = Drive({"info"}).out;  // closes the tray again, too
     auto toc = Cli({"virtual", "run", DrivePath(), "--", "cd-info", "--no-header",
@@ -178,6 +237,7 @@ TEST_F(CliTest, SheetsTheLayoutCannotHoldAreRefused) {
     const char* name;
     const char* sheet;
     const char* reason;
+    const char* option = nullptr;  // of burn
   };
   const Case cases[] = {
       {"data-last.cue",
@@ -191,8 +251,10 @@ TEST_F(CliTest, SheetsTheLayoutCannotHoldAreRefused) {
       {"order.cue",
        "FILE a.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:02:00\nTRACK 02 AUDIO\nINDEX 01 00:01:00\n",
        "track 2 begins before track 1"},
-      {"hidden.cue", "FILE a.wav WAVE\nTRACK 01 AUDIO\nINDEX 00 00:00:00\nINDEX 01 00:03:00\n",
-       "225 blocks before its INDEX 01"},
+      {"gapless-tao.cue",
+       "FILE a.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nFILE a.wav WAVE\nTRACK 02 AUDIO\n"
+       "INDEX 01 00:00:00\n",
+       "pre-gaps other than its own", "--tao"},
       {"short.cue",
        "FILE a.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:04:00\n",
        "track 2:"},
@@ -202,7 +264,9 @@ TEST_F(CliTest, SheetsTheLayoutCannotHoldAreRefused) {
   };
   for (const Case& c : cases) {
     dir_.WriteFile(c.name, c.sheet);
-    auto burn = Drive({"burn", P(c.name)});
+    std::vector<std::string> args = {"burn", P(c.name)};
+    if (c.option) args.push_back(c.option);
+    auto burn = Drive(args);
     EXPECT_EQ(burn.exitCode, 1) << c.name << "\n" << Describe(burn);
     EXPECT_TRUE(Has(burn.err, c.reason)) << c.name << "\n" << Describe(burn);
   }

@@ -302,6 +302,15 @@ DWDRIVE_API uint32_t cdrWriteBuffer(uint32_t offset, uint32_t length, const void
 /* Blanks a rewritable disc (mode CDR_BLANK_*); waits until the drive is done. Model 1 answers
  * CDR_NOT_SUPPORTED; a write-once disc gives CDR_ILLEGAL_TRACK_MODE. */
 DWDRIVE_API uint32_t cdrBlank(uint32_t mode);
+/* CD-TEXT for the lead-in of the next cdrWriteDAO: length bytes of 18-byte packs (with their
+ * CRC), which the module writes, repeated, through the whole lead-in; length 0 clears them.
+ * Also tells the engine what the recorder can write: model 1 answers CDR_NOT_SUPPORTED (it
+ * writes no CD-TEXT, pre-gaps other than its own, index points, ISRC or catalogue number). */
+DWDRIVE_API uint32_t cdrSetCdText(const uint8_t* packs, uint32_t length);
+/* The CD-TEXT packs of the disc's lead-in (READ TOC format 5), without the 4-byte header: at
+ * most size bytes, *length gets how many there are (0: the disc has none). Model 1 answers
+ * CDR_NOT_SUPPORTED. */
+DWDRIVE_API uint32_t cdrReadCdText(uint8_t* packs, uint32_t size, uint32_t* length);
 
 #ifdef __cplusplus
 }

@@ -99,6 +99,10 @@ DWMODULE_API uint32_t _cdrWriteBuffer(uint32_t offset, uint32_t length, const vo
 
 /* Blanking a rewritable disc (CDR_BLANK_*); model 1 answers CDR_NOT_SUPPORTED. */
 DWMODULE_API uint32_t _cdrBlank(uint32_t mode);
+/* CD-TEXT of the next disc-at-once lead-in, and the disc's (READ TOC format 5); model 1 answers
+ * CDR_NOT_SUPPORTED. */
+DWMODULE_API uint32_t _cdrSetCdText(const uint8_t* packs, uint32_t length);
+DWMODULE_API uint32_t _cdrReadCdText(uint8_t* packs, uint32_t size, uint32_t* length);
 
 #ifdef __cplusplus
 }

@@ -135,5 +135,15 @@ uint32_t _cdrBlank(uint32_t) {
   State().errorLatched = false;
   return CDR_NOT_SUPPORTED;
 }
+// Model 1 writes no CD-TEXT and reads none.
+uint32_t _cdrSetCdText(const uint8_t*, uint32_t) {
+  State().errorLatched = false;
+  return CDR_NOT_SUPPORTED;
+}
+uint32_t _cdrReadCdText(uint8_t*, uint32_t, uint32_t* length) {
+  State().errorLatched = false;
+  if (length != nullptr) *length = 0;
+  return CDR_NOT_SUPPORTED;
+}
 
 }  // extern "C"

@@ -11,6 +11,7 @@
 #include "dwlayout/layout.h"
 #include "isofs/el_torito.h"
 #include "isofs/vfs_volume.h"
+#include "layout/audio_disc.h"
 #include "layout/index_extension.h"
 
 // A layout holds at most this many tracks.
@@ -28,8 +29,9 @@ inline constexpr std::size_t kMaxSourcePathLength = 255;
 class CLayoutSession {
  public:
   _zezSessionProp_t m_prop{};
-  int m_rockRidge = 0;         // zezGetRockRidge
-  isofs::BootSettings m_boot;  // zezGetBoot
+  int m_rockRidge = 0;               // zezGetRockRidge
+  isofs::BootSettings m_boot;        // zezGetBoot
+  dwengine::DiscAudioMarks m_marks;  // the disc's CD-TEXT and catalogue number
 };
 
 class CLayoutTrack {
@@ -39,6 +41,7 @@ class CLayoutTrack {
   std::string m_source;
   std::unique_ptr<CVfsVolume> m_tree;    // only for TS_TREE tracks
   std::uint32_t m_indexEntryOffset = 0;  // byte offset of its entry in the last index file
+  dwengine::TrackAudioMarks m_marks;     // CD-TEXT, pre-gap, index points, ISRC
 
   bool IsTree() const { return m_prop.eSource == TS_TREE; }
   bool IsFileSourced() const { return m_prop.eSource != TS_TREE; }

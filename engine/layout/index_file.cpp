@@ -82,7 +82,20 @@ std::vector<ExtensionRecord> ExtensionRecords(CDiscLayout& layout, int tracks) {
       records.push_back({kTagTrackDecoded, static_cast<std::uint8_t>(i + 1), 0,
                          std::vector<std::uint8_t>(facts.format.begin(), facts.format.end())});
     }
+    const auto entry = static_cast<std::uint8_t>(i + 1);
+    if (!track->m_marks.cdText.Empty())
+      records.push_back(
+          {kTagCdText, entry, kExtensionKeep, dwengine::EncodeCdText(track->m_marks.cdText)});
+    if (std::vector<std::uint8_t> marks = dwengine::EncodeTrackMarks(track->m_marks);
+        !marks.empty())
+      records.push_back({kTagAudioMarks, entry, kExtensionKeep, std::move(marks)});
   }
+  const dwengine::DiscAudioMarks& disc = layout.Session()->m_marks;
+  if (!disc.cdText.Empty())
+    records.push_back(
+        {kTagCdText, kLayoutScope, kExtensionKeep, dwengine::EncodeCdText(disc.cdText)});
+  if (std::vector<std::uint8_t> marks = dwengine::EncodeDiscMarks(disc); !marks.empty())
+    records.push_back({kTagAudioMarks, kLayoutScope, kExtensionKeep, std::move(marks)});
   if (layout.Session()->m_boot.On())
     records.push_back({kTagBoot, kLayoutScope, kExtensionKeep,
                        isofs::EncodeBootSettings(layout.Session()->m_boot)});
@@ -302,6 +315,12 @@ int zezOpen(char const* path, CEdit* status) {
     if (r.tag == kTagBoot && r.scope == kLayoutScope &&
         !isofs::DecodeBootSettings(r.payload, layout.Session()->m_boot))
       return 103;
+  dwengine::DiscAudioMarks& disc = layout.Session()->m_marks;
+  for (const ExtensionRecord& r : extensions) {
+    if (r.scope != kLayoutScope) continue;
+    if (r.tag == kTagCdText && !dwengine::DecodeCdText(r.payload, disc.cdText)) return 103;
+    if (r.tag == kTagAudioMarks && !dwengine::DecodeDiscMarks(r.payload, disc)) return 103;
+  }
 
   // 3. Track entries.
   const int count = header[kHeaderEntryCount];
@@ -354,14 +373,24 @@ int zezOpen(char const* path, CEdit* status) {
     for (const ExtensionRecord& r : extensions)
       if (r.tag == kTagTrackEmphasis && r.scope == i + 1 && !r.payload.empty())
         prop.dwEmphasis = r.payload[0] != 0;
+    dwengine::TrackAudioMarks marks;
+    for (const ExtensionRecord& r : extensions) {
+      if (r.scope != i + 1) continue;
+      if (r.tag == kTagCdText && !dwengine::DecodeCdText(r.payload, marks.cdText)) return 103;
+      if (r.tag == kTagAudioMarks && !dwengine::DecodeTrackMarks(r.payload, marks)) return 103;
+    }
     const int before = layout.TrackCount();
     layout.AddTrack(prop);
-    if (layout.TrackCount() > before) trackOfEntry[static_cast<std::size_t>(i) + 1] = before;
+    if (layout.TrackCount() > before) {
+      trackOfEntry[static_cast<std::size_t>(i) + 1] = before;
+      layout.Track(before)->m_marks = std::move(marks);
+    }
   }
   // Records of later versions that ask to be kept go with the layout, moved to their track.
   for (ExtensionRecord& r : extensions) {
     if (r.tag == kTagTrackEmphasis || r.tag == kTagTrackDecoded || r.tag == kTagRockRidge ||
-        r.tag == kTagBoot || (r.flags & kExtensionKeep) == 0)
+        r.tag == kTagBoot || r.tag == kTagCdText || r.tag == kTagAudioMarks ||
+        (r.flags & kExtensionKeep) == 0)
       continue;
     if (r.scope != kLayoutScope) {
       if (r.scope > count || trackOfEntry[r.scope] < 0) continue;

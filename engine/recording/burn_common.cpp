@@ -13,6 +13,8 @@
 #include "isofs/vfs_node.h"
 #include "isofs/vfs_volume.h"
 #include "recording/burn_request.h"
+#include "layout/disc_layout.h"
+#include "recording/dao_marks.h"
 
 namespace dwengine {
 
@@ -148,6 +150,10 @@ int zezBurnIt(CDC* dc, std::uint32_t* errorDetails, std::uint32_t endBlock, int 
   request.sourceBox = sourceBox;
   request.modeBox = modeBox;
   request.SetErrorDetails(0);
+  // Track-at-once writes no CD-TEXT, pre-gaps of its own choosing or marks: refused before
+  // anything is written rather than left out.
+  if (discAtOnce == 0 && dwengine::LayoutHasAudioMarks(CDiscLayout::Instance(), true))
+    return ZEZ_REC_AUDIO_MARKS_REFUSED;
   return discAtOnce != 0 ? dwengine::RecordDiscAtOnce(request)
                          : dwengine::RecordTrackAtOnce(request);
 }

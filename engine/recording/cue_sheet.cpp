@@ -5,7 +5,6 @@ namespace dwengine {
 
 namespace {
 
-constexpr std::uint32_t kFirstTrackOffset = 150;  // the two seconds before block 0
 constexpr std::uint8_t kLeadOutTrack = 0xAA;
 constexpr std::size_t kEntryBytes = 8;
 
@@ -48,24 +47,52 @@ std::uint8_t Bcd(std::uint32_t value) {
 }
 
 std::vector<std::uint8_t> BuildCueSheet(const std::vector<CueTrack>& tracks, int firstTrack,
-                                        bool quickTest) {
+                                        bool quickTest, const std::string& catalog) {
   std::vector<std::uint8_t> sheet;
   if (tracks.empty()) return sheet;
   sheet.reserve((tracks.size() + 3) * kEntryBytes);
   const DaoModeCodes first = DaoCodesOf(tracks.front().mode);
   const std::uint8_t firstControl = CueControl(tracks.front());
-  AppendEntry(sheet, firstControl, 0x00, 0, first.leadInForm, 0);
-  AppendEntry(sheet, firstControl, 0x01, 0, first.dataForm, 0);
-  std::uint32_t position = 0;
-  for (std::size_t i = 0; i < tracks.size(); ++i) {
-    const DaoModeCodes codes = DaoCodesOf(tracks[i].mode);
-    AppendEntry(sheet, CueControl(tracks[i]), Bcd(static_cast<std::uint32_t>(firstTrack) + i), 1,
-                codes.dataForm, position + kFirstTrackOffset);
-    std::uint32_t length = tracks[i].length;
-    if (quickTest && length > kQuickTestTrackBlocks) length = kQuickTestTrackBlocks;
-    position += length;
+  if (catalog.size() == 13) {
+    // Two entries of address kind 2: seven digits, then six and a zero.
+    const auto kind2 = static_cast<std::uint8_t>((firstControl & 0xF0) | 0x02);
+    std::uint8_t entry[kEntryBytes] = {kind2};
+    for (int i = 0; i < 7; ++i) entry[1 + i] = static_cast<std::uint8_t>(catalog[i]);
+    sheet.insert(sheet.end(), entry, entry + kEntryBytes);
+    std::uint8_t rest[kEntryBytes] = {kind2};
+    for (int i = 0; i < 6; ++i) rest[1 + i] = static_cast<std::uint8_t>(catalog[7 + i]);
+    sheet.insert(sheet.end(), rest, rest + kEntryBytes);
   }
-  AppendEntry(sheet, CueControl(tracks.back()), kLeadOutTrack, 1, 0, position + kFirstTrackOffset);
+  AppendEntry(sheet, firstControl, 0x00, 0, first.leadInForm, 0);
+  std::uint32_t position = 0;  // from the start of the stream, 150 blocks before block 0
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    const CueTrack& track = tracks[i];
+    const DaoModeCodes codes = DaoCodesOf(track.mode);
+    const std::uint8_t control = CueControl(track);
+    const std::uint8_t number = Bcd(static_cast<std::uint32_t>(firstTrack) + i);
+    if (track.isrc.size() == 12) {
+      // Two entries of address kind 3: the track number and six characters each.
+      const auto kind3 = static_cast<std::uint8_t>((control & 0xF0) | 0x03);
+      for (int half = 0; half < 2; ++half) {
+        std::uint8_t entry[kEntryBytes] = {kind3, number};
+        for (int k = 0; k < 6; ++k)
+          entry[2 + k] = static_cast<std::uint8_t>(track.isrc[6 * half + k]);
+        sheet.insert(sheet.end(), entry, entry + kEntryBytes);
+      }
+    }
+    if (i == 0 || track.preGap > 0)
+      AppendEntry(sheet, control, number, 0, codes.dataForm, position);
+    const std::uint32_t start = position + track.preGap;
+    AppendEntry(sheet, control, number, 1, codes.dataForm, start);
+    std::uint8_t index = 2;
+    for (std::uint32_t offset : track.indexPoints)
+      AppendEntry(sheet, control, Bcd(static_cast<std::uint32_t>(firstTrack) + i), Bcd(index++),
+                  codes.dataForm, start + offset);
+    std::uint32_t length = track.length;
+    if (quickTest && length > kQuickTestTrackBlocks) length = kQuickTestTrackBlocks;
+    position += track.insertedGap + length + track.postGap;
+  }
+  AppendEntry(sheet, CueControl(tracks.back()), kLeadOutTrack, 1, 0, position);
   return sheet;
 }
 

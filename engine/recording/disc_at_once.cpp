@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -14,14 +15,15 @@
 #include "recording/block_writer.h"
 #include "recording/burn_request.h"
 #include "recording/cue_sheet.h"
+#include "recording/dao_marks.h"
 
 namespace dwengine {
 
 namespace {
 
-// The pre-gap of track 1: 150 zero blocks, written as 15 writes of one cleared 10-block buffer.
+// The pre-gap of track 1: 150 zero blocks, written as 15 writes of one cleared 10-block buffer
+// (a longer pre-gap takes as many more writes).
 constexpr std::uint32_t kPreGapWriteBlocks = 10;
-constexpr int kPreGapWrites = 15;
 
 class DiscAtOnceRun {
  public:
@@ -35,7 +37,10 @@ class DiscAtOnceRun {
   // False when it stays unopened.
   bool OpenSource(std::size_t index, bool ask);
   void CloseSource(std::size_t index);
-  int WritePreGap(std::uint16_t blockSize);
+  int WritePreGap(std::uint16_t blockSize, std::uint32_t blocks);
+  // Zero blocks of the current track's block size through the block writer (a later track's
+  // inserted pre-gap or a data track's post-gap).
+  int AppendZeroBlocks(std::uint32_t blocks);
   int RecordTracks(int firstTrack);
   // Ends the stream after a failure: the cache is flushed, the disc stays in the drive.
   void EndAfterFailure(int result);
@@ -45,6 +50,7 @@ class DiscAtOnceRun {
   std::unique_ptr<CBlockWriter> m_writer;
   std::vector<int> m_sources;  // one handle per track, -1 when not open
   std::unique_ptr<std::uint8_t[]> m_preGap;
+  DaoPlan m_plan;
   bool m_win32s = false;
   int m_result = 0;
 };
@@ -85,14 +91,24 @@ int DiscAtOnceRun::Run() {
   ShowLine(m_request.status, EngineString(StringId::WritingDaoInfo));
   m_win32s = dwhost::PlatformKind() == dwhost::kPlatformWin32s;
 
+  // Only MMC writers take CD-TEXT; what the recorder cannot write is refused before the
+  // medium is touched.
+  const bool mmcWriter = cdrSetCdText(nullptr, 0) == CDR_OK;
+  const int count = m_layout.TrackCount();
+  if (const int planned = PlanDiscAtOnce(m_layout, mmcWriter, m_request.testMode == ZEZ_TEST_QUICK,
+                                         m_request.copyPermitted == 1, 1, m_plan);
+      planned != 0)
+    return planned;
+
   if (const int medium = CheckMediumAppendable(); medium != 0) return medium;
 
   std::uint32_t targetSpace = 0;
   std::uint32_t end = 0;
   zezGetSpace(&targetSpace, &end);
+  // The first track's pre-gap lies before block 0; later gaps take room.
   std::uint64_t total = 0;
-  const int count = m_layout.TrackCount();
-  for (int i = 0; i < count; ++i) total += m_layout.Track(i)->m_prop.dwLength;
+  for (const CueTrack& track : m_plan.tracks) total += track.StreamBlocks();
+  if (!m_plan.tracks.empty()) total -= m_plan.tracks.front().insertedGap;
   if (total > targetSpace) return ZEZ_MEDIUM_NO_SPACE;
 
   int firstTrack = 0;
@@ -119,18 +135,19 @@ int DiscAtOnceRun::Run() {
     }
   }
 
-  std::vector<CueTrack> cueTracks;
-  for (int i = 0; i < count; ++i) {
-    const _zezTrackProp_t& prop = m_layout.Track(i)->m_prop;
-    cueTracks.push_back(
-        {prop.bMode, prop.dwLength, prop.dwEmphasis != 0, m_request.copyPermitted == 1});
-  }
+  const std::vector<CueTrack>& cueTracks = m_plan.tracks;
   const std::vector<std::uint8_t> cue =
-      BuildCueSheet(cueTracks, firstTrack, m_request.testMode == ZEZ_TEST_QUICK);
+      BuildCueSheet(cueTracks, firstTrack, m_request.testMode == ZEZ_TEST_QUICK, m_plan.catalog);
   const DaoModeCodes firstCodes = DaoCodesOf(cueTracks.empty() ? 1 : cueTracks.front().mode);
 
   vcdrTestUnitReady();
   _DelaySec(5);
+  if (mmcWriter && cdrSetCdText(m_plan.cdTextPacks.data(),
+                                static_cast<std::uint32_t>(m_plan.cdTextPacks.size())) != CDR_OK) {
+    m_result = ZEZ_REC_WRITE_PARA_FAILED;
+    cdrUnlockUnit();
+    return m_result;
+  }
   if (cdrWriteDAO(firstCodes.discFormat, static_cast<std::uint32_t>(cue.size()), cue.data()) !=
       CDR_OK) {
     m_result = ZEZ_REC_WRITE_PARA_FAILED;
@@ -138,7 +155,8 @@ int DiscAtOnceRun::Run() {
     return m_result;
   }
 
-  if (const int preGap = WritePreGap(firstCodes.blockSize); preGap != 0) {
+  const std::uint32_t firstGap = cueTracks.empty() ? 0 : cueTracks.front().insertedGap;
+  if (const int preGap = WritePreGap(firstCodes.blockSize, firstGap); preGap != 0) {
     EndAfterFailure(preGap);
     cdrUnlockUnit();
     return m_result;
@@ -152,17 +170,25 @@ int DiscAtOnceRun::Run() {
   return m_result;
 }
 
-int DiscAtOnceRun::WritePreGap(std::uint16_t blockSize) {
+int DiscAtOnceRun::WritePreGap(std::uint16_t blockSize, std::uint32_t blocks) {
   cdrSetDAOPara(blockSize, 1);
   const std::size_t bytes = std::size_t{kPreGapWriteBlocks} * blockSize;
   m_preGap = std::make_unique<std::uint8_t[]>(bytes);  // value-initialised: all zero
-  for (int i = 0; i < kPreGapWrites; ++i) {
+  for (std::uint32_t done = 0; done < blocks;) {
+    const std::uint32_t now = std::min(kPreGapWriteBlocks, blocks - done);
     // A failure of a pre-gap write is reported by the next write, which is then not sent:
     // going on would leave the announced pre-gap short. The stream ends there.
-    if (const std::uint32_t result = cdrWrite(0, kPreGapWriteBlocks, 0, m_preGap.get());
-        result != CDR_OK)
+    if (const std::uint32_t result = cdrWrite(0, now, 0, m_preGap.get()); result != CDR_OK)
       return static_cast<int>(result);
+    done += now;
   }
+  return 0;
+}
+
+int DiscAtOnceRun::AppendZeroBlocks(std::uint32_t blocks) {
+  static const std::uint8_t kZeros[CBlockWriter::kMaxBlockSize] = {};
+  for (std::uint32_t i = 0; i < blocks; ++i)
+    if (const int rc = m_writer->Append(kZeros, m_writer->BlockSize(), true)) return rc;
   return 0;
 }
 
@@ -186,9 +212,10 @@ int DiscAtOnceRun::RecordTracks(int firstTrack) {
     const std::size_t slot = static_cast<std::size_t>(i);
     const DaoModeCodes codes = DaoCodesOf(prop.bMode);
     // Idle flag 0: the next write still waits for the one in flight.
+    const CueTrack& cue = m_plan.tracks[slot];
     cdrSetDAOPara(codes.blockSize, 0);
     m_writer->SelectTrack(static_cast<std::uint8_t>(number));
-    m_writer->BeginContinuation(prop.dwLength, i);
+    m_writer->BeginContinuation(prop.dwLength + (i > 0 ? cue.insertedGap : 0) + cue.postGap, i);
     ShowLine(m_request.status,
              TrackStatusText(m_request.testMode, number, prop.dwLength, m_request.writeSpeed));
     m_writer->SetTrackFormat(codes.blockSize, 0, 0, 0);
@@ -197,7 +224,12 @@ int DiscAtOnceRun::RecordTracks(int firstTrack) {
     // Once the stream runs no prompt may stop it: a source that cannot be opened fails
     // its track.
     if (m_win32s && !OpenSource(slot, false)) result = ZEZ_SOURCE_NOT_OPENED;
+    if (result == 0 && i > 0) result = AppendZeroBlocks(cue.insertedGap);
     if (result == 0) result = m_writer->AppendFromHandle(m_sources[slot], prop.eSource);
+    // The source's last block is whole before a post-gap follows it.
+    if (result == 0 && cue.postGap > 0 && m_writer->BytesInBlock() > 0)
+      result = m_writer->CloseBlock(false);
+    if (result == 0) result = AppendZeroBlocks(cue.postGap);
     if (result == ZEZ_REC_QUICK_TEST_PASSED) result = 0;
     if (m_win32s) CloseSource(slot);
     // The last partial batch; a failure of the write before it shows here too.

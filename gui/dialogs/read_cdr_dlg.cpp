@@ -298,6 +298,7 @@ void CReadCdrDlg::ShowInformation(int image) {
   switch (image) {
     case kImageRoot:
       text = dwjobs::DiscText(report_, positionForm_);
+      if (!report_.cdText.empty()) text += "CD-TEXT\r\n" + dwjobs::CdTextText(report_);
       break;
     case kImageSession:
       if (const dwjobs::DiscSession* session = report_.Session(selected_))
@@ -307,6 +308,12 @@ void CReadCdrDlg::ShowInformation(int image) {
     case kImageData:
       if (track == nullptr) break;
       text = dwjobs::TrackText(*track, positionForm_);
+      for (const dwjobs::DiscCdText& cdText : report_.cdText) {
+        if (cdText.track != track->number) continue;
+        dwjobs::DiscReport one;
+        one.cdText = {cdText};
+        text += "CD-TEXT " + dwjobs::CdTextText(one);
+      }
       copy_->setEnabled(true);
       if (track->mode == TM_MODE1) loadable_ = true;
       if (image == kImageAudio)

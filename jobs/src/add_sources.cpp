@@ -206,6 +206,13 @@ TrackAdded AddTrackFile(const std::string& path) {
   record.eBlkSize = blockSize;
   added.result = zezAddTrack(&record);
   added.fromTyping = false;
+  if (added.result == ZEZ_OK) {
+    _zezSessionProp_t session{};
+    zezGetSessionProp(0, &session);
+    char lost[256];
+    if (zezCdTextFromTags(session.bLastTrack - 1, lost, sizeof lost) == ZEZ_NOT_LATIN1)
+      added.cdTextLost = lost;
+  }
   return added;
 }
 

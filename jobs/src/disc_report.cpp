@@ -201,6 +201,20 @@ DiscReport ReadDiscReport(CProgressCtrl* progress) {
   }
   if (blank) report.tracks = 0;
   report.sessions = static_cast<int>(report.sessionList.size());
+  if (!blank && zezReadDiscCdText() == ZEZ_OK) {
+    for (int t = 0; t <= report.tracks && t <= kMaxTracks; ++t) {
+      DiscCdText text;
+      text.track = t;
+      std::string* fields[] = {&text.title, &text.performer, &text.songwriter};
+      for (int f = CDT_TITLE; f <= CDT_SONGWRITER; ++f) {
+        char buffer[4 * ZEZ_CDTEXT_MAX + 1];
+        zezGetDiscCdText(t, static_cast<eCdTextField>(f), buffer, sizeof buffer);
+        *fields[f] = buffer;
+      }
+      if (!text.title.empty() || !text.performer.empty() || !text.songwriter.empty())
+        report.cdText.push_back(text);
+    }
+  }
 
   // Used and free space and the session lengths.
   auto startOf = [&](int track) {
@@ -295,6 +309,20 @@ MusicDatabaseIds DiscIds(const DiscReport& r) {
   ids.musicBrainz = dwformats::MusicBrainzDiscId(toc);
   ids.freedb = dwformats::FreedbDiscIdText(toc);
   return ids;
+}
+
+std::string CdTextText(const DiscReport& r) {
+  std::string out;
+  for (const DiscCdText& t : r.cdText) {
+    std::string line;
+    const std::pair<const char*, const std::string*> fields[] = {
+        {"Title", &t.title}, {"Performer", &t.performer}, {"Songwriter", &t.songwriter}};
+    for (const auto& [name, text] : fields)
+      if (!text->empty()) line += std::string(line.empty() ? "" : ", ") + name + ": " + *text;
+    out += (t.track == 0 ? std::string("Disc") : "Track " + std::to_string(t.track)) + ": " + line +
+           "\r\n";
+  }
+  return out;
 }
 
 std::string SessionText(const DiscSession& s, int form) {

@@ -237,6 +237,15 @@ std::string RecordingResultText(int result, int writeOption, int speed, std::uin
     case ZEZ_CD_UNREADABLE:
       out = text::kGeneralError;
       break;
+    case ZEZ_REC_AUDIO_MARKS_REFUSED:
+      out = text::kAudioMarksRefused;
+      break;
+    case ZEZ_REC_MARK_PAST_TRACK:
+      out = text::kMarkPastTrack;
+      break;
+    case ZEZ_REC_CDTEXT_TOO_LONG:
+      out = text::kCdTextTooLongForDisc;
+      break;
     case ZEZ_ANSWER_CANCEL:
       out = text::kCancelled;
       break;
@@ -248,7 +257,8 @@ std::string RecordingResultText(int result, int writeOption, int speed, std::uin
   const bool plain = result == ZEZ_SOURCE_NOT_OPENED || result == ZEZ_REC_UNDERRUN ||
                      result == ZEZ_REC_NOT_BLANK || result == kTooSlowForSpeed ||
                      result == ZEZ_REC_NOT_APPENDABLE || result == ZEZ_ANSWER_CANCEL ||
-                     result == ZEZ_REC_TRACK_LEFT_OPEN;
+                     result == ZEZ_REC_TRACK_LEFT_OPEN || result == ZEZ_REC_AUDIO_MARKS_REFUSED ||
+                     result == ZEZ_REC_MARK_PAST_TRACK || result == ZEZ_REC_CDTEXT_TOO_LONG;
   if (details != 0 && !plain) out += CodeDetail(details);
   return out;
 }

@@ -72,6 +72,9 @@ struct PlannedTrack {
   std::vector<Piece> pieces;
   std::string directSource;  // when the track is a whole file the layout takes as it is
   unsigned char dataMode = TM_MODE1;
+  int preGap = ZEZ_PREGAP_DEFAULT;  // the layout's pre-gap, in blocks
+  int preGapFrom = ZEZ_PREGAP_SILENCE;
+  std::vector<std::uint32_t> indexPoints;  // from INDEX 01
 };
 
 bool ReadSheetText(const std::string& path, std::string* text, std::string* error) {
@@ -121,39 +124,49 @@ class Planner {
       PlannedTrack p;
       p.sheet = &t;
       p.audio = t.Audio();
-      p.pieces.push_back(Range(k, t.index1, ownEnd_[k]));
-      if (p.audio) {
-        if (t.postgap > 0) p.pieces.push_back(SilenceOf(t.postgap));
-        if (k + 1 < count && sheet_.tracks[k + 1].Audio()) {
-          // The next track's pre-gap is played at this track's end.
-          const SheetTrack& next = sheet_.tracks[k + 1];
-          if (next.pregap > 0) p.pieces.push_back(SilenceOf(next.pregap));
-          if (next.index1 > next.FirstFrame())
-            p.pieces.push_back(Range(k + 1, next.FirstFrame(), next.index1));
-        }
-      } else {
+      const bool afterAudio = k > 0 && sheet_.tracks[k - 1].Audio();
+      const std::int64_t inFile = t.index1 - t.FirstFrame();
+      const std::int64_t gap = t.pregap + inFile;
+      if (!p.audio) {
         p.dataMode = t.mode.rfind("MODE1", 0) == 0 ? TM_MODE1 : TM_MODE2;
-        if (t.postgap > 0 || t.pregap > 0 || t.index1 > t.FirstFrame())
+        if (t.postgap > 0 || gap > 0)
           Note(name + ": the gaps of a data track are the ones the recorder writes");
+        p.pieces.push_back(Range(k, t.index1, ownEnd_[k]));
+      } else if (k > 0 && !afterAudio) {
+        // After a data track the recorder writes the gap the standard asks for.
+        if (gap > 0) Note(name + ": the gap after a data track is the one the recorder writes");
+        p.pieces.push_back(Range(k, t.index1, ownEnd_[k]));
+      } else if (inFile > 0 && (k > 0 || gap > kDiscPregap)) {
+        // The pre-gap is the track's own first blocks: PREGAP silence, then the file's part
+        // before INDEX 01.
+        if (t.pregap > 0) p.pieces.push_back(SilenceOf(t.pregap));
+        p.pieces.push_back(Range(k, t.FirstFrame(), ownEnd_[k]));
+        p.preGap = static_cast<int>(gap);
+        p.preGapFrom = ZEZ_PREGAP_SOURCE;
+      } else {
+        p.pieces.push_back(Range(k, t.index1, ownEnd_[k]));
+        if (k == 0) {
+          // Up to the disc's own 150 blocks before the first track, silent.
+          if (inFile > 0)
+            Note(name + ": its pre-gap in the file is recorded as the disc's silent pre-gap");
+          if (t.pregap > kDiscPregap) {
+            p.preGap = static_cast<int>(t.pregap);
+            p.preGapFrom = ZEZ_PREGAP_SILENCE;
+          }
+        } else {
+          // A sheet that gives no gap means none: gapless, as the sheet plays.
+          p.preGap = static_cast<int>(t.pregap);
+          p.preGapFrom = ZEZ_PREGAP_SILENCE;
+        }
       }
-      if (k + 1 < count && !t.Audio() && sheet_.tracks[k + 1].Audio()) {
-        const SheetTrack& next = sheet_.tracks[k + 1];
-        if (next.pregap > 0 || next.index1 > next.FirstFrame())
-          Note("track " + std::to_string(next.number) +
-               ": the gap after a data track is the one the recorder writes");
-      }
-      if (k == 0 && p.audio) {
-        const std::int64_t before = t.pregap + (t.index1 - t.FirstFrame());
-        if (before > kDiscPregap)
-          return Fail(error, name + " has " + std::to_string(before) +
-                                 " blocks before its INDEX 01; a layout holds only the disc's "
-                                 "150-block pre-gap there");
-        if (t.index1 > t.FirstFrame())
-          Note(name + ": its pre-gap in the file is recorded as the disc's silent pre-gap");
-      }
+      if (p.audio && t.postgap > 0) p.pieces.push_back(SilenceOf(t.postgap));
+      if (p.audio)
+        for (std::int64_t index : t.indexes)
+          p.indexPoints.push_back(static_cast<std::uint32_t>(index - t.index1));
       std::int64_t blocks = 0;
       for (const Piece& piece : p.pieces) blocks += piece.blocks;
-      if (blocks > kMaxBlocks) return Fail(error, name + " is longer than a disc");
+      if (blocks > kMaxBlocks || gap > kMaxBlocks)
+        return Fail(error, name + " is longer than a disc");
       p.directSource = DirectSource(p);
       planned->push_back(p);
       NoteMetadata(t);
@@ -167,17 +180,18 @@ class Planner {
 
   void NoteMetadata(const SheetTrack& t) {
     const std::string name = "track " + std::to_string(t.number);
-    if (!t.isrc.empty()) Note(name + ": the layout does not keep the ISRC " + t.isrc);
-    if (!t.text.Empty()) Note(name + ": the layout does not keep CD-TEXT");
-    if (!t.indexes.empty()) Note(name + ": the layout does not keep index points after INDEX 01");
+    if (!t.text.composer.empty() || !t.text.arranger.empty() || !t.text.message.empty())
+      Note(name + ": the layout keeps the CD-TEXT title, performer and songwriter only");
     if (t.copyPermitted)
       Note(name + ": digital copy permitted is set for the whole disc (burn --copy-permitted)");
   }
   void NoteDisc() {
-    if (!sheet_.catalog.empty())
-      Note("the layout does not keep the catalogue number " + sheet_.catalog);
-    if (!sheet_.text.Empty() || !sheet_.cdTextFile.empty())
-      Note("the layout does not keep the disc's CD-TEXT");
+    if (!sheet_.text.composer.empty() || !sheet_.text.arranger.empty() ||
+        !sheet_.text.message.empty())
+      Note("the layout keeps the disc's CD-TEXT title, performer and songwriter only");
+    if (!sheet_.cdTextFile.empty())
+      Note("the CD-TEXT file " + sheet_.cdTextFile +
+           " is not read; the sheet's own texts are kept");
   }
 
   static Piece SilenceOf(std::int64_t blocks) {
@@ -447,6 +461,41 @@ bool CutTrack(const PlannedTrack& p, const Sheet& sheet, SheetReader& reader,
   return true;
 }
 
+// The pre-gap, index points and ISRC of an added audio track.
+bool SetMarks(int index, const PlannedTrack& p, const std::string& name, SheetLayout*,
+              std::string* error) {
+  if (p.preGap != ZEZ_PREGAP_DEFAULT && zezSetTrackPreGap(index, p.preGap, p.preGapFrom) != 0)
+    return Fail(error, name + ": a pre-gap of " + std::to_string(p.preGap) +
+                           " blocks is more than a track holds");
+  if (!p.indexPoints.empty() && zezSetTrackIndexPoints(index, p.indexPoints.data(),
+                                                       static_cast<int>(p.indexPoints.size())) != 0)
+    return Fail(error, name + ": its index points do not lie inside the track");
+  if (!p.sheet->isrc.empty() && zezSetTrackIsrc(index, p.sheet->isrc.c_str()) != 0)
+    return Fail(error, name + ": bad ISRC " + p.sheet->isrc);
+  return true;
+}
+
+// The sheet's title, performer and songwriter of a track or of the disc (ZEZ_DISC); the
+// characters CD-TEXT cannot hold are noted.
+bool SetCdText(int index, const dwformats::SheetText& text, const std::string& name,
+               SheetLayout* layout, std::string* error) {
+  const std::pair<eCdTextField, const std::string*> fields[] = {{CDT_TITLE, &text.title},
+                                                                {CDT_PERFORMER, &text.performer},
+                                                                {CDT_SONGWRITER, &text.songwriter}};
+  for (const auto& [field, value] : fields) {
+    if (value->empty()) continue;
+    char lost[256] = "";
+    const int result = zezSetCdText(index, field, value->c_str(), lost, sizeof lost);
+    if (result == ZEZ_NOT_LATIN1)
+      layout->notes.push_back(name + ": CD-TEXT holds ISO-8859-1 only; written as '?': " + lost);
+    else if (result != 0)
+      return Fail(error, name +
+                             ": a CD-TEXT field holds at most 160 characters and no control "
+                             "characters");
+  }
+  return true;
+}
+
 std::string TwoDigits(int number) {
   return std::string(1, static_cast<char>('0' + number / 10)) +
          static_cast<char>('0' + number % 10);
@@ -494,8 +543,8 @@ bool LayoutFromSheet(const std::string& sheetPath, const std::string& cutFolder,
       if (mark != std::string::npos) reason.replace(mark, 2, source);
       return Fail(error, "track " + std::to_string(p.sheet->number) + ": " + reason);
     }
+    const int index = zezGetTotalEntry() - 1;
     if (p.audio && p.sheet->preEmphasis) {
-      const int index = zezGetTotalEntry() - 1;
       char path[4096];
       _zezTrackProp_t record{};
       record.lpszSource = path;
@@ -504,7 +553,15 @@ bool LayoutFromSheet(const std::string& sheetPath, const std::string& cutFolder,
         zezSetTrackProp(index, &record);
       }
     }
+    if (!p.audio) continue;
+    const std::string name = "track " + std::to_string(p.sheet->number);
+    if (!SetMarks(index, p, name, layout, error) ||
+        !SetCdText(index, p.sheet->text, name, layout, error))
+      return false;
   }
+  if (!sheet.catalog.empty() && zezSetCatalogNumber(sheet.catalog.c_str()) != 0)
+    return Fail(error, "the catalogue number " + sheet.catalog + " is not 13 digits");
+  if (!SetCdText(ZEZ_DISC, sheet.text, "the disc", layout, error)) return false;
   return true;
 }
 

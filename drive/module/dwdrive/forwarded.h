@@ -93,4 +93,7 @@ DW_DRIVE_FUNCTION(cdrSetDAOPara, (uint32_t blockSize, uint32_t idle), (blockSize
 DW_DRIVE_FUNCTION(cdrWriteBuffer, (uint32_t offset, uint32_t length, const void* buffer),
            (offset, length, buffer))
 DW_DRIVE_FUNCTION(cdrBlank, (uint32_t mode), (mode))
+DW_DRIVE_FUNCTION(cdrSetCdText, (const uint8_t* packs, uint32_t length), (packs, length))
+DW_DRIVE_FUNCTION(cdrReadCdText, (uint8_t* packs, uint32_t size, uint32_t* length),
+           (packs, size, length))
 // clang-format on

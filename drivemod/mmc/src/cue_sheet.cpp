@@ -2,6 +2,8 @@
 // index 1 and the lead-out (track 0xAA).
 #include "cue_sheet.h"
 
+#include <algorithm>
+
 #include "dwmod/toc_answers.h"
 
 namespace mmc {
@@ -35,11 +37,24 @@ std::vector<std::uint8_t> TranslateCueSheet(const std::uint8_t* sheet, std::size
   std::uint8_t lastTrackForm = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* entry = sheet + i * kEntryBytes;
-    if (entry[1] != 0 && entry[1] != kLeadOut) lastTrackForm = entry[3];
+    if ((entry[0] & 0x0F) == 1 && entry[1] != 0 && entry[1] != kLeadOut) lastTrackForm = entry[3];
   }
   out.reserve(length);
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* entry = sheet + i * kEntryBytes;
+    const std::uint8_t kind = entry[0] & 0x0F;
+    // Catalogue number (kind 2) and ISRC (kind 3, with a BCD track number) entries carry text.
+    if (kind == 2 || kind == 3) {
+      std::uint8_t text[kEntryBytes];
+      std::copy(entry, entry + kEntryBytes, text);
+      if (kind == 3) {
+        text[1] = dwmod::FromBcd(entry[1]);
+        if (text[1] < 1 || text[1] > 99) return {};
+      }
+      out.insert(out.end(), text, text + kEntryBytes);
+      continue;
+    }
+    if (kind != 1) return {};
     const bool leadIn = entry[1] == 0;
     const bool leadOut = entry[1] == kLeadOut;
     std::uint8_t form = 0;
@@ -51,8 +66,9 @@ std::vector<std::uint8_t> TranslateCueSheet(const std::uint8_t* sheet, std::size
     std::uint8_t frame = dwmod::FromBcd(entry[7]);
     if (second > 59 || frame > 74) return {};
     if (leadIn) minute = second = frame = 0;
-    const std::uint8_t mmcEntry[kEntryBytes] = {entry[0], track,  entry[2], form,
-                                                0,        minute, second,   frame};
+    const std::uint8_t index = leadIn || leadOut ? entry[2] : dwmod::FromBcd(entry[2]);
+    const std::uint8_t mmcEntry[kEntryBytes] = {entry[0], track,  index,  form,
+                                                0,        minute, second, frame};
     out.insert(out.end(), mmcEntry, mmcEntry + kEntryBytes);
   }
   return out;

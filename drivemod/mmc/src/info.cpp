@@ -1,7 +1,9 @@
 // Sending the information requests and decoding their answers.
 #include "info.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "dwdrive_codes.h"
 #include "dwmod/big_endian.h"
@@ -15,6 +17,7 @@ using dwmod::ReadBe;
 constexpr std::uint8_t kTocFormat = 0x00;
 constexpr std::uint8_t kSessionFormat = 0x01;
 constexpr std::uint8_t kAtipFormat = 0x04;
+constexpr std::uint8_t kCdTextFormat = 0x05;
 
 // READ TOC with the format in byte 2 (the MMC place) and the time bit clear (LBA).
 Request ReadTocRequest(std::uint8_t format, std::uint8_t track, void* answer,
@@ -105,8 +108,31 @@ bool ReadAtip(Atip& out) {
   // Bytes 12-14: last possible start of the lead-out; byte 6 bit 6: rewritable.
   if (answer[12] == 0 && answer[13] == 0 && answer[14] == 0) return false;
   out.leadOutStart = MsfToLba(answer[12], answer[13], answer[14]);
+  // Bytes 8-10: the lead-in's start, a time above 90 minutes counting back from 100.
+  const std::int32_t leadIn = MsfToLba(answer[8], answer[9], answer[10]);
+  out.leadInStart = answer[8] >= 90 ? leadIn - 450000 : leadIn;
   out.rewritable = (answer[6] & 0x40) != 0;
   return true;
+}
+
+std::uint32_t ReadCdTextPacks(std::uint8_t* packs, std::uint32_t size, std::uint32_t& length) {
+  length = 0;
+  std::uint8_t head[4] = {};
+  const Completion probe = Execute(ReadTocRequest(kCdTextFormat, 0, head, sizeof head));
+  // A disc without CD-TEXT: the drive refuses the format or answers with no packs.
+  if (!probe.Good() || probe.transferred < 4) return CDR_OK;
+  const std::uint32_t bytes = std::min<std::uint32_t>(ReadBe(head, 2), 0xFFFF);
+  if (bytes <= 2) return CDR_OK;
+  std::vector<std::uint8_t> answer(bytes + 2);
+  std::uint32_t arrived = 0;
+  if (std::uint32_t result = Run(ReadTocRequest(kCdTextFormat, 0, answer.data(),
+                                                static_cast<std::uint16_t>(answer.size())),
+                                 &arrived))
+    return result;
+  const std::uint32_t have = arrived > 4 ? (arrived - 4) / 18 * 18 : 0;
+  length = have;
+  if (packs != nullptr) std::memcpy(packs, answer.data() + 4, std::min(have, size));
+  return CDR_OK;
 }
 
 std::uint16_t CurrentProfile() {

@@ -52,10 +52,15 @@ std::uint32_t ReadSessionInformation(dwmod::SessionInfo& out, std::uint8_t& adrC
 // ATIP: the disc's last possible lead-out start and whether it is rewritable; false when the
 // drive gives no ATIP (pressed discs, CD-ROM readers).
 struct Atip {
+  std::int32_t leadInStart = 0;  // where a blank disc's lead-in starts (negative)
   std::int32_t leadOutStart = 0;
   bool rewritable = false;
 };
 bool ReadAtip(Atip& out);
+
+// READ TOC format 5: the CD-TEXT packs after the 4-byte header, at most size bytes; length gets
+// the packs' bytes the drive has (0: none).
+std::uint32_t ReadCdTextPacks(std::uint8_t* packs, std::uint32_t size, std::uint32_t& length);
 
 // The current profile (GET CONFIGURATION), 0 when the drive does not say.
 std::uint16_t CurrentProfile();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "dwmod/request.h"
 
@@ -28,6 +29,8 @@ struct ModuleState {
   // Disc-at-once: the cue sheet went out, writing starts at LBA -150 and counts up.
   bool daoArmed = false;
   std::int32_t daoNextAddress = -150;
+  // CD-TEXT packs (18 bytes each) for the lead-in of the next disc-at-once recording.
+  std::vector<std::uint8_t> cdTextPacks;
   // A track-at-once track has been written to and is not closed yet.
   bool trackOpen = false;
   // A failure of a write waits for the next write-related call, as the drive API promises.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cd_text.h"
 #include "cue_sheet.h"
 #include "dwbridge.h"
 #include "dwdrive_codes.h"
@@ -248,14 +249,21 @@ uint32_t _cdrReserveTrack(uint32_t length, uint8_t* track) {
 
 uint32_t _cdrWriteDAO(uint32_t discFormat, uint32_t length, const void* cueSheet) {
   if (!BeginCommand()) return CDR_NO_DRIVE;
-  const std::vector<std::uint8_t> sheet =
+  std::vector<std::uint8_t> sheet =
       TranslateCueSheet(static_cast<const std::uint8_t*>(cueSheet), length & 0xFFFF);
   if (sheet.empty()) return CDR_ILLEGAL_TRACK_MODE;
+  const bool leadInText = !State().cdTextPacks.empty();
+  // The lead-in entry asks for the host's R-W sub-channel: the CD-TEXT packs.
+  for (std::size_t at = 0; leadInText && at < sheet.size(); at += 8)
+    if ((sheet[at] & 0x0F) == 1 && sheet[at + 1] == 0) sheet[at + 3] |= 0x40;
   if (uint32_t claimed = Claim()) return claimed;
   WriteSetup setup;
   setup.writeType = kWriteTypeSao;
-  setup.trackMode = sheet[0] >> 4;
-  setup.dataBlockType = (sheet[3] & 0xF0) == 0x10 ? 8 : 0;
+  // The first entry of address kind 1 is the lead-in's (catalogue number entries come first).
+  std::size_t leadIn = 0;
+  while (leadIn + 8 < sheet.size() && (sheet[leadIn] & 0x0F) != 1) leadIn += 8;
+  setup.trackMode = sheet[leadIn] >> 4;
+  setup.dataBlockType = (sheet[leadIn + 3] & 0x30) == 0x10 ? 8 : 0;
   setup.sessionFormat = static_cast<std::uint8_t>(discFormat);
   setup.nextSessionAllowed = false;
   if (uint32_t result = ApplyWriteSetup(setup)) return result;
@@ -266,6 +274,9 @@ uint32_t _cdrWriteDAO(uint32_t discFormat, uint32_t length, const void* cueSheet
   if (uint32_t result = Run(MakeRequest(cdb, SRB_DIR_OUT, const_cast<std::uint8_t*>(sheet.data()),
                                         static_cast<std::uint32_t>(sheet.size()))))
     return result;
+  if (leadInText)
+    if (uint32_t result = WriteLeadInText(-static_cast<std::int32_t>(kPreGap), WriteBlocks))
+      return result;
   ModuleState& state = State();
   state.daoArmed = true;
   state.daoNextAddress = -static_cast<std::int32_t>(kPreGap);

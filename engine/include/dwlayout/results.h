@@ -34,6 +34,7 @@ enum : int {
   ZEZ_NOT_REGULAR_FILE = 27,      // a source is a folder, device, pipe or socket, not a file
   ZEZ_SOURCE_SIZE_CHANGED = 28,   // a source's size changed since it was laid out
   ZEZ_OUTPUT_IS_SOURCE = 29,      // the output is the layout's index file or one of its sources
+  ZEZ_NOT_LATIN1 = 30,            // CD-TEXT: characters outside ISO-8859-1 were kept as '?'
   ZEZ_TOO_DEEP = 32,              // directory nesting deeper than 8 levels
   ZEZ_NOT_ISO_VOLUME = 103,       // not an ISO 9660 volume, or index file damaged
   ZEZ_SOURCE_READ_FAILED = 110,   // a source could not be read (user declined retry, or read error)
@@ -51,6 +52,14 @@ enum : int {
   ZEZ_REC_NOT_APPENDABLE = 109,     // the medium takes no further track or session
   ZEZ_REC_TRACK_LEFT_OPEN = 111,    // an interrupted recording left the medium's last track open
   ZEZ_REC_QUICK_TEST_PASSED = 120,  // block writer: the quick test ended and the computer kept up
+  // The recorder or the recording way cannot write what the layout asks for: CD-TEXT, pre-gaps
+  // other than the recorder's own, index points, ISRC or a catalogue number (a model-1
+  // recorder, or track-at-once). Nothing has been written.
+  ZEZ_REC_AUDIO_MARKS_REFUSED = 121,
+  // An index point or a pre-gap taken from the source lies past the end of its track.
+  ZEZ_REC_MARK_PAST_TRACK = 122,
+  // The CD-TEXT needs more than the 256 packs of a block.
+  ZEZ_REC_CDTEXT_TOO_LONG = 123,
 
   // Answers of the engine's own dialogs.
   ZEZ_ANSWER_SKIP = 200,

@@ -51,9 +51,12 @@ struct TrackAdded {
   int result = 0;           // 0 when added
   bool fromTyping = false;  // the result is the file typing's, not zezAddTrack's
   unsigned char mode = 0;
+  // Characters of the source's tags that CD-TEXT cannot keep (written as '?'), empty when none.
+  std::string cdTextLost;
 };
 
-// Types the file and adds it as the next track.
+// Types the file and adds it as the next track; the source's tags fill its CD-TEXT (and the
+// disc's title and performer where they are empty).
 DWJOBS_API TrackAdded AddTrackFile(const std::string& path);
 
 // The "Add Track Error" text for a refused track ("%1" stands for the path where the text

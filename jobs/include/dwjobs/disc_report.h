@@ -53,6 +53,12 @@ struct DiscSession {
   std::uint32_t length = 0;
 };
 
+// CD-TEXT of the disc (track 0) or of a track, in UTF-8.
+struct DiscCdText {
+  int track = 0;
+  std::string title, performer, songwriter;
+};
+
 struct DWJOBS_API DiscReport {
   bool readError = false;
   int kind = kBlankDisc;
@@ -70,6 +76,7 @@ struct DWJOBS_API DiscReport {
   std::uint32_t leadOut = 0;
   std::vector<DiscSession> sessionList;
   std::vector<DiscTrack> trackList;
+  std::vector<DiscCdText> cdText;  // the disc's and its tracks' that have any; empty: none
 
   const DiscTrack* Track(int number) const;
   const DiscSession* Session(int number) const;
@@ -93,6 +100,8 @@ DWJOBS_API std::string DiscText(const DiscReport& report, int positionForm);
 DWJOBS_API std::string SessionText(const DiscSession& session, int positionForm);
 DWJOBS_API std::string TrackText(const DiscTrack& track, int positionForm);
 DWJOBS_API const char* TrackModeName(int mode);
+// "CD-TEXT" lines: "Disc: Title: …, Performer: …" and "Track 1: …"; empty when the disc has none.
+DWJOBS_API std::string CdTextText(const DiscReport& report);
 DWJOBS_API const char* DiscKindName(int kind);
 
 }  // namespace dwjobs

@@ -166,4 +166,20 @@ inline constexpr const char* kModeNames[] = {"Mode 2", "Mode 1", "Mode 2 Form 1"
                                              "CDDA"};
 inline constexpr const char* kBytes = "Bytes";
 
+// CD-TEXT and the disc-at-once marks of audio tracks.
+inline constexpr const char* kCdTextNotLatin1 =
+    "CD-TEXT holds ISO-8859-1 (Latin-1) characters only; these were written as '?': %1";
+inline constexpr const char* kCdTextTooLong =
+    "A CD-TEXT field holds at most 160 characters and no control characters";
+inline constexpr const char* kAudioMarksRefused =
+    "This recorder (or track-at-once recording) cannot write CD-TEXT, pre-gaps other than its "
+    "own, index points, ISRC or a catalogue number. Record disc-at-once on an MMC writer, or "
+    "clear them. Nothing was written.";
+inline constexpr const char* kCdTextTooLongForDisc =
+    "The CD-TEXT is too long for the lead-in (at most 256 packs of 12 characters). Shorten it. "
+    "Nothing was written.";
+inline constexpr const char* kMarkPastTrack =
+    "An index point or a pre-gap taken from the source lies past the end of its track. Nothing "
+    "was written.";
+
 }  // namespace dwjobs::text
