@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "scsi_helpers.h"
 
@@ -161,6 +163,27 @@ TEST(Persistence, PreventedRemovalSurvivesReopening) {
   EXPECT_TRUE(GetDriveStatus(*device).removalPrevented);
   EXPECT_EQ(Send(*device, cdb::UnloadDisc()).asc(), 0x53);
   ASSERT_TRUE(Send(*device, cdb::Unlock()).good());
+  EXPECT_TRUE(Send(*device, cdb::UnloadDisc()).good());
+}
+
+// A process that ends without allowing removal again (killed) leaves the state file saying
+// "prevented"; the next process finds that process gone and the tray free, as after a reset.
+TEST(Persistence, RemovalPreventedByAProcessThatIsGoneIsCleared) {
+  const std::string dir = TempFolder("drive");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto device = OpenRecorder(dir);
+    Send(*device, cdb::Lock());
+    _exit(0);  // no unlock: as if killed
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::ifstream file(dir + "/drive.txt");
+  const std::string state((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_NE(state.find("prevent=1\nholder=" + std::to_string(child)), std::string::npos) << state;
+  auto device = OpenRecorder(dir);
+  EXPECT_FALSE(GetDriveStatus(*device).removalPrevented);
   EXPECT_TRUE(Send(*device, cdb::UnloadDisc()).good());
 }
 

@@ -63,13 +63,16 @@ DiscAtOnceRun::~DiscAtOnceRun() {
 
 bool DiscAtOnceRun::OpenSource(std::size_t index, bool ask) {
   const std::string& path = m_layout.Track(static_cast<int>(index))->m_source;
-  for (;;) {
+  // A host that always answers Yes (a script, a test) would retry for ever: after this many
+  // retries the source counts as unopened, as after No.
+  constexpr int kMostRetries = 10;
+  for (int retries = 0;; ++retries) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
       m_sources[index] = fd;
       return true;
     }
-    if (!ask) return false;
+    if (!ask || retries == kMostRetries) return false;
     const int answer =
         dwhost::MessageBox(FormatText(StringId::SourceReadRetry, {path}),
                            EngineString(StringId::Caption), MB_YESNO | MB_ICONEXCLAMATION);

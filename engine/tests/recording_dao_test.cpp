@@ -224,6 +224,19 @@ TEST_F(DiscAtOnce, SourceThatCannotBeOpenedIsAskedAboutBeforeTheCueSheet) {
   EXPECT_FALSE(Status().removalPrevented);
 }
 
+// A host that answers every retry question Yes is asked a bounded number of times; then the
+// source counts as unopened (it retried for ever).
+TEST_F(DiscAtOnce, RetryingAMissingSourceIsBounded) {
+  ASSERT_EQ(zezNew(DM_AUDIO, 0), 0);
+  const std::string wav = Wav("gone.wav", 300);
+  AddTrack(wav, TS_WAV, TM_CDDA, BS_2352);
+  std::remove(wav.c_str());
+  ui_->SetDefaultAnswer(IDYES);
+  EXPECT_EQ(BurnDao(ZEZ_TEST_OFF, ZEZ_WRITE_ONLY), ZEZ_ANSWER_CANCEL);
+  EXPECT_EQ(ui_->boxes().size(), 10u);
+  EXPECT_FALSE(Status().removalPrevented);
+}
+
 // The control bits of an audio track follow the track's emphasis and the request's copy flag
 // in both recording ways; cdrdao reads them back from the recorded disc's description.
 struct AudioFlags {

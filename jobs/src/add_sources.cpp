@@ -112,6 +112,9 @@ class TreeDrop : public FolderVisitor {
     }
     const std::uint32_t blocks = static_cast<std::uint32_t>(file.size / 2048 + 1);
     if (static_cast<std::uint64_t>(blocks) + kPregapBlocks > free_) {
+      out_.noRoomFor = file.path;
+      out_.noRoomBlocks = static_cast<std::uint64_t>(blocks) + kPregapBlocks;
+      out_.freeBlocks = free_;
       SpaceMessage();
       out_.failure = ZEZ_MEDIUM_NO_SPACE;
       out_.stopped = true;

@@ -1,6 +1,11 @@
 // The drive folder's state file and lock.
 #include "device/drive_state.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -45,6 +50,13 @@ bool DriveFolder::Load(DriveStateRecord* state) const {
       result.preventRemoval = value == "1";
     else if (key == "model")
       result.model = value;
+    else if (key == "holder")
+      result.holder = std::strtol(value.c_str(), nullptr, 10);
+  }
+  if (result.preventRemoval && result.holder > 0 && result.holder != ::getpid() &&
+      ::kill(static_cast<pid_t>(result.holder), 0) != 0 && errno == ESRCH) {
+    result.preventRemoval = false;
+    result.holder = 0;
   }
   *state = result;
   return true;
@@ -55,8 +67,34 @@ bool DriveFolder::Save(const DriveStateRecord& state, std::string* error) const 
   out << "medium=" << state.medium << "\n"
       << "tray=" << (state.trayOpen ? "open" : "closed") << "\n"
       << "prevent=" << (state.preventRemoval ? 1 : 0) << "\n";
+  // Earlier readers skip the key they do not know.
+  if (state.preventRemoval) out << "holder=" << ::getpid() << "\n";
   if (!state.model.empty()) out << "model=" << state.model << "\n";
   return ReplaceFileAtomically(dir_ + "/" + kStateFile, out.str(), error);
+}
+
+std::string DriveFolder::Problem() const {
+  const std::string state = dir_ + "/" + kStateFile;
+  std::string text;
+  if (!ReadWholeFile(state, &text)) return state + ": the drive's state file cannot be read";
+  // The state file always holds the medium and the tray; a file without them was damaged.
+  std::istringstream lines(text);
+  std::string line, medium;
+  bool hasMedium = false, hasTray = false;
+  while (std::getline(lines, line)) {
+    if (line.rfind("medium=", 0) == 0) {
+      hasMedium = true;
+      medium = line.substr(7);
+    }
+    hasTray = hasTray || line.rfind("tray=", 0) == 0;
+  }
+  if (!hasMedium || !hasTray) return state + ": the drive's state file is damaged";
+  if (!medium.empty() && medium != ".") {
+    const std::string path = ResolveMedium(medium);
+    if (!Files().Exists(path + "/medium.txt"))
+      return path + ": the medium in the drive is missing or damaged";
+  }
+  return {};
 }
 
 std::string DriveFolder::Model() const {

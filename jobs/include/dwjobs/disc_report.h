@@ -103,5 +103,6 @@ DWJOBS_API const char* TrackModeName(int mode);
 // "CD-TEXT" lines: "Disc: Title: …, Performer: …" and "Track 1: …"; empty when the disc has none.
 DWJOBS_API std::string CdTextText(const DiscReport& report);
 DWJOBS_API const char* DiscKindName(int kind);
+DWJOBS_API const char* DiscSizeName(int size);
 
 }  // namespace dwjobs
