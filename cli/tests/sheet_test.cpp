@@ -78,6 +78,23 @@ TEST_P(SheetBurn, CueSheetCutsOneFileIntoTracks) {
   EXPECT_TRUE(TrackBack(3) == Samples("album.flac", 11, 5));
 }
 
+// Raw audio in a cue sheet: a BINARY file of little-endian samples holding two tracks, and a
+// MOTOROLA file of big-endian ones; every track reads back as the little-endian samples.
+TEST_P(SheetBurn, RawAudioFilesOfBothByteOrders) {
+  MakeAlbum("album.wav");
+  Sox({"album.wav", "-t", "raw", "-e", "signed", "-b", "16", "-L", "le.bin"});
+  Sox({"t3.wav", "-t", "raw", "-e", "signed", "-b", "16", "-B", "be.raw"});
+  dir_.WriteFile("disc.cue",
+                 "FILE le.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+                 "TRACK 02 AUDIO\nINDEX 01 00:05:00\n"
+                 "FILE be.raw MOTOROLA\nTRACK 03 AUDIO\nINDEX 01 00:00:00\n");
+  auto burn = Drive({"burn", P("disc.cue")});
+  ASSERT_EQ(burn.exitCode, 0) << Describe(burn);
+  EXPECT_TRUE(TrackBack(1) == Samples("album.wav", 0, 5));
+  EXPECT_TRUE(TrackBack(2) == Samples("album.wav", 5, 11));
+  EXPECT_TRUE(TrackBack(3) == Samples("t3.wav", 0, 5));
+}
+
 // The sheet's catalogue number, CD-TEXT, ISRC, a pre-gap in the file (INDEX 00), an index point
 // and a PREGAP of silence: recorded by the MMC writer, where the tracks read back and cd-info
 // sees the marks; refused by the model-1 recorder before the disc is touched.
