@@ -84,6 +84,16 @@ void AddDiscReport(Json& document, const dwjobs::DiscReport& report) {
   }
   document.Set("sessions", std::move(sessions));
   document.Set("tracks", std::move(tracks));
+  Json cdText = Json::Array();
+  for (const dwjobs::DiscCdText& text : report.cdText) {
+    Json t = Json::Object();
+    t.Set("track", text.track);
+    t.Set("title", text.title);
+    t.Set("performer", text.performer);
+    t.Set("songwriter", text.songwriter);
+    cdText.Add(std::move(t));
+  }
+  document.Set("cd_text", std::move(cdText));
 }
 
 Json DriveEntry(const _cdrDriveEntry_t& entry) {

@@ -56,6 +56,24 @@ TEST_F(AudioDisc, EditsAreShownAndBadValuesRefused) {
   for (const auto& args : refused) EXPECT_EQ(Cli(args).exitCode, 2) << args.back();
 }
 
+TEST_F(AudioDisc, TagsOfAddedFilesFillTheCdText) {
+  if (!dwtesting::HaveTool("sox")) GTEST_SKIP() << "sox is not installed";
+  const std::string flac = P("tagged.flac");
+  ASSERT_EQ(
+      dwtesting::RunCommand({"sox", MakeWav("src.wav", 300), "--comment", "TITLE=\xCE\xA9 Song",
+                             "--add-comment", "ARTIST=Band", "--add-comment", "ALBUM=Record", flac})
+          .exitCode,
+      0);
+  ASSERT_EQ(Cli({"new", "t.cdx", "--mode", "audio"}).exitCode, 0);
+  auto add = Cli({"add", "t.cdx", flac, MakeWav("plain.wav", 300)});
+  ASSERT_EQ(add.exitCode, 0) << Describe(add);
+  EXPECT_TRUE(Has(add.err, "written as '?': \xCE\xA9")) << add.err;
+  auto shown = Cli({"cdtext", "t.cdx"});
+  EXPECT_EQ(shown.out,
+            "Disc: Title: Record, Performer: Band\nTrack 1: Title: ? Song, Performer: Band\n"
+            "Track 2: (no CD-TEXT)\n");
+}
+
 TEST_F(AudioDisc, Model1AndTrackAtOnceRefuseMarksBeforeWriting) {
   const std::vector<std::vector<std::string>> edits = {
       {"cdtext", "a.cdx", "--title", "Album"},

@@ -152,6 +152,24 @@ TEST_F(JsonTest, BurnInfoAndLsOfARecordedAudioDisc) {
                 "\"\ndisc.freedb_disc_id=\"" + id("freedb Disc ID") + "\"\n");
 }
 
+// The CD-TEXT an MMC writer recorded, read back (READ TOC format 5) into info's cd_text.
+TEST_F(JsonTest, InfoHoldsTheDiscsCdText) {
+  ASSERT_EQ(Cli({"virtual", "create", DrivePath(), "--model", "mmc"}).exitCode, 0);
+  MakeWav("w/one.wav", 300);
+  ASSERT_EQ(Cli({"new", "a.cdx", "--mode", "audio"}).exitCode, 0);
+  ASSERT_EQ(Cli({"add", "a.cdx", P("w/one.wav")}).exitCode, 0);
+  ASSERT_EQ(Cli({"cdtext", "a.cdx", "--title", "Album \xC3\xA9t\xC3\xA9"}).exitCode, 0);
+  ASSERT_EQ(Cli({"cdtext", "a.cdx", "--track", "1", "--songwriter", "Writer"}).exitCode, 0);
+  auto burn = Drive({"burn", "a.cdx"});
+  ASSERT_EQ(burn.exitCode, 0) << Describe(burn);
+  auto info = Drive({"info", "--json"});
+  ASSERT_EQ(info.exitCode, 0) << Describe(info);
+  EXPECT_EQ(Values(info.out, {"cd_text.0.track", "cd_text.0.title", "cd_text.1.track",
+                              "cd_text.1.songwriter", "cd_text.1.title"}),
+            "cd_text.0.track=0\ncd_text.0.title=\"Album \\u00e9t\\u00e9\"\ncd_text.1.track=1\n"
+            "cd_text.1.songwriter=\"Writer\"\ncd_text.1.title=\"\"\n");
+}
+
 TEST_F(JsonTest, AFolderListingHasLocalDates) {
   dir_.WriteFile("src/a.txt", "abc");
   ASSERT_EQ(Cli({"new", "d.cdx"}).exitCode, 0);

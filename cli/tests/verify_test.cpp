@@ -157,8 +157,9 @@ TEST_F(VerifyTest, ABlockCorruptedOnTheDiscIsNamedByTrackAndBlock) {
        "track 1 differs from its source at block 321 (disc address 321), byte 77"},
       {"model 1, audio", false, true, 150 + 400 + 37,
        "track 2 differs from its source at block 37 (disc address 437), byte 77"},
-      {"MMC, audio", true, true, 150 + 400 + 37,
-       "track 2 differs from its source at block 37 (disc address 437), byte 77"},
+      // Disc-at-once on the MMC writer puts the default two-second pre-gap before track 2.
+      {"MMC, audio", true, true, 150 + 400 + 150 + 37,
+       "track 2 differs from its source at block 37 (disc address 587), byte 77"},
   };
   for (const CorruptionCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -279,8 +280,9 @@ TEST_F(VerifyTest, AnAudioSampleChangedInTheSourceIsFound) {
   }
   auto compared = Drive({"compare", layout});
   EXPECT_EQ(compared.exitCode, 1) << Describe(compared);
+  // Tracks 2 and 3 follow their default two-second pre-gaps.
   EXPECT_TRUE(Has(compared.err, "track 3 differs from its source at block 123 (disc address " +
-                                    std::to_string(400 + 320 + 123) + "), byte 602"))
+                                    std::to_string(400 + 150 + 320 + 150 + 123) + "), byte 602"))
       << compared.err;
 }
 

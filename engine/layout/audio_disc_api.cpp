@@ -63,8 +63,9 @@ int zezCdTextFromTags(int track, char* unrepresentable, int size) {
   CLayoutTrack* t = CDiscLayout::Instance().Track(track);
   if (t == nullptr) return ZEZ_NO_SUCH_ITEM;
   dwformats::DecodedAudioFacts facts;
-  if ((t->m_prop.eSource != TS_DECODED && t->m_prop.eSource != TS_WAV) ||
-      !dwformats::CachedDecodedAudioFacts(t->m_source, facts))
+  // Only decoded files: CD audio WAVs are added as they always were, so a layout of them still
+  // records on a model-1 recorder, which writes no CD-TEXT.
+  if (t->m_prop.eSource != TS_DECODED || !dwformats::CachedDecodedAudioFacts(t->m_source, facts))
     return ZEZ_OK;
   std::string lost;
   auto fill = [&](int of, eCdTextField field, const std::string& tag) {

@@ -42,6 +42,7 @@ class CLayoutTrack {
   std::unique_ptr<CVfsVolume> m_tree;    // only for TS_TREE tracks
   std::uint32_t m_indexEntryOffset = 0;  // byte offset of its entry in the last index file
   dwengine::TrackAudioMarks m_marks;     // CD-TEXT, pre-gap, index points, ISRC
+  bool m_copyPermitted = false;          // recorded copy permitted whatever the recording's choice
 
   bool IsTree() const { return m_prop.eSource == TS_TREE; }
   bool IsFileSourced() const { return m_prop.eSource != TS_TREE; }

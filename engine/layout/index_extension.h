@@ -28,6 +28,7 @@ enum ExtensionTag : std::uint16_t {
   kTagAudioMarks = 5,     // track scope: pre-gap, ISRC, index points; layout scope: the
                           // catalogue number (EncodeTrackMarks, EncodeDiscMarks)
   kTagBoot = 6,           // layout scope: the boot images (isofs::EncodeBootSettings)
+  kTagTrackCopy = 7,      // track scope, 1 byte: 1 when the track is recorded copy permitted
 };
 
 // Record flags.

@@ -76,6 +76,8 @@ std::vector<ExtensionRecord> ExtensionRecords(CDiscLayout& layout, int tracks) {
     CLayoutTrack* track = layout.Track(i);
     if (track->m_prop.dwEmphasis != 0)
       records.push_back({kTagTrackEmphasis, static_cast<std::uint8_t>(i + 1), 0, {1}});
+    if (track->m_copyPermitted)
+      records.push_back({kTagTrackCopy, static_cast<std::uint8_t>(i + 1), 0, {1}});
     if (track->m_prop.eSource == TS_DECODED) {
       dwformats::DecodedAudioFacts facts;
       dwformats::CachedDecodedAudioFacts(track->m_source, facts);
@@ -385,12 +387,16 @@ int zezOpen(char const* path, CEdit* status) {
       trackOfEntry[static_cast<std::size_t>(i) + 1] = before;
       layout.Track(before)->m_marks = std::move(marks);
     }
+    for (const ExtensionRecord& r : extensions)
+      if (r.tag == kTagTrackCopy && r.scope == i + 1 && !r.payload.empty() &&
+          layout.TrackCount() > before)
+        layout.Track(before)->m_copyPermitted = r.payload[0] != 0;
   }
   // Records of later versions that ask to be kept go with the layout, moved to their track.
   for (ExtensionRecord& r : extensions) {
     if (r.tag == kTagTrackEmphasis || r.tag == kTagTrackDecoded || r.tag == kTagRockRidge ||
-        r.tag == kTagBoot || r.tag == kTagCdText || r.tag == kTagAudioMarks ||
-        (r.flags & kExtensionKeep) == 0)
+        r.tag == kTagBoot || r.tag == kTagTrackCopy || r.tag == kTagCdText ||
+        r.tag == kTagAudioMarks || (r.flags & kExtensionKeep) == 0)
       continue;
     if (r.scope != kLayoutScope) {
       if (r.scope > count || trackOfEntry[r.scope] < 0) continue;

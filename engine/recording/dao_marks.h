@@ -26,7 +26,8 @@ bool LayoutHasAudioMarks(CDiscLayout& layout, bool trackAtOnce = false);
 
 // The plan. A model-1 recorder (mmcWriter false) gets the recorder's own form, and a layout with
 // marks is refused (ZEZ_REC_AUDIO_MARKS_REFUSED). A quick test keeps the recorder's own gaps
-// (it writes only the first batches of each track). Returns 0, ZEZ_REC_MARK_PAST_TRACK or
+// (it writes only the first batches of each track). copyPermitted marks every track copy
+// permitted, beside those the layout marks. Returns 0, ZEZ_REC_MARK_PAST_TRACK or
 // ZEZ_REC_CDTEXT_TOO_LONG.
 int PlanDiscAtOnce(CDiscLayout& layout, bool mmcWriter, bool quickTest, bool copyPermitted,
                    int firstTrack, DaoPlan& plan);

@@ -16,6 +16,7 @@
 #include "frame/command_ids.h"
 #include "frame/engine_state.h"
 #include "frame/main_frame.h"
+#include "res/own_strings.h"
 #include "res/string_table.h"
 
 using namespace dwgui;
@@ -40,7 +41,26 @@ FileDialogSpec IndexDialog(bool save) {
 
 CZezDoc::CZezDoc(QObject* parent) : QObject(parent) {}
 
-void CZezDoc::SetModifiedFlag(bool modified) { modified_ = modified; }
+void CZezDoc::SetModifiedFlag(bool modified) {
+  if (modified) history_.Record();
+  ChangeModified(modified);
+}
+
+void CZezDoc::ChangeModified(bool modified) {
+  if (modified_ == modified) return;
+  modified_ = modified;
+  emit TitleChanged(Title());
+}
+
+void CZezDoc::StepHistory(bool back) {
+  UpdateAllViews(HINT_CLEAR);
+  const int result = back ? history_.Undo() : history_.Redo();
+  UpdateAllViews(HINT_REBUILD);
+  ChangeModified(!history_.AtSaved());
+  if (result != 0)
+    ShowMessage(Text(IDS_UNDO_FAILED, QString::number(result)), Text(IDS_APP_NAME),
+                MB_OK | MB_ICONEXCLAMATION);
+}
 
 QString CZezDoc::Title() const {
   return path_.isEmpty() ? Text(IDS_UNTITLED) : QFileInfo(path_).fileName();
@@ -57,10 +77,11 @@ bool CZezDoc::OnNewDocument() {
   // The first request of a run makes the default layout without asking.
   if (firstNew_ == 0) {
     zezNew(DM_CDROM, 1);
-    modified_ = false;
+    ChangeModified(false);
     firstNew_ = 1;
     // The panes may show a layout opened from the command line.
     UpdateAllViews(HINT_REBUILD);
+    history_.Reset();
     return true;
   }
   const eNamingStd naming = zezGetNamingStd();
@@ -88,8 +109,9 @@ bool CZezDoc::OnNewDocument() {
       // An image track stays as it is.
     }
   }
-  modified_ = false;
+  ChangeModified(false);
   UpdateAllViews(HINT_REBUILD);
+  history_.Reset();
   return true;
 }
 
@@ -118,7 +140,8 @@ bool CZezDoc::OpenDocumentFile(const QString& path) {
   }
   file.close();
   if (!OnOpenDocument(path)) return false;
-  modified_ = false;
+  history_.Reset();
+  ChangeModified(false);
   SetPathName(path);
   emit PathSaved(path);  // the recent-file list takes opened files too
   return true;
@@ -150,7 +173,8 @@ bool CZezDoc::OnSaveDocument(const QString& path) {
   const int result = zezSave(path.toLocal8Bit().constData());
   switch (result) {
     case 0:
-      modified_ = false;
+      history_.MarkSaved();
+      ChangeModified(false);
       return true;
     case 9:
       ShowMessage(RawText(IDS_CANNOT_OPEN_WRITING), path, MB_OK | MB_ICONEXCLAMATION);
@@ -205,6 +229,10 @@ bool CZezDoc::OnCommand(int id) {
       // Reached when the list pane is active: the tree pane runs it.
       UpdateAllViews(HINT_WRITE_ISO);
       return true;
+    case ID_EDIT_UNDO:
+    case ID_EDIT_REDO:
+      StepHistory(id == ID_EDIT_UNDO);
+      return true;
     default:
       return false;
   }
@@ -218,6 +246,12 @@ bool CZezDoc::OnUpdateCommand(int id, CmdUI& ui) {
       return true;
     case ID_WRITE_ISO:
       ui.enabled = frame_ != nullptr && frame_->CanWriteIsoImage();
+      return true;
+    case ID_EDIT_UNDO:
+      ui.enabled = !EngineBusy() && history_.CanUndo();
+      return true;
+    case ID_EDIT_REDO:
+      ui.enabled = !EngineBusy() && history_.CanRedo();
       return true;
     default:
       return false;

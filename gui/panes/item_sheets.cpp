@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 #include "app/modal_host.h"
+#include "pages/cd_text_page.h"
 #include "pages/prop_file_page.h"
 #include "pages/prop_sheet.h"
 #include "pages/session_page.h"
@@ -27,6 +28,7 @@ bool SessionSheet() {
   auto* page = new CSessionPage;
   page->LoadSessionProp(session);
   sheet.AddPage(page);
+  if (session.eMode != DM_CDROM) sheet.AddPage(new CCdTextPage(ZEZ_DISC));
   if (sheet.DoModal() != IDOK) return false;
   page->SaveSessionProp(session);
   zezSetSessionProp(0, &session);
@@ -44,10 +46,13 @@ bool TrackSheet(int track) {
   auto* page = new CTrackPage;
   page->m_trackNumber = QString::number(track + 1);
   page->LoadTrackProp(record);
+  page->m_copyPermitted = zezGetTrackCopy(track) == 1;
   sheet.AddPage(page);
+  if (record.bMode == TM_CDDA) sheet.AddPage(new CCdTextPage(track));
   if (sheet.DoModal() != IDOK) return false;
   page->SaveTrackProp(record);
   zezSetTrackProp(track, &record);
+  if (record.bMode == TM_CDDA) zezSetTrackCopy(track, page->m_copyPermitted ? 1 : 0);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include "string_table.h"
 
 #include "drive_strings.h"
+#include "own_strings.h"
 
 #include <QHash>
 #include <QStringList>
@@ -184,6 +185,7 @@ const Entry kStrings[] = {
   {IDS_PAGE_GENERAL, "General"},
   {IDS_PAGE_NAMES, "Names"},
   {IDS_PAGE_DATE_TIME, "Date & Time"},
+  {IDS_PAGE_CD_TEXT, "CD-TEXT"},
   {IDS_DISC_MODE_LABEL, "Disc Mode:"},
   {IDS_FIRST_TRACK_LABEL, "First Track Number: "},
   {IDS_LAST_TRACK_LABEL, "Last Track Number: "},
@@ -322,7 +324,9 @@ const QHash<int, QString>& Strings() {
 // The drive dialogs keep their texts in res/drive_strings.cpp, part of this same table.
 QString RawText(int id) {
   const auto it = Strings().constFind(id);
-  return it != Strings().constEnd() ? *it : DriveDialogRawText(id);
+  if (it != Strings().constEnd()) return *it;
+  const QString drive = DriveDialogRawText(id);
+  return drive.isEmpty() ? OwnRawText(id) : drive;
 }
 
 QString DisplayText(const QString& raw) {
@@ -347,7 +351,8 @@ QString TextField(int id, int field) {
 
 QString MenuText(int commandId) {
   static const QHash<int, QString>& table = Table(kMenuTexts, std::size(kMenuTexts));
-  return table.value(commandId);
+  const QString text = table.value(commandId);
+  return text.isEmpty() ? OwnMenuText(commandId) : text;
 }
 
 }  // namespace dwgui

@@ -13,8 +13,11 @@
 #include <cstring>
 #include <ctime>
 
+#include <dwhost/ui.h>
+
 #include "dialogs/invalid_name_dlg.h"
 #include "frame/command_ids.h"
+#include "pages/cd_text_page.h"
 #include "pages/prop_file_page.h"
 #include "pages/session_page.h"
 #include "pages/track_page.h"
@@ -46,6 +49,7 @@ class PagesTest : public QObject {
   void sessionPage_data();
   void sessionPage();
   void wavTrackPage();
+  void cdTextPage();
   void dataTrackSheet();
   void nameCharacterChecks();
   void fileIdentifiers();
@@ -125,6 +129,46 @@ void PagesTest::wavTrackPage() {
   _zezTrackProp_t track{};
   zezGetTrackProp(0, &track, 0);
   QCOMPARE(track.dwLength, 400u);  // written back and recomputed from the file
+}
+
+// The CD-TEXT page of an audio track: what OK gives the engine, a refused ISRC that keeps the
+// sheet open, and the characters ISO-8859-1 lacks named in a message.
+void PagesTest::cdTextPage() {
+  program_.NewLayout(DM_AUDIO, 0);
+  const QString wav = files_.filePath(QStringLiteral("song.wav"));
+  WriteWav(wav, 400);
+  QTreeWidget* tree = program_.Tree().Tree();
+  DropOnItem(tree, tree->topLevelItem(0), {wav});
+  bool keptOpen = false;
+  program_.host->Expect(QStringLiteral("propSheet"), [&](QDialog& sheet) {
+    auto* page = sheet.findChild<CCdTextPage*>();
+    if (page == nullptr) return 0;
+    page->findChild<QLineEdit*>(QStringLiteral("cdTextTitle"))->setText(QStringLiteral("Ωmega"));
+    page->findChild<QLineEdit*>(QStringLiteral("cdTextPerformer"))->setText(QStringLiteral("Band"));
+    page->findChild<QLineEdit*>(QStringLiteral("preGap"))->setText(QStringLiteral("00:03:00"));
+    auto* isrc = page->findChild<QLineEdit*>(QStringLiteral("isrc"));
+    isrc->setText(QStringLiteral("GB-AYE-67"));
+    auto& props = static_cast<CPropSheet&>(sheet);
+    props.PressOk();
+    keptOpen = sheet.result() == 0;
+    isrc->setText(QStringLiteral("GB-AYE-67-00012"));
+    props.PressOk();
+    return sheet.result();
+  });
+  program_.host->Expect(QStringLiteral("messageBox"), dwtest::ScriptedModalHost::Button(IDOK));
+  program_.host->Expect(QStringLiteral("messageBox"), dwtest::ScriptedModalHost::Button(IDOK));
+  QVERIFY(TrackSheet(0));
+  QVERIFY(keptOpen);
+  char text[64], code[16];
+  zezGetCdText(0, CDT_TITLE, text, sizeof text);
+  QCOMPARE(QString::fromUtf8(text), QStringLiteral("?mega"));
+  zezGetCdText(0, CDT_PERFORMER, text, sizeof text);
+  QCOMPARE(QString::fromUtf8(text), QStringLiteral("Band"));
+  zezGetTrackIsrc(0, code, sizeof code);
+  QCOMPARE(QString::fromLatin1(code), QStringLiteral("GBAYE6700012"));
+  int blocks = 0, from = 0;
+  zezGetTrackPreGap(0, &blocks, &from);
+  QCOMPARE(blocks, 225);
 }
 
 void PagesTest::dataTrackSheet() {

@@ -28,6 +28,13 @@ std::string DurationText(double seconds) {
   return text;
 }
 
+std::string SpeedText(double bytesPerSecond, unsigned blockBytes) {
+  constexpr double kBlocksPerSecond = 75.0;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1fx", bytesPerSecond / (kBlocksPerSecond * blockBytes));
+  return text;
+}
+
 ProgressModel::ProgressModel(std::string phase) : phase_(std::move(phase)) {}
 
 ProgressState ProgressModel::State() const {

@@ -100,4 +100,10 @@ TEST(ProgressModel, APassThatStartsAgainMeasuresAfresh) {
   EXPECT_NEAR(model.State().secondsLeft, 1.0, 0.05);
 }
 
+TEST(ProgressModel, SpeedIsToldAgainstASingleSpeedDrive) {
+  EXPECT_EQ(dwjobs::SpeedText(4 * 75 * 2048.0), "4.0x");
+  EXPECT_EQ(dwjobs::SpeedText(75 * 2352.0, 2352), "1.0x");
+  EXPECT_EQ(dwjobs::SpeedText(100 * 2048.0), "1.3x");
+}
+
 }  // namespace

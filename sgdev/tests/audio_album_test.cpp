@@ -120,6 +120,13 @@ TEST_F(AudioAlbum, GaplessWithCdTextAndMarksReadsBackEverywhere) {
   EXPECT_FALSE(Has(toc, "START")) << toc;
   EXPECT_TRUE(Has(toc, "INDEX 00:01:00") || Has(toc, "INDEX 00:01:01")) << toc;
 
+  // cdrdao's scan of the Q sub-channel does not report ISRCs here (nor on a disc cdrdao wrote
+  // itself); asked to read them with READ SUB-CHANNEL, it does.
+  Door(
+      {"cdrdao", "read-toc", "--driver", "generic-mmc:0x4", "--device", "/dev/sr0", P("isrc.toc")});
+  const std::string isrc = ReadFile(P("isrc.toc"));
+  EXPECT_TRUE(Has(isrc, "ISRC \"GBAYE6700012\"") && Has(isrc, "ISRC \"GBAYE6700013\"")) << isrc;
+
   const std::string cdrskin = Door({"cdrskin", "dev=/dev/sr0", "-toc"});
   EXPECT_TRUE(Has(cdrskin, "track:   2 lba:       375")) << cdrskin;
 

@@ -154,7 +154,9 @@ TEST_F(OwnBackend, DwcliRecordsSessionsAndAudioThatReadersRead) {
   ASSERT_EQ(burn.exitCode, 0) << burn.out << burn.err;
   CloseTray();
   ASSERT_EQ(Door({"cdparanoia", "-q", "-d", "/dev/sr0", "-B"}).exitCode, 0);
-  EXPECT_TRUE(Samples(ReadFile(P("track01.cdda.wav"))) == Samples(ReadFile(one)));
+  // Track 2's two-second pre-gap (the default) lies at the end of what track 1 rips to.
+  EXPECT_TRUE(Samples(ReadFile(P("track01.cdda.wav"))) ==
+              Samples(ReadFile(one)) + std::string(150 * 2352, '\0'));
   EXPECT_TRUE(Samples(ReadFile(P("track02.cdda.wav"))) == Samples(ReadFile(two)));
 }
 

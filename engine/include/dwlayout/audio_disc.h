@@ -39,9 +39,9 @@ DWLAYOUT_API int zezSetCdText(int track, eCdTextField field, const char* text,
 // The field in UTF-8, NUL-terminated and cut to size bytes; "" when unset.
 DWLAYOUT_API int zezGetCdText(int track, eCdTextField field, char* buffer, int size);
 
-// Fills the empty CD-TEXT fields of a track from its source's tags (title, artist), and the
-// disc's empty title and performer from its album and artist. Results as zezSetCdText; a source
-// without tags changes nothing.
+// Fills the empty CD-TEXT fields of a decoded track (TS_DECODED) from its source's tags (title,
+// artist), and the disc's empty title and performer from its album and artist. Results as
+// zezSetCdText; a source without tags changes nothing.
 DWLAYOUT_API int zezCdTextFromTags(int track, char* unrepresentable, int size);
 
 // The track's pre-gap (index 0) in blocks, or ZEZ_PREGAP_DEFAULT. The first track's pre-gap is

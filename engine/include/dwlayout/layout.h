@@ -143,6 +143,11 @@ DWLAYOUT_API void zezGetSpace(std::uint32_t* targetSpace, std::uint32_t* endPosi
 DWLAYOUT_API void zezRefreshPosition();
 DWLAYOUT_API int zezGetTotalEntry();
 DWLAYOUT_API std::uint32_t zezGetTotalBlk();
+// Copy permission of one track: 1 when it is recorded with the copy-permitted bit whatever the
+// recording's own choice (zezBurnIt's copyPermitted) says; kept in the index file (tag 7).
+// Set: 0, or ZEZ_NO_SUCH_ITEM; get: 0 or 1, -1 for no such track.
+DWLAYOUT_API int zezSetTrackCopy(int track, int permitted);
+DWLAYOUT_API int zezGetTrackCopy(int track);
 
 // Track source typing.
 DWLAYOUT_API int zezGetTrackType(char* path, eTrackSource* source, unsigned char* mode,

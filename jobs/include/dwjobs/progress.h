@@ -80,5 +80,7 @@ DWJOBS_API std::int64_t ProgressClockMs();
 // "1.5 MB/s", "300 KB/s"; "2:05" (minutes:seconds).
 DWJOBS_API std::string RateText(double bytesPerSecond);
 DWJOBS_API std::string DurationText(double seconds);
+// "4.0x": a rate against a single-speed CD drive, 75 blocks of `blockBytes` a second.
+DWJOBS_API std::string SpeedText(double bytesPerSecond, unsigned blockBytes = 2048);
 
 }  // namespace dwjobs
