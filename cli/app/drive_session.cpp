@@ -132,8 +132,8 @@ std::string DriveStateNote(const DriveSession& drive) {
   if (!device) return {};
   const dwemu::DriveStatus status = dwemu::GetDriveStatus(*device);
   if (!status.emulated) return {};
-  if (status.inUse) return "the drive is in use by another process";
   if (!status.problem.empty()) return status.problem;
+  if (status.inUse) return "the drive is in use by another process";
   if (!status.hasMedium) return "the drive holds no disc";
   return {};
 }

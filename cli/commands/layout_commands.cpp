@@ -129,6 +129,8 @@ void ListTracks(bool json) {
     layout.Set("disc_type", DiscKindText());
     layout.Set("space", space);
     layout.Set("over_capacity", full);
+    // Sources missing when the file was opened: their entries are not listed (ls exits 4).
+    layout.Set("entries_lost_on_open", EntriesLostOnOpen());
     document.Set("layout", std::move(layout));
   } else {
     out.Out(DiscKindText());
@@ -385,8 +387,10 @@ int RunTargetSize(Context& context, const ParsedArgs& args) {
       capacity = dwjobs::k74MinuteBlocks;
     else if (minutes == 63)
       capacity = dwjobs::k63MinuteBlocks;
+    else if (minutes == 80)
+      capacity = dwjobs::k80MinuteBlocks;
     else
-      throw UsageError("--minutes takes 74 or 63");
+      throw UsageError("--minutes takes 74, 63 or 80");
   } else if (args.Has("--blocks")) {
     capacity =
         static_cast<std::uint32_t>(args.Number("--blocks", dwjobs::k74MinuteBlocks, 300, 450000));
@@ -444,9 +448,9 @@ std::vector<CommandInfo> LayoutCommands() {
        RunRename,
        ""},
       {"target-size",
-       "FILE.cdx [--minutes 74|63 | --blocks N | --from-disc]",
+       "FILE.cdx [--minutes 74|63|80 | --blocks N | --from-disc]",
        "show or set the capacity the layout is planned against (Target CD-R Size)",
-       {{"--minutes", "N", "a new 74-minute or 63-minute CD-R"},
+       {{"--minutes", "N", "a new 74-, 63- or 80-minute CD-R"},
         {"--blocks", "N", "any capacity in 2048-byte blocks"},
         {"--from-disc", "", "measure the disc in the recorder"}},
        RunTargetSize,

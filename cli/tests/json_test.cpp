@@ -3,6 +3,7 @@
 // a CD-R recorded with the copy-permitted bit), and every one of them is valid against the
 // published schema, as Debian's jsonschema judges it.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,13 @@ TEST_F(JsonTest, BurnInfoAndLsOfARecordedAudioDisc) {
   EXPECT_EQ(Values(info.out, {"disc.musicbrainz_disc_id", "disc.freedb_disc_id"}),
             "disc.musicbrainz_disc_id=\"" + id("MusicBrainz Disc ID") +
                 "\"\ndisc.freedb_disc_id=\"" + id("freedb Disc ID") + "\"\n");
+
+  // A source gone: its track is not listed, the document says so, and ls exits 4.
+  std::filesystem::remove(P("w/one.wav"));
+  auto lost = Cli({"ls", "a.cdx", "--json"});
+  EXPECT_EQ(lost.exitCode, 4) << Describe(lost);
+  EXPECT_EQ(Values(lost.out, {"layout.entries_lost_on_open", "tracks.0.name"}),
+            "layout.entries_lost_on_open=1\ntracks.0.name=\"two.wav\"\n");
 }
 
 // The CD-TEXT an MMC writer recorded, read back (READ TOC format 5) into info's cd_text.

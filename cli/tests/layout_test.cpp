@@ -143,6 +143,17 @@ TEST_F(CliTest, AddingStopsAtTheFirstFileThatDoesNotFit) {
   EXPECT_FALSE(Has(ls.out, "b.bin")) << ls.out;
 }
 
+TEST_F(CliTest, TargetSizeTakesEachDiscLength) {
+  ASSERT_EQ(Cli({"new", "t.cdx"}).exitCode, 0);
+  const std::pair<const char*, const char*> sizes[] = {
+      {"63", "283500 blocks"}, {"74", "333000 blocks"}, {"80", "360000 blocks"}};
+  for (const auto& [minutes, blocks] : sizes) {
+    ASSERT_EQ(Cli({"target-size", "t.cdx", "--minutes", minutes}).exitCode, 0) << minutes;
+    EXPECT_TRUE(Has(Cli({"target-size", "t.cdx"}).out, blocks)) << minutes;
+  }
+  EXPECT_EQ(Cli({"target-size", "t.cdx", "--minutes", "90"}).exitCode, 2);
+}
+
 TEST_F(CliTest, FolderPathsOf241CharactersAreDiscarded) {
   // \long\ + three folders of 60 characters and their separators is 189; a fourth folder of 60
   // would make 249.
@@ -199,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
 // the suggestion; --no skips the folder.
 TEST_F(CliTest, InvalidNameDialogFollowsTheAnsweringRule) {
   dir_.WriteFile("in/data.old/f.txt", "f");
-  ASSERT_EQ(Cli({"new", "i.cdx", "--naming", "iso9660"}).exitCode, 0);
+  // The name rule asks only without Rock Ridge (its entries keep any name up to 255 bytes).
+  ASSERT_EQ(Cli({"new", "i.cdx", "--naming", "iso9660", "--rock-ridge=off"}).exitCode, 0);
   auto cancelled = Cli({"add", "i.cdx", P("in/data.old")});
   EXPECT_EQ(cancelled.exitCode, 1) << Describe(cancelled);
   EXPECT_TRUE(Has(cancelled.err, "Directory name cannot have extension.")) << Describe(cancelled);

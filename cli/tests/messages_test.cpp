@@ -1,5 +1,8 @@
 // Messages that say what happened: where the system's own text alone misleads (it stays as it
 // is), dwcli adds a line of its own. Each case runs the program on the situation itself.
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -75,6 +78,32 @@ TEST_F(MessagesTest, ADriveInUseIsSaidToBeInUse) {
                   "dwcli: Drive not ready (code 100)\n"
                   "dwcli: the drive is in use by another process"))
       << Describe(busy);
+}
+
+// A drive folder that cannot be written to seemed to be held by another process ("Drive not
+// ready"). Root writes anywhere, so as root the program runs as nobody.
+TEST_F(MessagesTest, AReadOnlyDriveFolderIsSaidToBeReadOnly) {
+  MakeRecorder();
+  const bool root = ::geteuid() == 0;
+  if (root && !dwtesting::HaveTool("runuser")) GTEST_SKIP() << "runuser is needed as root";
+  std::filesystem::create_directories(P("home"));
+  std::filesystem::permissions(P("home"), std::filesystem::perms::all);
+  std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all |
+                                                std::filesystem::perms::group_exec |
+                                                std::filesystem::perms::others_exec);
+  const std::string as = root ? "runuser -u nobody -- " : "";
+  const std::string env = "env HOME=" + P("home") + " XDG_CONFIG_HOME=" + P("home") +
+                          " XDG_DATA_HOME=" + P("home") + " DWRIGHT_CONFIG_DIR=" + P("home") +
+                          " DWRIGHT_SG=off DWRIGHT_CLOCK_SCALE=1000 ";
+  auto run = Shell("chmod -R a-w drive; " + as + env + "\"$DWCLI\" --virtual " + DrivePath() +
+                   " info; a=$?; " + as + env + Devices() + " \"$DWCLI\" info; b=$?; " +
+                   "chmod -R u+w drive; exit $((a * 10 + b))");
+  EXPECT_EQ(run.exitCode, 11) << Describe(run);
+  const std::string readOnly = "dwcli: " + DrivePath() + ": the drive folder is read-only";
+  // --virtual refuses the folder at once; through the devices file the system's text comes first.
+  EXPECT_TRUE(Has(run.err, readOnly + "\n")) << Describe(run);
+  EXPECT_TRUE(Has(run.err, "dwcli: Drive not ready (code 100)\n" + readOnly)) << Describe(run);
+  EXPECT_FALSE(Has(run.err, "in use by another process")) << Describe(run);
 }
 
 // Layout commands: the system's text, then what it means for this layout.

@@ -139,7 +139,8 @@ TEST_F(TerminalTest, ReplaceQuestionCancelled) {
 // keeps the suggestion.
 TEST_F(TerminalTest, InvalidNameTakesATypedName) {
   dir_.WriteFile("in/data.old/f.txt", "f");
-  ASSERT_EQ(Cli({"new", "i.cdx", "--naming", "iso9660"}).exitCode, 0);
+  // The name rule asks only without Rock Ridge (its entries keep any name up to 255 bytes).
+  ASSERT_EQ(Cli({"new", "i.cdx", "--naming", "iso9660", "--rock-ridge=off"}).exitCode, 0);
   PtySession pty;
   Start(pty, {"add", "i.cdx", P("in/data.old")});
   const std::string prompt = "[r] Rename, [a] Rename All, [s] Skip, [c] Cancel? ";

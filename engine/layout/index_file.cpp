@@ -20,6 +20,7 @@
 #include "dwformats/decoded_audio.h"
 #include "layout/dir_reader.h"
 #include "layout/disc_layout.h"
+#include "layout/index_entry_facts.h"
 #include "layout/index_extension.h"
 #include "recording/block_writer.h"
 
@@ -101,6 +102,17 @@ std::vector<ExtensionRecord> ExtensionRecords(CDiscLayout& layout, int tracks) {
   if (layout.Session()->m_boot.On())
     records.push_back({kTagBoot, kLayoutScope, kExtensionKeep,
                        isofs::EncodeBootSettings(layout.Session()->m_boot)});
+  for (int i = 0; i < tracks; ++i) {
+    if (CVfsVolume* tree = layout.TreeOf(i)) {
+      const bool joliet = CVfsVolume::CurrentNaming() == NS_JOLIET;
+      std::vector<std::uint8_t> names = EncodeFullNames(*tree, joliet);
+      if (!names.empty()) records.push_back({kTagFullNames, kLayoutScope, 0, std::move(names)});
+      std::vector<std::uint8_t> attributes = EncodeMediumAttributes(*tree, joliet);
+      if (!attributes.empty())
+        records.push_back({kTagMediumAttributes, kLayoutScope, 0, std::move(attributes)});
+      break;
+    }
+  }
   if (int rockRidge = layout.Session()->m_rockRidge)
     records.push_back(
         {kTagRockRidge, kLayoutScope, kExtensionKeep, {static_cast<std::uint8_t>(rockRidge)}});
@@ -395,8 +407,9 @@ int zezOpen(char const* path, CEdit* status) {
   // Records of later versions that ask to be kept go with the layout, moved to their track.
   for (ExtensionRecord& r : extensions) {
     if (r.tag == kTagTrackEmphasis || r.tag == kTagTrackDecoded || r.tag == kTagRockRidge ||
-        r.tag == kTagBoot || r.tag == kTagTrackCopy || r.tag == kTagCdText ||
-        r.tag == kTagAudioMarks || (r.flags & kExtensionKeep) == 0)
+        r.tag == kTagBoot || r.tag == kTagTrackCopy || r.tag == kTagFullNames ||
+        r.tag == kTagMediumAttributes || r.tag == kTagCdText || r.tag == kTagAudioMarks ||
+        (r.flags & kExtensionKeep) == 0)
       continue;
     if (r.scope != kLayoutScope) {
       if (r.scope > count || trackOfEntry[r.scope] < 0) continue;
@@ -410,6 +423,13 @@ int zezOpen(char const* path, CEdit* status) {
     if (CVfsVolume* tree = layout.TreeOf(i)) {
       int rc = LoadDirectoryTree(*tree, file, 1, DirReaderMode::Index, status);
       if (rc != 0) return rc;
+      const bool joliet = zezGetNamingStd() == NS_JOLIET;
+      for (const ExtensionRecord& r : extensions)
+        if (r.tag == kTagMediumAttributes && r.scope == kLayoutScope)
+          ApplyMediumAttributes(*tree, r.payload, joliet);
+      for (const ExtensionRecord& r : extensions)
+        if (r.tag == kTagFullNames && r.scope == kLayoutScope)
+          ApplyFullNames(*tree, r.payload, joliet);
       break;
     }
   }

@@ -41,8 +41,11 @@ int PlanDiscAtOnce(CDiscLayout& layout, bool mmcWriter, bool quickTest, bool cop
     const CLayoutTrack& track = *layout.Track(i);
     const _zezTrackProp_t& prop = track.m_prop;
     const TrackAudioMarks& marks = track.m_marks;
-    CueTrack cue{prop.bMode, prop.dwLength, prop.dwEmphasis != 0,
-                 copyPermitted || track.m_copyPermitted};
+    CueTrack cue;
+    cue.mode = prop.bMode;
+    cue.length = prop.dwLength;
+    cue.emphasis = prop.dwEmphasis != 0;
+    cue.copyPermitted = copyPermitted || track.m_copyPermitted;
     // The recorder's own form: 150 blocks of silence before the first track, none between.
     std::uint32_t gap = i == 0 ? kTwoSeconds : 0;
     bool fromSource = false;

@@ -94,9 +94,11 @@ std::vector<std::uint8_t> Entry(std::uint8_t ctl, std::uint8_t track, std::uint8
 }
 
 TEST(MarkedCueSheet, OwnFormUnchangedAndMarksInPlace) {
-  CueTrack one{4, 400};
+  CueTrack one, two;
+  one.mode = two.mode = 4;
+  one.length = 400;
+  two.length = 300;
   one.preGap = one.insertedGap = 150;
-  CueTrack two{4, 300};
   std::vector<std::uint8_t> plain;
   for (const auto& e : {Entry(0x01, 0x00, 0, 0x00, 0, 0, 0), Entry(0x01, 0x01, 0, 0x00, 0, 0, 0),
                         Entry(0x01, 0x01, 1, 0x00, 0, 2, 0), Entry(0x01, 0x02, 1, 0x00, 0, 7, 0x25),

@@ -75,8 +75,10 @@ void CZezDoc::UpdateAllViews(int hint, const QVariant& argument) { emit Update(h
 
 bool CZezDoc::OnNewDocument() {
   // The first request of a run makes the default layout without asking.
+  // New data tracks carry Rock Ridge (rationalised): Linux readers see modes, names and links.
   if (firstNew_ == 0) {
     zezNew(DM_CDROM, 1);
+    zezSetRockRidge(1);
     ChangeModified(false);
     firstNew_ = 1;
     // The panes may show a layout opened from the command line.
@@ -85,10 +87,14 @@ bool CZezDoc::OnNewDocument() {
     return true;
   }
   const eNamingStd naming = zezGetNamingStd();
+  const int rockRidge = zezGetRockRidge();
   CCreateImageDlg dialog(dwhost::PlatformKind(), DialogParent());
   if (RunModal(dialog) == QDialog::Accepted) {
     zezNew(dialog.Mode(), dialog.WithTree());
-    if (dialog.WithTree() == 1) zezSetNamingStd(dialog.Naming() == 1 ? NS_JOLIET : NS_ISO9660);
+    if (dialog.WithTree() == 1) {
+      zezSetNamingStd(dialog.Naming() == 1 ? NS_JOLIET : NS_ISO9660);
+      zezSetRockRidge(1);
+    }
   } else {
     // Cancel empties the layout and keeps its kind.
     _zezSessionProp_t session{};
@@ -105,6 +111,7 @@ bool CZezDoc::OnNewDocument() {
       if (track.eSource == TS_TREE) {
         zezNew(DM_CDROM, 1);
         zezSetNamingStd(naming);
+        zezSetRockRidge(rockRidge);
       }
       // An image track stays as it is.
     }

@@ -77,8 +77,8 @@ struct DriveStatus {
   bool removalPrevented = false;
   bool hasMedium = false;
   std::string mediumDir;
-  // The drive folder's state file damaged or the medium it names missing: the drive then holds
-  // no disc, and this says why. Empty when nothing is wrong.
+  // The drive folder read-only, its state file damaged or the medium it names missing: the drive
+  // then holds no disc or seems in use, and this says why. Empty when nothing is wrong.
   std::string problem;
 };
 

@@ -74,6 +74,11 @@ bool DriveFolder::Save(const DriveStateRecord& state, std::string* error) const 
 }
 
 std::string DriveFolder::Problem() const {
+  // The drive keeps its state and lock in the folder: one it cannot write to looks held by
+  // another process.
+  if (::access(dir_.c_str(), W_OK) != 0 || (Files().Exists(dir_ + "/" + kLockFile) &&
+                                            ::access((dir_ + "/" + kLockFile).c_str(), W_OK) != 0))
+    return dir_ + ": the drive folder is read-only";
   const std::string state = dir_ + "/" + kStateFile;
   std::string text;
   if (!ReadWholeFile(state, &text)) return state + ": the drive's state file cannot be read";

@@ -195,7 +195,7 @@ DriveStatus GetDriveStatus(Device& device) {
   status.removalPrevented = drive->RemovalPrevented();
   status.mediumDir = drive->MediumFolder();
   status.hasMedium = !status.mediumDir.empty();
-  if (!status.hasMedium) status.problem = drive->FolderProblem();
+  if (!status.hasMedium || status.inUse) status.problem = drive->FolderProblem();
   return status;
 }
 
