@@ -109,6 +109,7 @@ TEST_P(SheetBurn, CueSheetMarks) {
                  "    TITLE \"First\"\n"
                  "    INDEX 01 00:00:00\n"
                  "  TRACK 02 AUDIO\n"
+                 "    FLAGS DCP\n"
                  "    ISRC ABCDE1234567\n"
                  "    INDEX 00 00:04:60\n"
                  "    INDEX 01 00:05:00\n"
@@ -135,6 +136,14 @@ TEST_P(SheetBurn, CueSheetMarks) {
   EXPECT_TRUE(TrackBack(1) == Samples("album.wav", 0, 4.8));
   EXPECT_TRUE(TrackBack(2) == Samples("album.wav", 5, 11));
   EXPECT_TRUE(TrackBack(3) == Samples("t3.wav", 0, 5));
+  // FLAGS DCP: track 2 alone is copy permitted.
+  auto json = Drive({"info", "--json"});
+  EXPECT_TRUE(Has(json.out, "\"number\": 2")) << json.out;
+  const auto second = json.out.find("\"number\": 2,");
+  const auto third = json.out.find("\"number\": 3,", second);
+  ASSERT_NE(second, std::string::npos) << json.out;
+  EXPECT_TRUE(Has(json.out.substr(second, third - second), "\"copy_permitted\": true")) << json.out;
+  EXPECT_FALSE(Has(json.out.substr(0, second), "\"copy_permitted\": true")) << json.out;
   if (!dwtesting::HaveTool("cd-info")) return;
   auto judge = Cli({"virtual", "run", DrivePath(), "--", "cd-info", "--no-header",
                     "--no-device-info", "--no-cddb", "/dev/sr0"});

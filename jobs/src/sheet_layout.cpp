@@ -182,8 +182,6 @@ class Planner {
     const std::string name = "track " + std::to_string(t.number);
     if (!t.text.composer.empty() || !t.text.arranger.empty() || !t.text.message.empty())
       Note(name + ": the layout keeps the CD-TEXT title, performer and songwriter only");
-    if (t.copyPermitted)
-      Note(name + ": digital copy permitted is set for the whole disc (burn --copy-permitted)");
   }
   void NoteDisc() {
     if (!sheet_.text.composer.empty() || !sheet_.text.arranger.empty() ||
@@ -554,6 +552,7 @@ bool LayoutFromSheet(const std::string& sheetPath, const std::string& cutFolder,
       }
     }
     if (!p.audio) continue;
+    if (p.sheet->copyPermitted) zezSetTrackCopy(index, 1);
     const std::string name = "track " + std::to_string(p.sheet->number);
     if (!SetMarks(index, p, name, layout, error) ||
         !SetCdText(index, p.sheet->text, name, layout, error))
