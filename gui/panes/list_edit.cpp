@@ -6,6 +6,9 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
 
 #include <dwhost/ui.h>
 #include <dwlayout.h>
@@ -206,12 +209,54 @@ void CListView::MoveFolderEntries(int target, bool after) {
   Refill();
 }
 
+namespace {
+
+// What a track keeps beyond its record (copy permission, CD-TEXT, pre-gap, index points, ISRC),
+// so that it moves with the track when the records are written back in a new order.
+struct TrackExtras {
+  int copy = 0;
+  std::array<QByteArray, 3> cdText;
+  int preGap = ZEZ_PREGAP_DEFAULT, preGapFrom = ZEZ_PREGAP_SILENCE;
+  std::vector<std::uint32_t> indexPoints;
+  QByteArray isrc;
+
+  static TrackExtras Of(int track) {
+    TrackExtras e;
+    e.copy = zezGetTrackCopy(track) == 1 ? 1 : 0;
+    char text[4 * ZEZ_CDTEXT_MAX + 1] = {};
+    for (int field = 0; field < 3; ++field) {
+      if (zezGetCdText(track, static_cast<eCdTextField>(field), text, sizeof text) == 0)
+        e.cdText[static_cast<std::size_t>(field)] = QByteArray(text);
+    }
+    zezGetTrackPreGap(track, &e.preGap, &e.preGapFrom);
+    e.indexPoints.resize(ZEZ_MAX_INDEX_POINTS);
+    const int points = zezGetTrackIndexPoints(track, e.indexPoints.data(), ZEZ_MAX_INDEX_POINTS);
+    e.indexPoints.resize(static_cast<std::size_t>(std::max(points, 0)));
+    char isrc[16] = {};
+    if (zezGetTrackIsrc(track, isrc, sizeof isrc) == 0) e.isrc = QByteArray(isrc);
+    return e;
+  }
+
+  // A mark the new place cannot take (the first track's shortest pre-gap) stays as it was there.
+  void ApplyTo(int track) const {
+    zezSetTrackCopy(track, copy);
+    for (int field = 0; field < 3; ++field)
+      zezSetCdText(track, static_cast<eCdTextField>(field),
+                   cdText[static_cast<std::size_t>(field)].constData(), nullptr, 0);
+    zezSetTrackPreGap(track, preGap, preGapFrom);
+    zezSetTrackIndexPoints(track, indexPoints.data(), static_cast<int>(indexPoints.size()));
+    zezSetTrackIsrc(track, isrc.constData());
+  }
+};
+
+}  // namespace
+
 void CListView::MoveTracks(int targetRow, bool after) {
   // The tracks in layout order, as records with their paths.
   struct Record {
     _zezTrackProp_t prop{};
     QByteArray source;
-    int copy = 0;  // the track's own copy permission goes with it
+    TrackExtras extras;  // the track's own marks go with it
   };
   _zezSessionProp_t session{};
   zezGetSessionProp(0, &session);
@@ -224,7 +269,7 @@ void CListView::MoveTracks(int targetRow, bool after) {
     if (zezGetTrackProp(t, &r.prop, kSourceBuffer) != 0) return;
     if (r.prop.eSource == TS_TREE) return;  // a tree's record cannot carry its tree elsewhere
     r.source.truncate(static_cast<int>(qstrlen(r.source.constData())));
-    r.copy = zezGetTrackCopy(t) == 1 ? 1 : 0;
+    r.extras = TrackExtras::Of(t);
     records.push_back(r);
   }
   std::vector<int> order;  // indexes into records
@@ -248,7 +293,7 @@ void CListView::MoveTracks(int targetRow, bool after) {
     r.prop.lpszSource = r.source.data();
     r.prop.dwStartAddr = start;
     zezSetTrackProp(first + static_cast<int>(place), &r.prop);
-    zezSetTrackCopy(first + static_cast<int>(place), r.copy);
+    r.extras.ApplyTo(first + static_cast<int>(place));
     _zezTrackProp_t written{};
     zezGetTrackProp(first + static_cast<int>(place), &written, 0);
     start += written.dwLength;

@@ -357,6 +357,8 @@ void AdditionsTest::undoRedo_data() {
                              QTreeWidget* tree = p.Tree().Tree();
                              dwtest::DropOnItem(tree, tree->topLevelItem(0), wavs);
                              QCOMPARE(zezSetTrackCopy(0, 1), 0);
+                             QCOMPARE(zezSetCdText(0, CDT_TITLE, "First", nullptr, 0), 0);
+                             QCOMPARE(zezSetTrackIsrc(0, "GBAYE6900001"), 0);
                            })
                         << Edit([](dwtest::RunningProgram& p, const QString&) {
                              CListView& list = p.List();
@@ -368,6 +370,14 @@ void AdditionsTest::undoRedo_data() {
                              // The track's own copy permission moved with it.
                              QCOMPARE(zezGetTrackCopy(0), 0);
                              QCOMPARE(zezGetTrackCopy(2), 1);
+                             // So did its CD-TEXT and ISRC.
+                             char text[64] = {};
+                             QCOMPARE(zezGetCdText(2, CDT_TITLE, text, sizeof text), 0);
+                             QCOMPARE(QByteArray(text), QByteArray("First"));
+                             QCOMPARE(zezGetCdText(0, CDT_TITLE, text, sizeof text), 0);
+                             QCOMPARE(QByteArray(text), QByteArray());
+                             QCOMPARE(zezGetTrackIsrc(2, text, sizeof text), 0);
+                             QCOMPARE(QByteArray(text), QByteArray("GBAYE6900001"));
                            });
 }
 

@@ -35,6 +35,7 @@ enum : int {
   ZEZ_SOURCE_SIZE_CHANGED = 28,   // a source's size changed since it was laid out
   ZEZ_OUTPUT_IS_SOURCE = 29,      // the output is the layout's index file or one of its sources
   ZEZ_NOT_LATIN1 = 30,            // CD-TEXT: characters outside ISO-8859-1 were kept as '?'
+  ZEZ_SOURCE_UNVERIFIED = 31,     // a write that checks its sources met one Verify Source reports
   ZEZ_TOO_DEEP = 32,              // directory nesting deeper than 8 levels
   ZEZ_NOT_ISO_VOLUME = 103,       // not an ISO 9660 volume, or index file damaged
   ZEZ_SOURCE_READ_FAILED = 110,   // a source could not be read (user declined retry, or read error)
