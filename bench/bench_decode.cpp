@@ -2,7 +2,7 @@
 // minute of 96 kHz 24-bit FLAC and of 44.1 kHz MP3 turned into CD audio (raw 16-bit stereo
 // at 44100 Hz), each side in its own process writing a new output file; CPU seconds from the
 // processes. Goals: at least 9.2 MB/s of CD audio per core (52x recording) and at most 1.2x
-// sox's time.
+// sox's time; each printed as a ratio line that says "goal missed" when it is.
 #include <sndfile.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "common/decoded_audio.h"
+#include "dwformats/decoded_audio.h"
 
 namespace {
 
@@ -36,14 +36,14 @@ double InChild(Work work) {
 
 bool Decode(const std::string& from, const std::string& to) {
   std::string error;
-  auto audio = dwengine::DecodedAudio::Open(from, &error);
+  auto audio = dwformats::DecodedAudio::Open(from, &error);
   if (!audio) return false;
   FILE* out = std::fopen(to.c_str(), "wb");
   if (out == nullptr) return false;
-  std::vector<std::uint8_t> pcm(4096 * dwengine::kCdFrameBytes);
+  std::vector<std::uint8_t> pcm(4096 * dwformats::kCdFrameBytes);
   long got = 0;
   while ((got = audio->Read(pcm.data(), 4096)) > 0)
-    std::fwrite(pcm.data(), dwengine::kCdFrameBytes, static_cast<std::size_t>(got), out);
+    std::fwrite(pcm.data(), dwformats::kCdFrameBytes, static_cast<std::size_t>(got), out);
   return std::fclose(out) == 0 && got == 0;
 }
 
@@ -79,32 +79,35 @@ int main() {
     return 1;
   }
   bool missed = false;
+  // One line per goal for make bench's table: "ratio NAME VALUE <= GOAL ok|goal missed".
+  auto ratio = [&](const std::string& name, double value, const char* relation, double goal) {
+    const bool ok = relation[0] == '>' ? value >= goal : value <= goal;
+    std::printf("ratio %s %.2f %s %.1f %s\n", name.c_str(), value, relation, goal,
+                ok ? "ok" : "goal missed");
+    missed = missed || !ok;
+  };
   for (const std::string& source : {flac, mp3}) {
     const std::string ours = dir + "/ours.raw", theirs = dir + "/sox.raw";
+    const std::string name = source == flac ? "decode_flac_96k24" : "decode_mp3";
     const double oursCpu = InChild([&] { return Decode(source, ours); });
-    // sox reads MP3 only when built with a decoder for it; the FLAC ratio is then the only one.
+    // sox reads MP3 through its MP3 format library (libsox-fmt-mp3, in scripts/install-deps).
+    const std::string soxInput = source;
     const double soxCpu = InChild([&] {
-      return Run("sox -q " + source + " -t raw -e signed -b 16 -L -r 44100 -c 2 " + theirs +
+      return Run("sox -q " + soxInput + " -t raw -e signed -b 16 -L -r 44100 -c 2 " + theirs +
                  " 2>/dev/null");
     });
     const double cdBytes = 60.0 * 44100 * 4;
-    const char* name = source == flac ? "FLAC 96 kHz 24-bit" : "MP3 44.1 kHz";
-    if (oursCpu < 0) {
-      std::printf("%s: decoding failed: goal missed\n", name);
+    if (oursCpu <= 0) {
+      std::printf("%s: decoding failed: goal missed\n", name.c_str());
       missed = true;
       continue;
     }
-    const double rate = cdBytes / oursCpu / 1e6;
-    std::printf("%s: %.1f MB/s of CD audio per core (goal >= 9.2)%s\n", name, rate,
-                rate < 9.2 ? ": goal missed" : "");
-    missed = missed || rate < 9.2;
+    ratio(name + "_mb_per_s_per_core", cdBytes / oursCpu / 1e6, ">=", 9.2);
     if (soxCpu > 0) {
-      const double ratio = oursCpu / soxCpu;
-      std::printf("%s: %.2fx the CPU time of sox (goal <= 1.2)%s\n", name, ratio,
-                  ratio > 1.2 ? ": goal missed" : "");
-      missed = missed || ratio > 1.2;
+      ratio(name + "_cpu_vs_sox", oursCpu / soxCpu, "<=", 1.2);
     } else {
-      std::printf("%s: sox cannot read it here; no ratio\n", name);
+      std::printf("%s: sox could not convert it: goal missed\n", name.c_str());
+      missed = true;
     }
     std::remove(ours.c_str());
     std::remove(theirs.c_str());

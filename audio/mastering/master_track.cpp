@@ -26,6 +26,12 @@ int RecordWav(const WavPlan& plan) {
   if (!plan.needsTemp) return WriteAudioTrack(source, 0);
   Lib().tempPath = plan.tempPath;
   int result = CDDA_OK;
+  if (plan.decoded) {
+    result = DecodeToTemp(plan.tempPath, source, plan.facts);
+    if (result == CDDA_OK) result = WriteAudioTrack(plan.tempPath, 0);
+    DeleteTemp();
+    return result;
+  }
   switch (plan.code) {
     case 0:
     case kNetworkSource + 0:

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "dwformats/decoded_audio.h"
 #include "dwhost/fs.h"
 #include "job_support.h"
 #include "letter_map.h"
@@ -112,10 +113,31 @@ int ReadWavFacts(const std::string& path, WavFacts* facts) {
   return CDDA_BAD_FORMAT;
 }
 
+// The facts of a file the decoder takes, as the CD audio it becomes.
+static bool DecodedFacts(const std::string& path, WavFacts* facts) {
+  dwformats::DecodedAudioFacts decoded;
+  if (!dwformats::ReadDecodedAudioFacts(path, decoded, nullptr)) return false;
+  facts->rateClass = 2;
+  facts->channels = 2;
+  facts->bits = 16;
+  facts->dataOffset = kWavHeaderBytes;
+  facts->dataBytes = decoded.cdFrames * dwformats::kCdFrameBytes;
+  return true;
+}
+
 int PrepareWavSource(const std::string& path, WavPlan* plan) {
   // Sources are named by absolute paths; a relative one names no drive, whatever it holds.
   if (path.empty() || !dwhost::IsAbsolutePath(path) || !dwhost::FindFile(path)) return CDDA_NO_WAV;
-  if (int r = ReadWavFacts(path, &plan->facts)) return r;
+  if (int r = ReadWavFacts(path, &plan->facts)) {
+    if (r != CDDA_BAD_FORMAT || !DecodedFacts(path, &plan->facts)) return r;
+    plan->decoded = true;
+    plan->code = 2;
+    plan->needsTemp = true;
+    const int disk = FindTempDisk((kWavHeaderBytes + plan->facts.dataBytes) / kAudioBlock + 1);
+    if (disk == 255) return CDDA_DISK_SPACE;
+    plan->tempPath = dwaudio_common::FileOnLetter(disk, kTempFileName);
+    return CDDA_OK;
+  }
   const bool network = dwaudio_common::PathDriveType(path) == dwhost::DriveType::Remote;
   plan->code = plan->facts.rateClass + (network ? kNetworkSource : 0);
   plan->needsTemp = network || plan->facts.rateClass != 2 || !plan->facts.CdLayout();
@@ -191,6 +213,34 @@ int ExpandSampleRate(int factor, const std::string& tempPath, const std::string&
       return CDDA_DISK_SPACE;
     }
     ReportProgress(framesDone * frameBytes / kAudioBlock + 1, totalBlocks);
+  }
+  return std::fclose(std::exchange(temp.f, nullptr)) == 0 ? CDDA_OK : CDDA_DISK_SPACE;
+}
+
+int DecodeToTemp(const std::string& tempPath, const std::string& sourcePath,
+                 const WavFacts& facts) {
+  auto audio = dwformats::DecodedAudio::Open(sourcePath, nullptr);
+  if (!audio) return CDDA_BAD_FORMAT;
+  File temp;
+  temp.f = std::fopen(tempPath.c_str(), "w+b");
+  if (!temp.f) return CDDA_DISK_SPACE;
+  FillBoxWhite();
+  std::uint8_t header[kWavHeaderBytes];
+  MakeWavHeader(header, static_cast<std::uint32_t>(facts.dataBytes));
+  if (std::fwrite(header, 1, sizeof header, temp.f) != sizeof header) return CDDA_DISK_SPACE;
+  constexpr std::size_t kFrames = kOutputRoundBytes / dwformats::kCdFrameBytes;
+  std::vector<std::uint8_t> pcm(kFrames * dwformats::kCdFrameBytes);
+  const std::uint64_t totalBlocks = (facts.dataBytes + kAudioBlock - 1) / kAudioBlock;
+  std::uint64_t bytes = 0;
+  for (;;) {
+    if (CheckAbort(0) == CDDA_ABORT) return CDDA_ABORT;
+    const long got = audio->Read(pcm.data(), kFrames);
+    if (got < 0) return CDDA_BAD_FORMAT;
+    if (got == 0) break;
+    const std::size_t size = static_cast<std::size_t>(got) * dwformats::kCdFrameBytes;
+    if (std::fwrite(pcm.data(), 1, size, temp.f) != size) return CDDA_DISK_SPACE;
+    bytes += size;
+    ReportProgress(bytes / kAudioBlock + 1, totalBlocks);
   }
   return std::fclose(std::exchange(temp.f, nullptr)) == 0 ? CDDA_OK : CDDA_DISK_SPACE;
 }

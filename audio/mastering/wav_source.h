@@ -27,12 +27,17 @@ struct WavPlan {
   int code = 0;  // 0, 1, 2, 16, 17, 18
   WavFacts facts;
   bool needsTemp = false;  // false: the file itself is recorded
+  bool decoded = false;    // an audio file of another kind, decoded into the temporary file
   std::string tempPath;
 };
 
-// 0, or 231 (missing, not absolute), 244 (not a WAV file this library records), 241 (no disk
-// for the temporary file).
+// 0, or 231 (missing, not absolute), 244 (neither a WAV file this library records nor an audio
+// file the decoder reads: FLAC, Ogg Vorbis, Opus, MP3, WAVs of other rates and formats), 241
+// (no disk for the temporary file).
 int PrepareWavSource(const std::string& path, WavPlan* plan);
+// Decodes the source into the temporary file as CD audio (44-byte header, 16-bit stereo at
+// 44.1 kHz, rate converted by the suite's one decoder). 0, 244, 241 or 254.
+int DecodeToTemp(const std::string& tempPath, const std::string& sourcePath, const WavFacts& facts);
 // Resamples by factor (4, 2 or 1) into the temporary file: a 44-byte header, then 16-bit
 // stereo frames at 44.1 kHz. 0, 242, 244, 241 or 254.
 int ExpandSampleRate(int factor, const std::string& tempPath, const std::string& sourcePath,

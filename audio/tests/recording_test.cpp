@@ -232,6 +232,27 @@ TEST_F(Recording, AbortBeforeAndDuringAJob) {
   EXPECT_GT(WrittenBlocks(kDest), 0u);
 }
 
+// Audio files that are no WAV this library converts itself (FLAC, a 48 kHz WAV) are decoded by
+// the suite's decoder: the FLAC's samples as sox decodes them, the 48 kHz WAV at its length in
+// 44.1 kHz frames, padded to whole blocks.
+TEST_F(Recording, OtherAudioFilesAreDecoded) {
+  if (!dwtesting::HaveTool("sox")) GTEST_SKIP() << "sox missing";
+  const std::string wav = WriteBytes("cd.wav", WavFile(44100, 2, 16, TrackAudio(3, 400)));
+  const std::string flac = dir_.Path("song.flac");
+  ASSERT_EQ(dwtesting::RunCommand({"sox", wav, flac}).exitCode, 0);
+  ASSERT_EQ(Master(0, CDDA_SOURCE_WAV, flac), 0);
+  EXPECT_STREQ(text_, "CDR Track Recording OK");
+  ExpectRecordedFile(AsBytes(dwtesting::ReadFile(wav)), 1);
+  EXPECT_FALSE(dwhost::FindFile(disk_ + "/TEMPWAV._$_"));
+
+  const std::uint32_t frames48k = 48000 * 6;
+  const std::string at48k =
+      WriteBytes("48k.wav", WavFile(48000, 2, 16, SineFrames(48000, frames48k)));
+  ASSERT_EQ(Master(0, CDDA_SOURCE_WAV, at48k), 0);
+  const std::uint64_t cdFrames = std::uint64_t{frames48k} * 44100 / 48000;
+  EXPECT_EQ(Recorded(2).size(), (cdFrames * 4 + kBlock - 1) / kBlock * kBlock);
+}
+
 TEST_F(Recording, RefusedSources) {
   struct Case {
     std::string path;
@@ -242,7 +263,6 @@ TEST_F(Recording, RefusedSources) {
   const std::string notWav = WriteBytes("text.wav", Bytes(5000, 'a'));
   const std::string midi = WriteBytes("tune.mid", Bytes(100, 1));
   const Case cases[] = {
-      {at48k, CDDA_SOURCE_WAV, CDDA_BAD_FORMAT},
       {notWav, CDDA_SOURCE_WAV, CDDA_BAD_FORMAT},
       {dir_.Path("missing.wav"), CDDA_SOURCE_WAV, CDDA_NO_WAV},
       {"relative/song.wav", CDDA_SOURCE_WAV, CDDA_NO_WAV},

@@ -11,6 +11,7 @@
 #include "dwjobs/layout_status.h"
 #include "dwjobs/position.h"
 #include "dwjobs/recording_plan.h"
+#include "dwjobs/sheet_layout.h"
 #include "dwhost/profile.h"
 #include "terminal/console.h"
 #include "terminal/ui_host.h"
@@ -78,6 +79,15 @@ int OpenLayoutFile(const std::string& path) {
     std::snprintf(message, sizeof message, text::kErrorCode, result);
     return Failure(path + ": " + message + " - " + EngineResultMeaning(result), result);
   }
+  return 0;
+}
+
+int OpenSheetAsLayout(const std::string& sheetPath, const std::string& cutFolder) {
+  dwjobs::SheetLayout made;
+  std::string error;
+  if (!dwjobs::LayoutFromSheet(sheetPath, cutFolder, &made, &error))
+    return Failure(sheetPath + ": " + error);
+  for (const std::string& note : made.notes) Console::Get().Line("note: " + note);
   return 0;
 }
 

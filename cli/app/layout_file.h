@@ -15,6 +15,10 @@ bool HasExtension(const std::string& path, const std::string& extension);
 
 // Opens an index file into the engine. 0 when opened, else exit status 1 after the message.
 int OpenLayoutFile(const std::string& path);
+// Makes the engine's layout from a cue sheet or toc file, cutting tracks into cutFolder where
+// they are not whole files; prints what the layout does not keep. 0 when made, else exit
+// status 1 after the message.
+int OpenSheetAsLayout(const std::string& sheetPath, const std::string& cutFolder);
 // Saves the engine's layout. 0 when saved, else exit status 1 after the message. Refused when
 // the layout left entries out on opening (unless --force) and when a question that would lose
 // data went unanswered: saving then would make the loss permanent.

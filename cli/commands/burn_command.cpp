@@ -2,6 +2,7 @@
 // options (speed, disc-at-once, close, copy permitted, temporary image, write and test modes),
 // one or two calls of the engine's recording, and its result texts with " [Code  %1: %2]".
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "dwdrive.h"
 #include "dwhost/ui.h"
 #include "dwjobs/recording_plan.h"
+#include "dwjobs/sheet_layout.h"
 #include "dwlayout.h"
 #include "output/json_documents.h"
 #include "terminal/console.h"
@@ -65,10 +67,35 @@ class TerminalRecordingView : public dwjobs::RecordingView {
   std::string lastText_, notReady_;
 };
 
+// The folder a cue sheet's or toc file's cut tracks live in while they are recorded.
+class CutFolder {
+ public:
+  CutFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dwcli-burn.XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~CutFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 int RunBurn(Context& context, const ParsedArgs& args) {
   NeedOperands(args, 1, 1, "FILE.cdx");
   ApplyVolumeDate(args);
-  if (int failed = OpenLayoutFile(args.operands[0])) return failed;
+  std::optional<CutFolder> cutFolder;
+  if (dwjobs::IsSheetFile(args.operands[0])) {
+    cutFolder.emplace();
+    if (cutFolder->path().empty()) return Failure("cannot make a folder for the cut tracks");
+    if (int failed = OpenSheetAsLayout(args.operands[0], cutFolder->path())) return failed;
+  } else if (int failed = OpenLayoutFile(args.operands[0])) {
+    return failed;
+  }
   if (zezGetTotalEntry() == 0) return Failure("the layout is empty");
 
   const dwjobs::RecordingLayout layout = dwjobs::ReadRecordingLayout();
@@ -222,7 +249,8 @@ int RunBurn(Context& context, const ParsedArgs& args) {
 std::vector<CommandInfo> BurnCommands() {
   return {
       {"burn",
-       "FILE.cdx [--speed 1|2] [--dao|--tao] [--test quick|full] [--then-write]\n"
+       "(FILE.cdx|DISC.cue|DISC.toc) [--speed 1|2] [--dao|--tao] [--test quick|full] "
+       "[--then-write]\n"
        "            [--close open|session|disc] [--copy-permitted] [--temp-image]\n"
        "            [--volume-date DATE] [--verify] [--json]",
        "record the layout on the CD-R in the recorder (Write CD-R)",
@@ -242,7 +270,8 @@ std::vector<CommandInfo> BurnCommands() {
        "The disc is ejected when the recording ends; the next dwcli command that uses the disc\n"
        "closes the tray again. Ctrl-C is refused while the recorder writes.\n"
        "With --verify the disc is read back after the recording, as `dwcli compare` reads it,\n"
-       "and ejected again; a difference is named by track and block, with exit status 1."}};
+       "and ejected again; a difference is named by track and block, with exit status 1.\n"
+       "A cue sheet or toc file becomes a layout first, as `new --from` makes it."}};
 }
 
 }  // namespace dwcli

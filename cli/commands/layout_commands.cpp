@@ -13,6 +13,7 @@
 #include "commands/image_options.h"
 #include "dwjobs/disc_jobs.h"
 #include "dwjobs/drive_check.h"
+#include "dwjobs/sheet_layout.h"
 #include "dwlayout.h"
 #include "dwhost/ui.h"
 #include "output/json_documents.h"
@@ -34,6 +35,19 @@ int RunNew(Context&, const ParsedArgs& args) {
   const std::string path = args.operands[0];
   if (!HasCdxExtension(path)) return Failure(text::kNotIndexFileSave);
   if (int refused = RefuseExistingOutput(path)) return refused;
+  if (args.Has("--from")) {
+    const std::string sheet = args.Value("--from");
+    if (!dwjobs::IsSheetFile(sheet)) throw UsageError("--from takes a .cue or .toc file");
+    for (const char* option : {"--mode", "--naming", "--rock-ridge", "--images"})
+      if (args.Has(option))
+        throw UsageError(std::string(option) + " is decided by the sheet given with --from");
+    // Tracks that must be cut from their files are kept beside the index file.
+    const std::string cutFolder = path.substr(0, path.size() - 4) + ".tracks";
+    if (int failed = OpenSheetAsLayout(sheet, cutFolder)) return failed;
+    if (int failed = SaveLayoutFile(path)) return failed;
+    Console::Get().Out(path + ": " + DiscKindText());
+    return kExitOk;
+  }
   const std::string mode = args.Value("--mode", "cdrom");
   eDiscMode discMode;
   if (mode == "audio")
@@ -403,16 +417,17 @@ std::vector<CommandInfo> LayoutCommands() {
   return {
       {"new",
        "FILE.cdx [--mode audio|cdrom|mixed|xa|extra] [--naming joliet|iso9660] "
-       "[--rock-ridge[=real|rationalised|off]] [--images]",
+       "[--rock-ridge[=real|rationalised|off]] [--images] [--from DISC.cue|DISC.toc]",
        "create a layout (Create CD Image) and save it as an index file",
        {{"--mode", "MODE", "disc mode: audio, cdrom (default), mixed, xa, extra"},
         {"--naming", "STD",
          "naming of the data track: joliet or iso9660 (default: the platform's)"},
         kRockRidgeOption,
-        {"--images", "", "a CD-ROM layout of .ISO image files, without folders and files"}},
+        {"--images", "", "a CD-ROM layout of .ISO image files, without folders and files"},
+        {"--from", "SHEET", "the tracks of a cue sheet or toc file"}},
        RunNew,
        "A CD-ROM layout gets one data track built from folders and files unless --images is "
-       "given."},
+       "given. With --from, tracks that are not whole files are cut into FILE.tracks/."},
       {"ls",
        "FILE.cdx [TREE-PATH] [--sources] [--json]",
        "list the session and tracks, or a folder of the data track",

@@ -49,6 +49,10 @@ void AddDiscReport(Json& document, const dwjobs::DiscReport& report) {
   disc.Set("appendable", report.appendable);
   disc.Set("last_session_closed", report.lastSessionClosed);
   disc.Set("read_error", report.readError);
+  // The music databases' ids of an audio disc (null for other discs and open sessions).
+  const dwjobs::MusicDatabaseIds ids = dwjobs::DiscIds(report);
+  disc.Set("musicbrainz_disc_id", ids.musicBrainz.empty() ? Json() : Json(ids.musicBrainz));
+  disc.Set("freedb_disc_id", ids.freedb.empty() ? Json() : Json(ids.freedb));
   document.Set("disc", std::move(disc));
 
   Json sessions = Json::Array();

@@ -77,7 +77,8 @@ TEST_F(JsonTest, InfoOfAPressedMixedDisc) {
                               "tracks.1.length",
                               "tracks.1.control",
                               "tracks.1.copy_permitted",
-                              "sessions.0.track_count"}),
+                              "sessions.0.track_count",
+                              "disc.musicbrainz_disc_id"}),
             "schema_version=1\ncommand=\"info\"\ndisc.kind=\"Mixed-Mode\"\n"
             "disc.track_count=2\ndisc.session_count=1\ndisc.appendable=false\n"
             "disc.used_blocks=1940\n"
@@ -85,7 +86,8 @@ TEST_F(JsonTest, InfoOfAPressedMixedDisc) {
             "tracks.0.start=0\ntracks.0.length=1790\ntracks.0.control=4\n"
             "tracks.1.number=2\ntracks.1.mode=\"Audio\"\ntracks.1.audio=true\n"
             "tracks.1.start=1790\ntracks.1.length=150\ntracks.1.control=0\n"
-            "tracks.1.copy_permitted=false\nsessions.0.track_count=2\n");
+            "tracks.1.copy_permitted=false\nsessions.0.track_count=2\n"
+            "disc.musicbrainz_disc_id=null\n");
   // Nothing but the document on standard output.
   EXPECT_EQ(info.out.front(), '{');
 
@@ -137,6 +139,18 @@ TEST_F(JsonTest, BurnInfoAndLsOfARecordedAudioDisc) {
             "disc.kind=\"CD-Digital Audio\"\ndisc.track_count=2\ntracks.0.length=300\n"
             "tracks.1.start=300\ntracks.1.length=450\ntracks.1.copy_permitted=true\n"
             "tracks.1.control=2\n");
+  // The music databases' ids, as `info` shows them.
+  const std::string text = Drive({"info"}).out;
+  const auto id = [&](const std::string& label) {
+    const auto at = text.find(label + ": ");
+    return at == std::string::npos
+               ? std::string()
+               : text.substr(at + label.size() + 2, text.find('\n', at) - at - label.size() - 2);
+  };
+  ASSERT_EQ(id("MusicBrainz Disc ID").size(), 28u) << text;
+  EXPECT_EQ(Values(info.out, {"disc.musicbrainz_disc_id", "disc.freedb_disc_id"}),
+            "disc.musicbrainz_disc_id=\"" + id("MusicBrainz Disc ID") +
+                "\"\ndisc.freedb_disc_id=\"" + id("freedb Disc ID") + "\"\n");
 
   // A source gone: its track is not listed, the document says so, and ls exits 4.
   std::filesystem::remove(P("w/one.wav"));

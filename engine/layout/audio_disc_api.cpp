@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/decoded_audio.h"
+#include "dwformats/decoded_audio.h"
 #include "dwlayout/audio_disc.h"
 #include "dwlayout/results.h"
 #include "layout/disc_layout.h"
@@ -62,10 +62,10 @@ int zezCdTextFromTags(int track, char* unrepresentable, int size) {
   CopyOut("", unrepresentable, size);
   CLayoutTrack* t = CDiscLayout::Instance().Track(track);
   if (t == nullptr) return ZEZ_NO_SUCH_ITEM;
-  dwengine::DecodedAudioFacts facts;
+  dwformats::DecodedAudioFacts facts;
   // Only decoded files: CD audio WAVs are added as they always were, so a layout of them still
   // records on a model-1 recorder, which writes no CD-TEXT.
-  if (t->m_prop.eSource != TS_DECODED || !dwengine::CachedDecodedAudioFacts(t->m_source, facts))
+  if (t->m_prop.eSource != TS_DECODED || !dwformats::CachedDecodedAudioFacts(t->m_source, facts))
     return ZEZ_OK;
   std::string lost;
   auto fill = [&](int of, eCdTextField field, const std::string& tag) {

@@ -6,7 +6,7 @@
 
 #include "dwhost/fs.h"
 #include "dwhost/platform.h"
-#include "common/decoded_audio.h"
+#include "dwformats/decoded_audio.h"
 #include "layout/wav_file.h"
 
 namespace {
@@ -43,9 +43,9 @@ std::uint32_t FileTrackLength(const std::string& path, eTrackSource source,
   }
   if (source == TS_DECODED) {
     // The decoded length, padded with silence to a whole block: what the block writer records.
-    dwengine::DecodedAudioFacts audio;
-    if (!dwengine::CachedDecodedAudioFacts(path, audio)) return 0;
-    return BlocksFor(audio.cdFrames * dwengine::kCdFrameBytes, blockSize);
+    dwformats::DecodedAudioFacts audio;
+    if (!dwformats::CachedDecodedAudioFacts(path, audio)) return 0;
+    return BlocksFor(audio.cdFrames * dwformats::kCdFrameBytes, blockSize);
   }
   const std::optional<dwhost::FileFacts> facts = dwhost::FindFile(path);
   if (!facts || facts->isDirectory) return 0;

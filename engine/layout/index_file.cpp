@@ -17,7 +17,7 @@
 #include "isofs/iso_block_writer_sink.h"
 #include "common/strings.h"
 #include "isofs/vfs_volume.h"
-#include "common/decoded_audio.h"
+#include "dwformats/decoded_audio.h"
 #include "layout/dir_reader.h"
 #include "layout/disc_layout.h"
 #include "layout/index_entry_facts.h"
@@ -80,8 +80,8 @@ std::vector<ExtensionRecord> ExtensionRecords(CDiscLayout& layout, int tracks) {
     if (track->m_copyPermitted)
       records.push_back({kTagTrackCopy, static_cast<std::uint8_t>(i + 1), 0, {1}});
     if (track->m_prop.eSource == TS_DECODED) {
-      dwengine::DecodedAudioFacts facts;
-      dwengine::CachedDecodedAudioFacts(track->m_source, facts);
+      dwformats::DecodedAudioFacts facts;
+      dwformats::CachedDecodedAudioFacts(track->m_source, facts);
       records.push_back({kTagTrackDecoded, static_cast<std::uint8_t>(i + 1), 0,
                          std::vector<std::uint8_t>(facts.format.begin(), facts.format.end())});
     }

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "common/decoded_audio.h"
+#include "dwformats/decoded_audio.h"
 #include "common/file_reads.h"
 #include "common/source_files.h"
 #include "dwhost/fs.h"
@@ -92,9 +92,9 @@ bool IsDecodedAudioExtension(const std::string& ext) {
 
 // The length in blocks of a file the decoder takes; nullopt when it does not take it.
 std::optional<std::uint64_t> DecodedBlocks(const char* path) {
-  dwengine::DecodedAudioFacts facts;
-  if (!dwengine::CachedDecodedAudioFacts(path, facts)) return std::nullopt;
-  return (facts.cdFrames * dwengine::kCdFrameBytes + BS_2352 - 1) / BS_2352;
+  dwformats::DecodedAudioFacts facts;
+  if (!dwformats::CachedDecodedAudioFacts(path, facts)) return std::nullopt;
+  return (facts.cdFrames * dwformats::kCdFrameBytes + BS_2352 - 1) / BS_2352;
 }
 
 struct TrackKind {

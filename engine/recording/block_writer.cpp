@@ -17,7 +17,7 @@
 #include "dwhost/ui.h"
 #include "dwlayout/layout.h"
 #include "dwlayout/recording.h"
-#include "common/decoded_audio.h"
+#include "dwformats/decoded_audio.h"
 #include "layout/wav_file.h"
 
 CBlockWriter::CBlockWriter(CProgressCtrl* progress, CEdit* status)
@@ -381,7 +381,7 @@ int CBlockWriter::AppendSource(int fd, int kind, const std::string* promptPath,
 
 int CBlockWriter::AppendDecoded(int fd, const std::string* promptPath) {
   std::string why;
-  const std::unique_ptr<dwengine::DecodedAudio> audio = dwengine::DecodedAudio::OpenFd(fd, &why);
+  const std::unique_ptr<dwformats::DecodedAudio> audio = dwformats::DecodedAudio::OpenFd(fd, &why);
   auto failed = [&] {
     if (promptPath != nullptr) dwengine::ReportSourceFailure(ZEZ_SOURCE_READ_FAILED, *promptPath);
     return ZEZ_SOURCE_READ_FAILED;
@@ -389,12 +389,12 @@ int CBlockWriter::AppendDecoded(int fd, const std::string* promptPath) {
   if (!audio) return failed();
   // The frame count laid out is the decoder's; the last block is padded with silence.
   constexpr std::size_t kFrames = 4096;
-  std::uint8_t pcm[kFrames * dwengine::kCdFrameBytes];
+  std::uint8_t pcm[kFrames * dwformats::kCdFrameBytes];
   for (;;) {
     const long got = audio->Read(pcm, kFrames);
     if (got < 0) return failed();
     if (got == 0) break;
-    const int result = Append(pcm, static_cast<std::size_t>(got) * dwengine::kCdFrameBytes, true);
+    const int result = Append(pcm, static_cast<std::size_t>(got) * dwformats::kCdFrameBytes, true);
     if (result != 0) return result;
   }
   return m_bytesInBlock > 0 ? CloseBlock(false) : 0;

@@ -16,6 +16,7 @@
 #include "app/desktop.h"
 #include "app/file_dialogs.h"
 #include "dwjobs/position.h"
+#include "dwjobs/sheet_layout.h"
 #include "app/modal_host.h"
 #include "app/qt_host.h"
 #include "app/single_instance.h"
@@ -155,7 +156,7 @@ void CZezApp::OnFileNew() { doc_->NewDocumentFile(); }
 void CZezApp::OnFileOpen() {
   FileDialogSpec spec;
   spec.objectName = QStringLiteral("openIndexDialog");
-  spec.filter = RawText(IDS_INDEX_FILTER);
+  spec.filter = RawText(IDS_INDEX_FILTER) + RawText(IDS_SHEET_FILTER);
   spec.defaultExtension = QStringLiteral("cdx");
   spec.mustExist = true;
   for (;;) {
@@ -163,6 +164,10 @@ void CZezApp::OnFileOpen() {
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().compare(QLatin1String("cdx"), Qt::CaseInsensitive) == 0) {
       doc_->OpenDocumentFile(path);
+      return;
+    }
+    if (dwjobs::IsSheetFile(path.toStdString())) {
+      doc_->OpenSheet(path);
       return;
     }
     ShowWarning(RawText(IDS_NOT_INDEX_OPEN));

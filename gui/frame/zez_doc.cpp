@@ -2,6 +2,7 @@
 #include "zez_doc.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 
 #include <dwhost/platform.h>
@@ -11,6 +12,7 @@
 #include "app/file_dialogs.h"
 #include "app/modal_host.h"
 #include "dialogs/create_image_dlg.h"
+#include "dwjobs/sheet_layout.h"
 #include "frame/command_ids.h"
 #include "frame/engine_state.h"
 #include "frame/main_frame.h"
@@ -149,6 +151,28 @@ bool CZezDoc::OpenDocumentFile(const QString& path) {
   ChangeModified(false);
   SetPathName(path);
   emit PathSaved(path);  // the recent-file list takes opened files too
+  return true;
+}
+
+bool CZezDoc::OpenSheet(const QString& path) {
+  if (!SaveModified() || EngineBusy()) return false;
+  const QFileInfo sheet(path);
+  const QString cutFolder =
+      sheet.absoluteDir().filePath(sheet.completeBaseName() + QStringLiteral(".tracks"));
+  dwjobs::SheetLayout made;
+  std::string error;
+  const bool ok =
+      dwjobs::LayoutFromSheet(path.toStdString(), cutFolder.toStdString(), &made, &error);
+  UpdateAllViews(HINT_REBUILD);
+  SetPathName(QString());
+  modified_ = ok;
+  if (!ok) {
+    ShowMessage(QString::fromStdString(error), path, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  QString notes;
+  for (const std::string& note : made.notes) notes += QString::fromStdString(note) + '\n';
+  if (!notes.isEmpty()) ShowMessage(notes.trimmed(), path, MB_OK | MB_ICONINFORMATION);
   return true;
 }
 

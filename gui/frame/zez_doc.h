@@ -67,6 +67,9 @@ class CZezDoc : public QObject, public dwgui::CommandTarget {
   bool SaveModified();
   // Opens a path the way the framework does for File Open, recent files and the command line.
   bool OpenDocumentFile(const QString& path);
+  // A cue sheet or toc file as a new untitled layout; tracks that must be cut from their files
+  // go into NAME.tracks/ beside the sheet. What the layout does not keep is shown in one box.
+  bool OpenSheet(const QString& path);
   // Makes a new document the way the framework does for File New.
   bool NewDocumentFile();
 

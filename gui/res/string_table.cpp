@@ -67,6 +67,7 @@ const Entry kStrings[] = {
   {IDS_NO_CD_INSERTED, text::kNoCdInserted},
   {IDS_DRIVE_NOT_READY, text::kDriveNotReady},
   {IDS_SAVE_CHANGES, "Save changes to %1?"},
+  {IDS_SHEET_FILTER, "Cue Sheets and Toc Files (*.cue *.toc)|*.cue *.toc|"},
 
   {IDS_CREATE_IMAGE_CAPTION, "Create CD Image"},
   {IDS_DISC_AUDIO, "CD-Audio Disc"},

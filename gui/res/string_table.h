@@ -58,6 +58,7 @@ enum StringId : int {
   IDS_NO_CD_INSERTED,
   IDS_DRIVE_NOT_READY,
   IDS_SAVE_CHANGES,
+  IDS_SHEET_FILTER,
 
   // Create CD Image dialogs.
   IDS_CREATE_IMAGE_CAPTION = 2300,

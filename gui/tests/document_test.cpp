@@ -109,6 +109,7 @@ class DocumentTest : public QObject {
   void writeIsoImage();
   void loadSessionFromBlankDisc();
   void newAfterCommandLineOpen();
+  void openCueSheet();
 
  private:
   std::unique_ptr<ScriptedModalHost> host_;
@@ -365,4 +366,59 @@ void DocumentTest::newAfterCommandLineOpen() {
 }
 
 QTEST_MAIN(DocumentTest)
+// File ▸ Open takes a cue sheet: one WAV cut into two tracks at INDEX 01 makes an untitled
+// audio layout; a faulty sheet is shown with its line and leaves nothing open.
+void DocumentTest::openCueSheet() {
+  const int blocks = 800;
+  QByteArray wav(44 + blocks * 2352, '\0');
+  auto put32 = [&](int at, quint32 v) {
+    for (int i = 0; i < 4; ++i) wav[at + i] = char(v >> (8 * i));
+  };
+  wav.replace(0, 4, "RIFF");
+  put32(4, 36 + blocks * 2352);
+  wav.replace(8, 8, "WAVEfmt ");
+  put32(16, 16);
+  put32(20, 1 | (2 << 16));
+  put32(24, 44100);
+  put32(28, 44100 * 4);
+  put32(32, 4 | (16 << 16));
+  wav.replace(36, 4, "data");
+  put32(40, blocks * 2352);
+  for (int i = 44; i < wav.size(); ++i) wav[i] = char(i * 7);
+  auto write = [&](const QString& name, const QByteArray& bytes) {
+    QFile file(work_.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  };
+  write(QStringLiteral("album.wav"), wav);
+  write(QStringLiteral("disc.cue"),
+        "FILE album.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+        "TRACK 02 AUDIO\nINDEX 01 00:05:25\n");
+  write(QStringLiteral("bad.cue"), "FILE album.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 0:0\n");
+
+  host_->Expect(QStringLiteral("openIndexDialog"),
+                ScriptedModalHost::File(work_.filePath(QStringLiteral("disc.cue"))));
+  app_->MainFrame()->RouteCommand(57601);
+  QVERIFY(host_->AllAnswered());
+  QCOMPARE(int(Session().eMode), int(DM_AUDIO));
+  QCOMPARE(zezGetTotalEntry(), 2);
+  char source[4096];
+  _zezTrackProp_t track{};
+  track.lpszSource = source;
+  QCOMPARE(zezGetTrackProp(1, &track, sizeof source), 0);
+  QCOMPARE(track.dwLength, std::uint32_t(800 - 400));
+  QCOMPARE(QString::fromLocal8Bit(source), work_.filePath(QStringLiteral("disc.tracks/02.wav")));
+  QVERIFY(app_->Document()->IsModified());
+  QVERIFY(app_->Document()->PathName().isEmpty());
+
+  app_->Document()->SetModifiedFlag(false);
+  host_->Expect(QStringLiteral("openIndexDialog"),
+                ScriptedModalHost::File(work_.filePath(QStringLiteral("bad.cue"))));
+  host_->Expect(QStringLiteral("messageBox"), ScriptedModalHost::Button(IDOK));
+  app_->MainFrame()->RouteCommand(57601);
+  QVERIFY(host_->AllAnswered());
+  QVERIFY(host_->MessageTexts().last().startsWith(QStringLiteral("cue sheet line 3: bad INDEX")));
+  QVERIFY(!app_->Document()->IsModified());
+}
+
 #include "document_test.moc"

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "dwdrive.h"
+#include "dwformats/disc_id.h"
 #include "dwhost/controls.h"
 #include "dwjobs/position.h"
 #include "dwjobs/texts.h"
@@ -90,6 +91,7 @@ DiscReport ReadDiscReport(CProgressCtrl* progress) {
   // A closed disc reports its recorded length as its capacity, which says nothing of the
   // blank's size: it is shown as the common 74-minute disc.
   const bool closed = !blank && !report.appendable;
+  if (closed) report.leadOut = capacity + 1;
   const bool under70 = !closed && c / kBlocksPerMinute < 70;
   const bool wide = medium.bDiscSize != 0 && medium.bDiscSize != 0xFF;
   report.size = wide ? (under70 ? 2 : 3) : (under70 ? 0 : 1);
@@ -284,7 +286,31 @@ std::string DiscText(const DiscReport& r, int form) {
                     FormatPosition(form, static_cast<int32_t>(r.freeBlocks), false, true, true));
   out += Substitute("Additional Write? %1\r\nLast Session Closed? %2\r\n",
                     r.appendable ? "Yes" : "No", r.lastSessionClosed ? "Yes" : "No");
+  const MusicDatabaseIds ids = DiscIds(r);
+  if (!ids.musicBrainz.empty())
+    out += Substitute("MusicBrainz Disc ID: %1\r\nfreedb Disc ID: %2\r\n", ids.musicBrainz,
+                      ids.freedb);
   return out;
+}
+
+MusicDatabaseIds DiscIds(const DiscReport& r) {
+  MusicDatabaseIds ids;
+  if (r.readError || r.kind == kBlankDisc || !r.lastSessionClosed || r.trackList.empty() ||
+      !r.trackList.front().IsAudio())
+    return ids;
+  dwformats::DiscToc toc;
+  toc.firstTrack = r.trackList.front().number;
+  std::vector<bool> audio;
+  for (const DiscTrack& t : r.trackList) {
+    toc.trackStarts.push_back(t.start);
+    audio.push_back(t.IsAudio());
+  }
+  // An appendable disc has no lead-out to report: its last track's end stands for it.
+  toc.leadOut = r.leadOut > 0 ? r.leadOut : r.trackList.back().End();
+  toc = dwformats::AudioPartOfToc(toc, audio);
+  ids.musicBrainz = dwformats::MusicBrainzDiscId(toc);
+  ids.freedb = dwformats::FreedbDiscIdText(toc);
+  return ids;
 }
 
 std::string CdTextText(const DiscReport& r) {

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "dwemu/image_io.h"
-#include "image/cue_sheet.h"
+#include "dwformats/sheet.h"
 #include "image/image_files.h"
 #include "image/press_plan.h"
 #include "image/wav_reader.h"
@@ -12,6 +12,10 @@ namespace dwemu {
 namespace {
 
 using namespace image;
+using dwformats::Sheet;
+using dwformats::SheetFile;
+using dwformats::SheetFileType;
+using dwformats::SheetTrack;
 
 constexpr std::uint64_t kMaxCueSheetBytes = 1 << 20;
 constexpr std::int64_t kMaxGapBlocks = 100LL * 60 * 75;
@@ -32,8 +36,8 @@ bool ReadText(const std::string& path, std::string* text, std::string* error) {
   return true;
 }
 
-bool Region(const CueFile& cueFile, FileRegion* region, std::string* error) {
-  if (cueFile.type == CueFileType::Wave) {
+bool Region(const SheetFile& cueFile, FileRegion* region, std::string* error) {
+  if (cueFile.type == SheetFileType::Wave) {
     WavLayout layout;
     if (!ReadWavLayout(cueFile.path, &layout, error)) return false;
     region->base = layout.dataOffset;
@@ -79,18 +83,26 @@ bool DecideMode2Form(PressedTrack* track, std::string* error) {
 std::unique_ptr<Medium> ImportCueImage(const std::string& cuePath, const std::string& mediumDir,
                                        std::string* error) {
   std::string text;
-  CueSheet sheet;
+  Sheet sheet;
   const std::string baseDir = std::filesystem::path(cuePath).parent_path().string();
-  if (!ReadText(cuePath, &text, error) || !ParseCueSheet(text, baseDir, &sheet, error))
+  if (!ReadText(cuePath, &text, error) || !dwformats::ParseCueSheet(text, baseDir, &sheet, error))
     return nullptr;
+  // The medium is pressed from the bytes of raw and WAV files; compressed audio is not decoded.
+  for (const SheetFile& file : sheet.files) {
+    if (file.type == SheetFileType::Mp3) {
+      Fail(error,
+           "cue sheet line " + std::to_string(file.line) + ": file type MP3 is not supported");
+      return nullptr;
+    }
+  }
 
   std::vector<PressedTrack> plan;
   std::int64_t cursor = 0;  // next free block
   for (std::size_t f = 0; f < sheet.files.size(); ++f) {
     FileRegion region;
     if (!Region(sheet.files[f], &region, error)) return nullptr;
-    std::vector<const CueTrack*> inFile;
-    for (const CueTrack& t : sheet.tracks)
+    std::vector<const SheetTrack*> inFile;
+    for (const SheetTrack& t : sheet.tracks)
       if (t.file == f) inFile.push_back(&t);
 
     // Positions in a file count blocks of the tracks before them, which may differ in size.
@@ -100,7 +112,7 @@ std::unique_ptr<Medium> ImportCueImage(const std::string& cuePath, const std::st
         firstByte[k] = region.base +
                        static_cast<std::uint64_t>(inFile[k]->FirstFrame()) * inFile[k]->fileBlock;
       } else {
-        const CueTrack& previous = *inFile[k - 1];
+        const SheetTrack& previous = *inFile[k - 1];
         if (inFile[k]->FirstFrame() < previous.index1) {
           Fail(error, "track " + std::to_string(inFile[k]->number) + " begins before track " +
                           std::to_string(previous.number) + " does");
@@ -112,7 +124,7 @@ std::unique_ptr<Medium> ImportCueImage(const std::string& cuePath, const std::st
       }
     }
     for (std::size_t k = 0; k < inFile.size(); ++k) {
-      const CueTrack& ct = *inFile[k];
+      const SheetTrack& ct = *inFile[k];
       const std::uint64_t endByte =
           k + 1 < inFile.size() ? firstByte[k + 1] : region.base + region.size;
       const std::string name = "track " + std::to_string(ct.number);
@@ -136,7 +148,7 @@ std::unique_ptr<Medium> ImportCueImage(const std::string& cuePath, const std::st
       PressedTrack t;
       t.path = sheet.files[f].path;
       t.fileBlock = ct.fileBlock;
-      t.swapSamples = sheet.files[f].type == CueFileType::Motorola;
+      t.swapSamples = sheet.files[f].type == SheetFileType::Motorola;
       t.skip = ct.fileBlock == 2352 && ct.mode != "AUDIO" ? 16 : 0;
       TrackRecord& r = t.record;
       r.number = ct.number;

@@ -15,35 +15,6 @@ bool Fail(std::string* error, const std::string& reason) {
   return false;
 }
 
-std::string BlocksAsMsf(std::int64_t blocks) {
-  if (blocks < 0) blocks = 0;
-  char text[32];
-  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(blocks / 4500),
-                static_cast<long long>((blocks / 75) % 60), static_cast<long long>(blocks % 75));
-  return text;
-}
-
-bool ParseMsf(const std::string& text, std::int64_t* blocks) {
-  long long part[3] = {0, 0, 0};
-  std::size_t at = 0;
-  for (int i = 0; i < 3; ++i) {
-    const std::size_t begin = at;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-      if (at - begin >= 6) return false;
-      part[i] = part[i] * 10 + (text[at] - '0');
-      ++at;
-    }
-    if (at == begin) return false;
-    if (i < 2) {
-      if (at >= text.size() || text[at] != ':') return false;
-      ++at;
-    }
-  }
-  if (at != text.size() || part[1] >= 60 || part[2] >= 75) return false;
-  *blocks = (part[0] * 60 + part[1]) * 75 + part[2];
-  return true;
-}
-
 std::string ReferenceName(const std::string& target, const std::string& describer) {
   std::error_code ec;
   const fs::path targetPath = Files().Canonical(fs::absolute(target, ec).string());

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dwemu/file_layer.h"
+#include "dwformats/sheet.h"
 
 namespace dwemu::image {
 
@@ -14,10 +15,7 @@ namespace dwemu::image {
 bool Fail(std::string* error, const std::string& reason);
 
 // "MM:SS:FF" of a count of blocks (no 150-block offset: cue and toc positions are file-relative).
-std::string BlocksAsMsf(std::int64_t blocks);
-
-// Parses "MM:SS:FF" (minutes may exceed 99); false for anything else.
-bool ParseMsf(const std::string& text, std::int64_t* blocks);
+using dwformats::BlocksAsMsf;
 
 // The name by which a description file at `describer` refers to `target`: the bare file name
 // when both lie in the same folder, else the full path.

@@ -71,6 +71,9 @@ struct DWJOBS_API DiscReport {
   int tracks = 0;  // the number of the last track (0 on a blank disc)
   std::uint32_t used = 0;
   std::uint32_t freeBlocks = 0;
+  // Where the lead-out begins on a closed disc (its last block + 1, which counts the run-out
+  // blocks of a track-at-once track); 0 while the disc is appendable.
+  std::uint32_t leadOut = 0;
   std::vector<DiscSession> sessionList;
   std::vector<DiscTrack> trackList;
   std::vector<DiscCdText> cdText;  // the disc's and its tracks' that have any; empty: none
@@ -83,6 +86,14 @@ struct DWJOBS_API DiscReport {
 // Reads the disc (the drive must be selected and ready). Background mode is on while it reads;
 // `progress`, when given, takes one step per track.
 DWJOBS_API DiscReport ReadDiscReport(CProgressCtrl* progress = nullptr);
+
+// The ids by which the music databases know an audio disc, from its table of contents (no
+// network): empty for a disc whose first track is not audio or whose last session is open.
+struct DWJOBS_API MusicDatabaseIds {
+  std::string musicBrainz;  // 28 characters
+  std::string freedb;       // 8 hexadecimal digits
+};
+DWJOBS_API MusicDatabaseIds DiscIds(const DiscReport& report);
 
 // The information texts of the report, with "\r\n" line ends, positions in `positionForm`.
 DWJOBS_API std::string DiscText(const DiscReport& report, int positionForm);

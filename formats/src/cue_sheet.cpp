@@ -1,21 +1,15 @@
 // The cue sheet parser: one statement a line, keywords in any case, names in double quotes.
-#include "image/cue_sheet.h"
-
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <sstream>
 
-#include "image/image_files.h"
+#include "dwformats/sheet.h"
+#include "sheet_text.h"
 
-namespace dwemu::image {
+namespace dwformats {
 namespace {
 
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
+using detail::Upper;
 
 // Splits a line into words; a double-quoted word may hold spaces.
 std::vector<std::string> Words(const std::string& line) {
@@ -38,45 +32,44 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
-struct ModeInfo {
-  const char* name;
-  std::uint32_t fileBlock;
-};
-constexpr ModeInfo kModes[] = {
-    {"AUDIO", 2352},      {"MODE1/2048", 2048}, {"MODE1/2352", 2352},
-    {"MODE2/2336", 2336}, {"MODE2/2352", 2352},
-};
-
-bool ValidIsrc(const std::string& isrc) {
-  if (isrc.size() != 12) return false;
-  for (std::size_t i = 0; i < 12; ++i) {
-    const unsigned char c = static_cast<unsigned char>(isrc[i]);
-    if (i < 5 ? !(std::isdigit(c) || std::isupper(c)) : !std::isdigit(c)) return false;
-  }
-  return true;
+// Statements that change nothing on the disc.
+bool Ignored(const std::string& keyword) {
+  static const char* const kIgnored[] = {"REM",       "DISC_ID",   "GENRE",    "UPC_EAN",
+                                         "TOC_INFO1", "TOC_INFO2", "SIZE_INFO"};
+  return std::find(std::begin(kIgnored), std::end(kIgnored), keyword) != std::end(kIgnored);
 }
 
-// Statements that describe the disc for players (CD-TEXT and the like) and do not change where
-// anything lies.
-bool Ignored(const std::string& keyword) {
-  static const char* const kIgnored[] = {
-      "REM",        "TITLE",   "PERFORMER", "SONGWRITER", "COMPOSER",  "ARRANGER",  "MESSAGE",
-      "CDTEXTFILE", "DISC_ID", "GENRE",     "UPC_EAN",    "TOC_INFO1", "TOC_INFO2", "SIZE_INFO"};
-  return std::find(std::begin(kIgnored), std::end(kIgnored), keyword) != std::end(kIgnored);
+// The CD-TEXT field a keyword names, or nullptr.
+std::string* TextField(SheetText& text, const std::string& keyword) {
+  if (keyword == "TITLE") return &text.title;
+  if (keyword == "PERFORMER") return &text.performer;
+  if (keyword == "SONGWRITER") return &text.songwriter;
+  if (keyword == "COMPOSER") return &text.composer;
+  if (keyword == "ARRANGER") return &text.arranger;
+  if (keyword == "MESSAGE") return &text.message;
+  return nullptr;
+}
+
+bool ParseNumber(const std::string& word, int* number) {
+  if (word.empty() || word.size() > 3 ||
+      !std::all_of(word.begin(), word.end(), [](unsigned char c) { return std::isdigit(c); }))
+    return false;
+  *number = std::stoi(word);
+  return true;
 }
 
 }  // namespace
 
-bool ParseCueSheet(const std::string& input, const std::string& baseDir, CueSheet* sheet,
+bool ParseCueSheet(const std::string& input, const std::string& baseDir, Sheet* sheet,
                    std::string* error) {
-  *sheet = CueSheet();
+  *sheet = Sheet();
   std::string text = input;
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);  // byte order mark
   std::istringstream lines(text);
   std::string line;
   int lineNumber = 0;
   auto fault = [&](const std::string& what) {
-    return Fail(error, "cue sheet line " + std::to_string(lineNumber) + ": " + what);
+    return detail::LineFault(error, "cue sheet", lineNumber, what);
   };
   while (std::getline(lines, line)) {
     ++lineNumber;
@@ -84,53 +77,53 @@ bool ParseCueSheet(const std::string& input, const std::string& baseDir, CueShee
     const std::vector<std::string> words = Words(line);
     if (words.empty()) continue;
     const std::string keyword = Upper(words[0]);
-    CueTrack* track = sheet->tracks.empty() ? nullptr : &sheet->tracks.back();
+    SheetTrack* track = sheet->tracks.empty() ? nullptr : &sheet->tracks.back();
 
     if (Ignored(keyword)) continue;
-    if (keyword == "CATALOG") {
-      if (words.size() != 2 || words[1].size() != 13 ||
-          !std::all_of(words[1].begin(), words[1].end(),
-                       [](unsigned char c) { return std::isdigit(c); }))
+    if (std::string* field = TextField(track ? track->text : sheet->text, keyword)) {
+      *field = words.size() > 1 ? words[1] : std::string();
+      for (std::size_t i = 2; i < words.size(); ++i) *field += " " + words[i];
+    } else if (keyword == "CATALOG") {
+      if (words.size() != 2 || !detail::ValidCatalog(words[1]))
         return fault("CATALOG needs 13 digits");
       sheet->catalog = words[1];
+    } else if (keyword == "CDTEXTFILE") {
+      if (words.size() != 2 || words[1].empty()) return fault("CDTEXTFILE needs a file name");
+      sheet->cdTextFile = ResolveSheetPath(words[1], baseDir);
     } else if (keyword == "FILE") {
       if (words.size() < 3) return fault("FILE needs a name and a type");
       const std::string type = Upper(words.back());
-      CueFile file;
+      SheetFile file;
+      file.line = lineNumber;
       if (type == "BINARY")
-        file.type = CueFileType::Binary;
+        file.type = SheetFileType::Binary;
       else if (type == "MOTOROLA")
-        file.type = CueFileType::Motorola;
-      else if (type == "WAVE")
-        file.type = CueFileType::Wave;
+        file.type = SheetFileType::Motorola;
+      else if (type == "WAVE" || type == "AIFF" || type == "FLAC")
+        file.type = SheetFileType::Wave;
+      else if (type == "MP3")
+        file.type = SheetFileType::Mp3;
       else
         return fault("file type " + words.back() + " is not supported");
       // An unquoted name with spaces comes apart into several words: join them again.
       std::string name = words[1];
       for (std::size_t i = 2; i + 1 < words.size(); ++i) name += " " + words[i];
       if (name.empty()) return fault("FILE names no file");
-      const std::filesystem::path path(name);
-      file.path =
-          path.is_absolute() ? path.string() : (std::filesystem::path(baseDir) / path).string();
+      file.path = ResolveSheetPath(name, baseDir);
       sheet->files.push_back(file);
     } else if (keyword == "TRACK") {
       if (sheet->files.empty()) return fault("TRACK before any FILE");
       if (words.size() != 3) return fault("TRACK needs a number and a mode");
-      CueTrack next;
-      try {
-        next.number = std::stoi(words[1]);
-      } catch (...) {
-        return fault("bad track number " + words[1]);
-      }
+      SheetTrack next;
+      next.line = lineNumber;
+      if (!ParseNumber(words[1], &next.number)) return fault("bad track number " + words[1]);
       if (next.number < 1 || next.number > 99 || (track && next.number <= track->number))
         return fault("track number " + words[1] + " out of order");
       next.mode = Upper(words[2]);
-      const auto mode = std::find_if(std::begin(kModes), std::end(kModes),
-                                     [&](const ModeInfo& m) { return next.mode == m.name; });
-      if (mode == std::end(kModes)) return fault("track mode " + words[2] + " is not supported");
-      next.fileBlock = mode->fileBlock;
+      next.fileBlock = detail::FileBlockOfMode(next.mode);
+      if (next.fileBlock == 0) return fault("track mode " + words[2] + " is not supported");
       next.file = sheet->files.size() - 1;
-      if (sheet->files[next.file].type != CueFileType::Binary && next.mode != "AUDIO")
+      if (sheet->files[next.file].type != SheetFileType::Binary && !next.Audio())
         return fault("a data track must come from a BINARY file");
       if (track && track->index1 < 0)
         return fault("track " + std::to_string(track->number) + " has no INDEX 01");
@@ -140,19 +133,22 @@ bool ParseCueSheet(const std::string& input, const std::string& baseDir, CueShee
       std::int64_t frame = 0;
       if (words.size() != 3 || !ParseMsf(words[2], &frame)) return fault("bad INDEX");
       int number = -1;
-      try {
-        number = std::stoi(words[1]);
-      } catch (...) {
-      }
-      if (number < 0 || number > 99) return fault("bad index number " + words[1]);
+      if (!ParseNumber(words[1], &number) || number > 99)
+        return fault("bad index number " + words[1]);
       if (number == 0) {
         if (track->index1 >= 0) return fault("INDEX 00 after INDEX 01");
         track->index0 = frame;
       } else if (number == 1) {
         if (track->index0 > frame) return fault("INDEX 01 before INDEX 00");
         track->index1 = frame;
+      } else {
+        const std::int64_t previous =
+            track->indexes.empty() ? track->index1 : track->indexes.back();
+        if (track->index1 < 0 || number != static_cast<int>(track->indexes.size()) + 2 ||
+            frame <= previous)
+          return fault("INDEX " + words[1] + " out of order");
+        track->indexes.push_back(frame);
       }
-      // Higher indices mark places inside the track; the medium does not keep them.
     } else if (keyword == "PREGAP" || keyword == "POSTGAP") {
       if (!track) return fault(keyword + " outside a track");
       std::int64_t blocks = 0;
@@ -172,16 +168,21 @@ bool ParseCueSheet(const std::string& input, const std::string& baseDir, CueShee
           return fault("unknown flag " + words[i]);
       }
     } else if (keyword == "ISRC") {
-      if (!track || words.size() != 2 || !ValidIsrc(words[1])) return fault("bad ISRC");
+      if (!track || words.size() != 2 || !detail::ValidIsrc(words[1])) return fault("bad ISRC");
       track->isrc = words[1];
     } else {
       return fault("unknown statement " + words[0]);
     }
   }
-  if (sheet->tracks.empty()) return Fail(error, "the cue sheet describes no track");
+  if (sheet->tracks.empty()) {
+    if (error) *error = "the cue sheet describes no track";
+    return false;
+  }
   if (sheet->tracks.back().index1 < 0)
-    return Fail(error, "track " + std::to_string(sheet->tracks.back().number) + " has no INDEX 01");
+    return detail::LineFault(
+        error, "cue sheet", sheet->tracks.back().line,
+        "track " + std::to_string(sheet->tracks.back().number) + " has no INDEX 01");
   return true;
 }
 
-}  // namespace dwemu::image
+}  // namespace dwformats

@@ -1,6 +1,6 @@
 // Decoding through libsndfile, rate and sample-format conversion through libsoxr (high
 // quality), then TPDF dither to 16 bits. 16-bit PCM at 44100 Hz is taken sample for sample.
-#include "common/decoded_audio.h"
+#include "dwformats/decoded_audio.h"
 
 #include <sndfile.h>
 #include <soxr.h>
@@ -15,7 +15,7 @@
 #include <map>
 #include <vector>
 
-namespace dwengine {
+namespace dwformats {
 
 namespace {
 
@@ -297,9 +297,9 @@ bool ReadDecodedAudioFacts(const std::string& path, DecodedAudioFacts& facts, st
   return true;
 }
 
-}  // namespace dwengine
+}  // namespace dwformats
 
-namespace dwengine {
+namespace dwformats {
 
 bool CachedDecodedAudioFacts(const std::string& path, DecodedAudioFacts& facts) {
   struct Entry {
@@ -323,4 +323,4 @@ bool CachedDecodedAudioFacts(const std::string& path, DecodedAudioFacts& facts) 
   return it->second.taken;
 }
 
-}  // namespace dwengine
+}  // namespace dwformats

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace dwengine {
+namespace dwformats {
 
 inline constexpr std::uint32_t kCdRate = 44100;
 inline constexpr std::size_t kCdFrameBytes = 4;  // one stereo frame of two 16-bit samples
@@ -50,4 +50,4 @@ bool ReadDecodedAudioFacts(const std::string& path, DecodedAudioFacts& facts, st
 // for a track's length often, and some decoders read a whole file to count its frames.
 bool CachedDecodedAudioFacts(const std::string& path, DecodedAudioFacts& facts);
 
-}  // namespace dwengine
+}  // namespace dwformats
