@@ -12,7 +12,8 @@ Each comparison prints `ratio NAME VALUE <= GOAL ok|goal missed`; the last line 
 
   bench/bench_images.py BUILD_DIR        (DW_BENCH_SCALE=N enlarges the trees, default 1;
                                           DW_BENCH_REPEAT=N runs, default 3; DW_BENCH_COLD=0
-                                          skips the cold runs)
+                                          skips the cold runs; DW_BENCH_PARTS=images,editing,
+                                          reading picks the parts, default all)
 """
 
 import os
@@ -26,6 +27,7 @@ import tempfile
 SCALE = max(1, int(os.environ.get("DW_BENCH_SCALE", "1")))
 REPEAT = max(1, int(os.environ.get("DW_BENCH_REPEAT", "3")))
 COLD = os.environ.get("DW_BENCH_COLD", "1") != "0"
+PARTS = os.environ.get("DW_BENCH_PARTS", "images,editing,reading").split(",")
 
 results = []  # (name, value, goal)
 
@@ -218,9 +220,9 @@ def editing(dwcli, work):
 
 
 def reading_back(dwcli, work):
+    """A burn on a fresh emulated recorder, `copy 1` and `virtual export --user-data` of it, each
+    against `cp` of the image of the same bytes, interleaved run by run."""
     tree = make_tree(os.path.join(work, "read-tree"), "large")
-    drive = os.path.join(work, "drive")
-    run([dwcli, "virtual", "create", drive, "--minutes", "80"])
     layout = os.path.join(work, "read.cdx")
     run([dwcli, "--quiet", "new", layout, "--naming", "joliet"])
     run([dwcli, "--quiet", "--yes", "add", layout, tree])
@@ -234,9 +236,13 @@ def reading_back(dwcli, work):
         os.unlink(out)
         return t
 
-    t_burn = run([dwcli, "--quiet", "--virtual", drive, "--yes", "burn", layout, "--tao"])[0]
-    copies, cps, exports = [], [], []
+    burns, copies, cps, exports = [], [], [], []
     for _ in range(REPEAT):
+        drive = counter.path("drive")
+        run([dwcli, "virtual", "create", drive, "--minutes", "80"])
+        burns.append(run([dwcli, "--quiet", "--virtual", drive, "--yes", "burn", layout,
+                          "--tao"])[0])
+        cps.append(cp())
         out = counter.path("copy") + ".iso"
         copies.append(run([dwcli, "--quiet", "--virtual", drive, "copy", "1", "-o", out])[0])
         os.unlink(out)
@@ -244,12 +250,14 @@ def reading_back(dwcli, work):
         out = counter.path("export") + ".img"
         exports.append(run([dwcli, "--quiet", "virtual", "export", drive, "--user-data", out])[0])
         os.unlink(out)
+        shutil.rmtree(drive)
     t_cp = statistics.median(cps)
-    print(f"reading back {os.path.getsize(image) >> 20} MB: burn {t_burn:.3f}s, copy "
-          f"{statistics.median(copies):.3f}s, export {statistics.median(exports):.3f}s, "
-          f"cp {t_cp:.3f}s")
-    add_ratio("copy/cp", statistics.median(copies), t_cp, 1.3)
-    add_ratio("export/cp", statistics.median(exports), t_cp, 1.3)
+    t_burn, t_copy, t_export = (statistics.median(x) for x in (burns, copies, exports))
+    print(f"reading back {os.path.getsize(image) >> 20} MB (medians of {REPEAT}, load "
+          f"{os.getloadavg()[0]:.1f}): burn {t_burn:.3f}s, copy {t_copy:.3f}s, export "
+          f"{t_export:.3f}s, cp {t_cp:.3f}s")
+    add_ratio("copy/cp", t_copy, t_cp, 1.3)
+    add_ratio("export/cp", t_export, t_cp, 1.3)
     add_ratio("burn/cp", t_burn, t_cp, 1.3)
     shutil.rmtree(tree)
 
@@ -264,9 +272,12 @@ def main():
     have_rr = "--rock-ridge" in help_text
     work = tempfile.mkdtemp(prefix="dw-bench-images-", dir=os.environ.get("DW_BENCH_DIR"))
     try:
-        images(dwcli, work, have_rr)
-        editing(dwcli, work)
-        reading_back(dwcli, work)
+        if "images" in PARTS:
+            images(dwcli, work, have_rr)
+        if "editing" in PARTS:
+            editing(dwcli, work)
+        if "reading" in PARTS:
+            reading_back(dwcli, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     missed = 0

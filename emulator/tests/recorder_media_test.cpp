@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "scsi_helpers.h"
 
@@ -161,6 +162,23 @@ TEST(Persistence, PreventedRemovalSurvivesReopening) {
   EXPECT_TRUE(GetDriveStatus(*device).removalPrevented);
   EXPECT_EQ(Send(*device, cdb::UnloadDisc()).asc(), 0x53);
   ASSERT_TRUE(Send(*device, cdb::Unlock()).good());
+  EXPECT_TRUE(Send(*device, cdb::UnloadDisc()).good());
+}
+
+// A drive folder of an earlier version keeps the flag in drive.txt: it is still locked, and
+// unlocking takes the flag out of the file.
+TEST(Persistence, PreventedRemovalOfAnOlderFolderIsKept) {
+  const std::string dir = TempFolder("drive");
+  { OpenRecorder(dir); }
+  std::ofstream(dir + "/drive.txt", std::ios::trunc) << "medium=disc\ntray=closed\nprevent=1\n";
+  {
+    auto device = OpenRecorder(dir);
+    EXPECT_TRUE(GetDriveStatus(*device).removalPrevented);
+    EXPECT_EQ(Send(*device, cdb::UnloadDisc()).asc(), 0x53);
+    ASSERT_TRUE(Send(*device, cdb::Unlock()).good());
+  }
+  auto device = OpenRecorder(dir);
+  EXPECT_FALSE(GetDriveStatus(*device).removalPrevented);
   EXPECT_TRUE(Send(*device, cdb::UnloadDisc()).good());
 }
 

@@ -13,6 +13,7 @@
 #include "layout/disc_layout.h"
 #include "recording/block_writer.h"
 #include "recording/burn_request.h"
+#include "recording/readiness.h"
 #include "recording/cue_sheet.h"
 
 namespace dwengine {
@@ -130,7 +131,7 @@ int DiscAtOnceRun::Run() {
   const DaoModeCodes firstCodes = DaoCodesOf(cueTracks.empty() ? 1 : cueTracks.front().mode);
 
   vcdrTestUnitReady();
-  _DelaySec(5);
+  dwlayout::PauseUntilReady(5);
   if (cdrWriteDAO(firstCodes.discFormat, static_cast<std::uint32_t>(cue.size()), cue.data()) !=
       CDR_OK) {
     m_result = ZEZ_REC_WRITE_PARA_FAILED;
@@ -173,7 +174,7 @@ void DiscAtOnceRun::EndAfterFailure(int result) {
     m_writer->EndContinuation(1);
   else
     cdrSyncCache();  // also waits for the write in flight
-  _DelaySec(2);
+  dwlayout::PauseUntilReady(2);
   vcdrTestUnitReady();
 }
 
@@ -212,7 +213,7 @@ int DiscAtOnceRun::RecordTracks(int firstTrack) {
   if (const int ended = m_writer->EndContinuation(1); ended != 0) {
     m_result = ended;
     m_request.SetErrorDetails(GetCDRError());
-    _DelaySec(2);
+    dwlayout::PauseUntilReady(2);
     vcdrTestUnitReady();
     return m_result;
   }

@@ -1,6 +1,7 @@
 // Readiness wait, whole-second delay and last drive error.
 #include "recording/readiness.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "dwdrive.h"
@@ -44,6 +45,21 @@ void _DelaySec(unsigned char n) {
     }
   }
 }
+
+namespace dwlayout {
+
+bool PauseUntilReady(unsigned seconds) {
+  const std::uint32_t start = dwhost::TickCount();
+  const std::uint32_t limitMs = seconds * 1000u;
+  for (;;) {
+    if (cdrTestUnitReady() == CDR_OK) return true;
+    const std::uint32_t elapsed = dwhost::TickCount() - start;
+    if (elapsed >= limitMs) return false;
+    dwhost::Sleep(std::min(kReadyPollMs, limitMs - elapsed));
+  }
+}
+
+}  // namespace dwlayout
 
 uint32_t GetCDRError(void) {
   uint8_t senseKey = 0;

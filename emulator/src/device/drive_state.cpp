@@ -11,6 +11,10 @@ namespace {
 namespace fs = std::filesystem;
 constexpr const char* kStateFile = "drive.txt";
 constexpr const char* kLockFile = "drive.lock";
+// Present while removal is prevented. The flag changes at every locked command (twice a copy),
+// and a drive forgets it at power-off anyway: an empty file made or removed costs no sync to
+// the disk, where rewriting drive.txt safely costs one.
+constexpr const char* kPreventFile = "drive.prevent";
 }  // namespace
 
 DriveFolder::DriveFolder(std::string dir) : dir_(std::move(dir)) {}
@@ -41,11 +45,12 @@ bool DriveFolder::Load(DriveStateRecord* state) const {
       result.medium = value;
     else if (key == "tray")
       result.trayOpen = value == "open";
-    else if (key == "prevent")
+    else if (key == "prevent")  // where folders made before drive.prevent keep it
       result.preventRemoval = value == "1";
     else if (key == "model")
       result.model = value;
   }
+  if (Files().Exists(dir_ + "/" + kPreventFile)) result.preventRemoval = true;
   *state = result;
   return true;
 }
@@ -53,10 +58,24 @@ bool DriveFolder::Load(DriveStateRecord* state) const {
 bool DriveFolder::Save(const DriveStateRecord& state, std::string* error) const {
   std::ostringstream out;
   out << "medium=" << state.medium << "\n"
-      << "tray=" << (state.trayOpen ? "open" : "closed") << "\n"
-      << "prevent=" << (state.preventRemoval ? 1 : 0) << "\n";
+      << "tray=" << (state.trayOpen ? "open" : "closed") << "\n";
   if (!state.model.empty()) out << "model=" << state.model << "\n";
-  return ReplaceFileAtomically(dir_ + "/" + kStateFile, out.str(), error);
+  const std::string path = dir_ + "/" + kStateFile;
+  std::string stored;
+  if (!ReadWholeFile(path, &stored) || stored != out.str()) {
+    if (!ReplaceFileAtomically(path, out.str(), error)) return false;
+  }
+  const std::string prevent = dir_ + "/" + kPreventFile;
+  if (!state.preventRemoval) {
+    if (Files().Exists(prevent) && !Files().Remove(prevent)) {
+      if (error) *error = "cannot remove " + prevent;
+      return false;
+    }
+  } else if (!Files().Exists(prevent) && !Files().Open(prevent, OpenMode::Write)) {
+    if (error) *error = "cannot create " + prevent;
+    return false;
+  }
+  return true;
 }
 
 std::string DriveFolder::Model() const {

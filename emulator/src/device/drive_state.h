@@ -1,6 +1,7 @@
-// What a drive remembers between processes: which medium is in it, whether the tray is open and
-// whether removal is prevented, kept in "drive.txt" of the drive folder; and the lock that gives
-// one process at a time the use of the drive ("drive.lock", held with flock).
+// What a drive remembers between processes: which medium is in it and whether the tray is open,
+// kept in "drive.txt" of the drive folder (rewritten only when it changes), and whether removal
+// is prevented ("drive.prevent" present; "prevent=1" in drive.txt of older folders); and the
+// lock that gives one process at a time the use of the drive ("drive.lock", held with flock).
 #pragma once
 
 #include <memory>
