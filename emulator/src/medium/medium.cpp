@@ -147,11 +147,13 @@ std::unique_ptr<Medium> Medium::CreatePressed(const std::string& dir, const Medi
   medium->info_ = info;
   for (TrackRecord& t : medium->info_.tracks) t.closed = true;
   for (SessionRecord& s : medium->info_.sessions) s.closed = true;
-  std::vector<std::uint8_t> block;
+  // Blocks go to the data file a run at a time.
+  constexpr std::uint64_t kRunBlocks = 64;
+  std::vector<std::uint8_t> run;
   for (std::size_t i = 0; i < medium->info_.tracks.size(); ++i) {
     const TrackRecord& t = medium->info_.tracks[i];
     const std::uint64_t count = static_cast<std::uint64_t>(t.start - t.dataStart) + t.length;
-    block.assign(t.blockSize, 0);
+    run.assign(kRunBlocks * t.blockSize, 0);
     std::string reason;
     FileHandle* file = (medium->files_[t.number] =
                             Files().Open(medium->TrackFile(t.number), OpenMode::Replace, &reason))
@@ -160,14 +162,17 @@ std::unique_ptr<Medium> Medium::CreatePressed(const std::string& dir, const Medi
       Fail(error, "cannot create " + medium->TrackFile(t.number) + ": " + reason);
       return nullptr;
     }
-    for (std::uint64_t b = 0; b < count; ++b) {
-      std::fill(block.begin(), block.end(), 0);
-      if (!source(t, static_cast<std::uint32_t>(b), block.data())) {
-        Fail(error,
-             "no data for block " + std::to_string(b) + " of track " + std::to_string(t.number));
-        return nullptr;
+    for (std::uint64_t first = 0; first < count; first += kRunBlocks) {
+      const std::uint64_t blocks = std::min(kRunBlocks, count - first);
+      std::fill(run.begin(), run.end(), 0);
+      for (std::uint64_t b = first; b < first + blocks; ++b) {
+        if (!source(t, static_cast<std::uint32_t>(b), run.data() + (b - first) * t.blockSize)) {
+          Fail(error,
+               "no data for block " + std::to_string(b) + " of track " + std::to_string(t.number));
+          return nullptr;
+        }
       }
-      if (!file->WriteAt(block.data(), block.size(), b * t.blockSize)) {
+      if (!file->WriteAt(run.data(), blocks * t.blockSize, first * t.blockSize)) {
         Fail(error, "cannot write " + medium->TrackFile(t.number) + ": " + std::strerror(errno));
         return nullptr;
       }
