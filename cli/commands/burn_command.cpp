@@ -13,6 +13,7 @@
 #include "app/texts.h"
 #include "app/verify_sources.h"
 #include "commands/commands.h"
+#include "commands/compare.h"
 #include "commands/image_options.h"
 #include "dwdrive.h"
 #include "dwhost/ui.h"
@@ -165,7 +166,19 @@ int RunBurn(Context& context, const ParsedArgs& args) {
   }
   if (result != 0) return Failure(statusText, result);
   out.Out(statusText);
-  return kExitOk;
+  if (!args.Has("--verify")) return kExitOk;
+  if (plan.writeOption == ZEZ_WRITE_QUICK_TEST || plan.writeOption == ZEZ_WRITE_FULL_TEST) {
+    out.Out("Nothing to verify: a test recording leaves the disc as it was");
+    return kExitOk;
+  }
+  // The recording ejected the disc: it is read back, then handed out again.
+  drive.CloseTray();
+  std::string again;
+  if (CheckDrive(&again) != 0)
+    return Failure("verify: " + (again.empty() ? text::kDriveNotReady : again));
+  const int verified = CompareDiscAndReport();
+  cdrUnloadDisc(0);
+  return verified;
 }
 
 }  // namespace
@@ -175,7 +188,7 @@ std::vector<CommandInfo> BurnCommands() {
       {"burn",
        "FILE.cdx [--speed 1|2] [--dao|--tao] [--test quick|full] [--then-write]\n"
        "            [--close open|session|disc] [--copy-permitted] [--temp-image]\n"
-       "            [--volume-date DATE]",
+       "            [--volume-date DATE] [--verify]",
        "record the layout on the CD-R in the recorder (Write CD-R)",
        {{"--speed", "1|2", "write speed (default: the speed of track 1)"},
         {"--dao", "", "disc-at-once (default for audio, mixed-mode and XA layouts)"},
@@ -186,10 +199,13 @@ std::vector<CommandInfo> BurnCommands() {
          "after writing: leave the session open, close the session, or close the disc"},
         {"--copy-permitted", "", "mark the tracks copy permitted"},
         {"--temp-image", "", "write the data track to a temporary image first"},
-        kVolumeDateOption},
+        kVolumeDateOption,
+        {"--verify", "", "afterwards read every track back and compare it with what was recorded"}},
        RunBurn,
        "The disc is ejected when the recording ends; the next dwcli command that uses the disc\n"
-       "closes the tray again. Ctrl-C is refused while the recorder writes."}};
+       "closes the tray again. Ctrl-C is refused while the recorder writes.\n"
+       "With --verify the disc is read back after the recording, as `dwcli compare` reads it,\n"
+       "and ejected again; a difference is named by track and block, with exit status 1."}};
 }
 
 }  // namespace dwcli

@@ -15,6 +15,7 @@ std::vector<CommandInfo> ImageCommands();    // verify, mkiso
 std::vector<CommandInfo> DiscCommands();     // drives, info, close, play, stop
 std::vector<CommandInfo> CopyCommands();     // copy, load-session
 std::vector<CommandInfo> BurnCommands();     // burn
+std::vector<CommandInfo> CompareCommands();  // compare
 std::vector<CommandInfo> VirtualCommands();  // virtual create/insert/load/eject/status/export/press
 CommandInfo VirtualRunCommand();             // virtual run
 

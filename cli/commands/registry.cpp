@@ -18,6 +18,7 @@ const std::vector<CommandInfo>& AllCommands() {
              AddCommands,
              ImageCommands,
              BurnCommands,
+             CompareCommands,
              DiscCommands,
              CopyCommands,
              VirtualCommands,

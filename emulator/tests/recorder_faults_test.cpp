@@ -24,8 +24,13 @@ TEST(FaultSyntax, ParsesEveryKindAndRefusesNonsense) {
   EXPECT_EQ(f.milliseconds, 1500u);
   ASSERT_TRUE(ParseFault("jitter:4,-8,0", &f));
   EXPECT_EQ(f.pattern, (std::vector<int>{4, -8, 0}));
-  for (const char* bad : {"", "fail", "fail:2A:0:3/0C", "fail:2A:1:3", "busy:XYZ", "remove-at:-1",
-                          "slow:x", "swap:dir:soon", "jitter:", "melt:1"}) {
+  ASSERT_TRUE(ParseFault("corrupt:321:77", &f));
+  EXPECT_EQ(f.kind, FaultKind::CorruptBlock);
+  EXPECT_EQ(f.block, 321u);
+  EXPECT_EQ(f.byteOffset, 77u);
+  for (const char* bad :
+       {"", "fail", "fail:2A:0:3/0C", "fail:2A:1:3", "busy:XYZ", "remove-at:-1", "slow:x",
+        "swap:dir:soon", "jitter:", "melt:1", "corrupt:", "corrupt:1:2352", "corrupt:1:2:3"}) {
     std::string error;
     EXPECT_FALSE(ParseFault(bad, &f, &error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;

@@ -1,5 +1,5 @@
 // Decoding through libsndfile, rate and sample-format conversion through libsoxr (high
-// quality, TPDF dither to 16 bits). 16-bit PCM at 44100 Hz is taken sample for sample.
+// quality), then TPDF dither to 16 bits. 16-bit PCM at 44100 Hz is taken sample for sample.
 #include "common/decoded_audio.h"
 
 #include <sndfile.h>
@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -61,6 +62,25 @@ void ToStereo(const T* in, std::size_t frames, int channels, T* out) {
     out[2 * f + 1] = channels == 1 ? frame[0] : frame[1];
   }
 }
+
+// TPDF dither to 16 bits from a generator that starts alike for every decoding, so the same
+// file always gives the same samples: a disc can be compared with its sources, and the same
+// layout records the same bytes. (The resampler's own dither is seeded from the clock.)
+class Dither {
+ public:
+  std::int16_t Quantise(float sample) {
+    const double noise = Uniform() - Uniform();  // triangular, +-1 LSB
+    const double v = std::floor(static_cast<double>(sample) * 32768.0 + noise + 0.5);
+    return static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
+  }
+
+ private:
+  double Uniform() {
+    m_state = m_state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(m_state >> 11) * (1.0 / 9007199254740992.0);
+  }
+  std::uint64_t m_state = 0x2545F4914F6CDD1Dull;
+};
 
 void PutSamples(const std::int16_t* samples, std::size_t count, std::uint8_t* out) {
   for (std::size_t i = 0; i < count; ++i) {
@@ -116,7 +136,9 @@ struct DecodedAudio::Impl {
   std::vector<std::int16_t> shorts;  // the source's frames, as read
   std::vector<float> floats;         // the source's frames, as read
   std::vector<float> stereo;         // input to the resampler
-  std::size_t pendingFrames = 0;     // stereo frames not yet taken by the resampler
+  std::vector<float> resampled;      // its output, before the dither
+  Dither dither;
+  std::size_t pendingFrames = 0;  // stereo frames not yet taken by the resampler
   std::size_t pendingStart = 0;
   std::vector<std::int16_t> output;
 
@@ -152,9 +174,12 @@ struct DecodedAudio::Impl {
       std::size_t used = 0, made = 0;
       // At the end of the input a null input asks the resampler for what it still holds.
       const float* in = inputEnded ? nullptr : stereo.data() + 2 * pendingStart;
-      if (soxr_process(resampler, in, inputEnded ? 0 : pendingFrames, &used, out + 2 * produced,
+      resampled.resize(2 * (frames - produced));
+      if (soxr_process(resampler, in, inputEnded ? 0 : pendingFrames, &used, resampled.data(),
                        frames - produced, &made) != nullptr)
         return -1;
+      for (std::size_t i = 0; i < 2 * made; ++i)
+        out[2 * produced + i] = dither.Quantise(resampled[i]);
       pendingStart += used;
       pendingFrames -= used;
       produced += made;
@@ -196,7 +221,7 @@ static std::unique_ptr<DecodedAudio::Impl> Prepare(SNDFILE* file, const SF_INFO&
     // The resampler yields round(frames × 44100 / rate) frames in all.
     impl->total = (frames * kCdRate + rate / 2) / rate;
     soxr_error_t soxrError = nullptr;
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_INT16_I);
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
     impl->resampler = soxr_create(static_cast<double>(info.samplerate), kCdRate, 2, &soxrError, &io,
                                   &quality, nullptr);

@@ -48,6 +48,11 @@ int CBlockWriter::OpenFile(const std::string& path) {
   return 1;
 }
 
+void CBlockWriter::OpenSink(BatchSink take) {
+  m_sink = std::move(take);
+  m_destination = kToSink;
+}
+
 std::uint32_t CBlockWriter::SetTrackFormat(std::uint16_t blockSize, std::uint8_t trackType,
                                            std::uint8_t emphasis, std::uint32_t startAddr) {
   // A batch buffer holds 16 blocks of at most 2352 bytes; a larger size (a damaged index file
@@ -166,6 +171,8 @@ int CBlockWriter::Flush() {
     result = RecorderTakeBatch(blocks);
   else if (m_destination == kToFile)
     result = WriteBatchToFile(blocks);
+  else if (m_destination == kToSink)
+    result = m_sink(m_bufferA.get(), std::size_t{blocks} * m_blockSize);
   m_bytesInBlock = 0;
   m_blocksInBatch = 0;
   m_blocksWritten += blocks;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,7 +19,7 @@ class CEdit;
 
 class DWLAYOUT_API CBlockWriter {
  public:
-  enum : std::uint8_t { kToNone = 0, kToRecorder = 1, kToFile = 2 };
+  enum : std::uint8_t { kToNone = 0, kToRecorder = 1, kToFile = 2, kToSink = 3 };
   enum : std::uint8_t { kModeWrite = 0, kModeFullTest = 1, kModeQuickTest = 2 };
   static constexpr std::uint16_t kBlocksPerBatch = 16;
   static constexpr std::uint16_t kMaxBlockSize = 2352;
@@ -37,6 +38,11 @@ class DWLAYOUT_API CBlockWriter {
   // Creates or truncates the file (mode 0666 less the umask); the destination becomes that
   // file. Returns 1, or 0 when it cannot be opened.
   int OpenFile(const std::string& path);
+  // Whole batches go to take (its data, its byte count: whole blocks) instead of a file; a
+  // non-zero result of take is the writer's result. Used to read a track's stream without
+  // recording it.
+  using BatchSink = std::function<int(const std::uint8_t* data, std::size_t bytes)>;
+  void OpenSink(BatchSink take);
   // Block size (1 to 2352; other values leave it unchanged), the two write-track bytes and the
   // start address for the recorder. Returns the chunk size, 16 × block size.
   std::uint32_t SetTrackFormat(std::uint16_t blockSize, std::uint8_t trackType,
@@ -128,6 +134,7 @@ class DWLAYOUT_API CBlockWriter {
   std::uint8_t m_destination = kToNone;
   std::uint8_t m_trackNumber = 0;  // recorder: the track being written
   int m_file = -1;
+  BatchSink m_sink;
   std::unique_ptr<std::uint8_t[]> m_bufferA;
   std::unique_ptr<std::uint8_t[]> m_bufferB;
   std::uint8_t* m_fill = nullptr;  // where the next byte goes

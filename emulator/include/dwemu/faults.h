@@ -13,6 +13,10 @@
 //                                       recording is due (k = blocks written since the fault was
 //                                       given); blocks before it reach the medium, the write that
 //                                       holds block k and every later command see no medium
+//   corrupt:<k>[:<byte>]                block k of the recording (counted as for remove-at)
+//                                       reaches the medium with byte <byte> of it (default 0,
+//                                       in the track's block size) inverted: a bad spot that
+//                                       only reading the disc back finds
 //   not-ready:<seconds>                 the drive is not ready (2/04/01) for that long, measured
 //                                       on the host clock from when the fault was given
 //   slow:<ms>                           every command takes that many milliseconds longer
@@ -32,7 +36,16 @@
 
 namespace dwemu {
 
-enum class FaultKind { FailCommand, Busy, RemoveMediumAt, NotReady, Slow, SwapMedium, Jitter };
+enum class FaultKind {
+  FailCommand,
+  Busy,
+  RemoveMediumAt,
+  NotReady,
+  Slow,
+  SwapMedium,
+  Jitter,
+  CorruptBlock
+};
 
 struct Fault {
   FaultKind kind = FaultKind::FailCommand;
@@ -42,7 +55,8 @@ struct Fault {
   std::uint8_t senseKey = 0;  // FailCommand
   std::uint8_t asc = 0;
   std::uint8_t ascq = 0;
-  std::uint64_t block = 0;         // RemoveMediumAt
+  std::uint64_t block = 0;         // RemoveMediumAt, CorruptBlock
+  std::uint32_t byteOffset = 0;    // CorruptBlock
   std::uint32_t milliseconds = 0;  // NotReady, Slow, SwapMedium (after)
   std::uint32_t turCount = 0;      // SwapMedium (tur=): 0 when timed
   std::string mediumDir;           // SwapMedium

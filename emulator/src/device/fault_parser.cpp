@@ -92,6 +92,16 @@ bool ParseFault(const std::string& text, Fault* fault, std::string* error) {
     if (!ParseNumber(rest, 10, 0, 100000000, &value)) return Fail(error, "bad block: " + text);
     f.kind = FaultKind::RemoveMediumAt;
     f.block = static_cast<std::uint64_t>(value);
+  } else if (kind == "corrupt") {
+    auto parts = Split(rest, ':');
+    if (parts.empty() || parts.size() > 2 || !ParseNumber(parts[0], 10, 0, 100000000, &value))
+      return Fail(error, "corrupt needs <block>[:<byte>]: " + text);
+    f.kind = FaultKind::CorruptBlock;
+    f.block = static_cast<std::uint64_t>(value);
+    if (parts.size() == 2) {
+      if (!ParseNumber(parts[1], 10, 0, 2351, &value)) return Fail(error, "bad byte: " + text);
+      f.byteOffset = static_cast<std::uint32_t>(value);
+    }
   } else if (kind == "not-ready") {
     f.kind = FaultKind::NotReady;
     if (!ParseSeconds(rest, &f.milliseconds)) return Fail(error, "bad seconds: " + text);

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "device/bytes.h"
+#include "device/corrupt_fault.h"
 #include "device/cue_sheet.h"
 #include "device/drive.h"
 #include "medium/track_control.h"
@@ -112,9 +113,10 @@ Reply EmulatedDrive::StoreBlocks(const std::uint8_t* data, std::uint32_t count,
   }
   buffer_.Accept(count);
   std::string error;
+  std::vector<std::uint8_t> corrupted;
+  data = WithCorruptBlock(faults_, blocksWritten_, data, count, blockSize, corrupted);
   if (!medium_->AppendBlocks(data, count, &error)) return Reply::Check(sense::kWriteError);
   blocksWritten_ += count;
-  (void)blockSize;
   return Reply();
 }
 

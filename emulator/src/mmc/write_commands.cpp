@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "device/corrupt_fault.h"
 #include "medium/track_control.h"
 #include "mmc/mmc_drive.h"
 
@@ -163,6 +164,10 @@ Reply MmcDrive::StoreBlocks(const std::uint8_t* data, std::uint32_t count) {
   }
   buffer_.Accept(count);
   std::string error;
+  std::vector<std::uint8_t> corrupted;
+  const TrackRecord* open = medium_->OpenTrack();
+  data = WithCorruptBlock(faults_, blocksWritten_, data, count, open ? open->blockSize : 2048,
+                          corrupted);
   if (!medium_->AppendBlocks(data, count, &error)) return Reply::Check(sense::kWriteError);
   blocksWritten_ += count;
   return Reply();

@@ -48,6 +48,17 @@ DWLAYOUT_API int zezBurnIt(CDC* dc, std::uint32_t* errorDetails, std::uint32_t e
                            CProgressCtrl* progress, CEdit* status, CEdit* sourceBox,
                            CEdit* modeBox);
 
+// The blocks track `track` of the layout gives the recorder, made as the recording makes them
+// (a tree track's image laid out at startAddr, where it was recorded; a file track's blocks in
+// its mode's block size), for comparing a recorded disc with its layout. take gets them in
+// order, whole blocks at a time (count blocks at data); a non-zero result of take stops the
+// stream and is returned. A tree's sources are read as the recording reads them; a file track's
+// source is opened without questions. Returns 0, 1 (no such track), 20 (the source cannot be
+// opened), 28 (a tree file changed size), 110 (a read failed), or take's result.
+#include <functional>
+using ZezBlockSink = std::function<int(const std::uint8_t* data, std::uint32_t count)>;
+DWLAYOUT_API int zezStreamTrack(int track, std::uint32_t startAddr, const ZezBlockSink& take);
+
 // The temporary image file of a tree track: the working directory setting ("Options",
 // "WorkingDirectory"; the current directory when it is unset or no usable directory) joined
 // with "_TEMP$$$.ISO". Copies it NUL-terminated into buffer; returns its length, or 0 when it
