@@ -198,7 +198,7 @@ TEST_F(DecodedLayout, IndexFileKeepsDecodedTrack) {
   ASSERT_EQ(zezOpen(cdx.c_str(), nullptr), 0);
   ASSERT_EQ(zezGetTrackProp(0, &t, 0), 0);
   EXPECT_EQ(eTrackSource{t.eSource}, TS_DECODED);  // copies: the record is packed
-  EXPECT_EQ(std::uint32_t{t.dwLength}, 375u);     // 5 s
+  EXPECT_EQ(std::uint32_t{t.dwLength}, 375u);      // 5 s
 
   std::string bytes = dwtesting::ReadFile(cdx);
   const std::size_t entry =

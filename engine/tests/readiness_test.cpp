@@ -111,6 +111,22 @@ TEST_F(Readiness, BecomesReadyAfterSomeAttempts) {
   EXPECT_EQ(recorder->testUnitReadyCount, 4);
 }
 
+// A reported medium change is followed by the next question at once; a drive that keeps
+// reporting one still gets its sixteen attempts a second apart.
+TEST_F(Readiness, MediumChangeIsAskedAgainAtOnce) {
+  recorder->readiness = {{0x06, 0x28}, {0, 0}};
+  EXPECT_EQ(vcdrTestUnitReady(), 0);
+  EXPECT_EQ(recorder->testUnitReadyCount, 2);
+  EXPECT_EQ(clock.SleptMs(), 0u);
+
+  recorder->readiness = {{0x06, 0x28}};
+  recorder->testUnitReadyCount = 0;
+  EXPECT_EQ(vcdrTestUnitReady(), 100);
+  EXPECT_EQ(recorder->testUnitReadyCount, 32);
+  EXPECT_GE(clock.SleptMs(), 15000u);
+  EXPECT_LE(clock.SleptMs(), 16100u);
+}
+
 TEST_F(Readiness, DelayCountsChangesOfTheSecond) {
   _DelaySec(3);
   EXPECT_GE(clock.SleptMs(), 3000u);
