@@ -153,7 +153,7 @@ std::unique_ptr<Medium> Medium::CreatePressed(const std::string& dir, const Medi
   for (std::size_t i = 0; i < medium->info_.tracks.size(); ++i) {
     const TrackRecord& t = medium->info_.tracks[i];
     const std::uint64_t count = static_cast<std::uint64_t>(t.start - t.dataStart) + t.length;
-    run.assign(kRunBlocks * t.blockSize, 0);
+    run.resize(std::min(kRunBlocks, std::max<std::uint64_t>(count, 1)) * t.blockSize);
     std::string reason;
     FileHandle* file = (medium->files_[t.number] =
                             Files().Open(medium->TrackFile(t.number), OpenMode::Replace, &reason))
@@ -164,7 +164,7 @@ std::unique_ptr<Medium> Medium::CreatePressed(const std::string& dir, const Medi
     }
     for (std::uint64_t first = 0; first < count; first += kRunBlocks) {
       const std::uint64_t blocks = std::min(kRunBlocks, count - first);
-      std::fill(run.begin(), run.end(), 0);
+      std::fill_n(run.begin(), blocks * t.blockSize, 0);
       for (std::uint64_t b = first; b < first + blocks; ++b) {
         if (!source(t, static_cast<std::uint32_t>(b), run.data() + (b - first) * t.blockSize)) {
           Fail(error,
