@@ -1,6 +1,8 @@
 // dwcli: the command-line front end of Discwright. It composes layouts, writes images, records
 // and reads discs through the same engine and drive layer as the GUI.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "app/drive_session.h"
 #include "app/layout_file.h"
 #include "commands/cdda.h"
+#include "output/json_documents.h"
 #include "terminal/console.h"
 #include "terminal/interrupt.h"
 #include "terminal/ui_host.h"
@@ -26,8 +29,9 @@ void PrintUsage(std::FILE* to) {
       "  --drive H:T:L    choose among several recorders (default: the first found)\n"
       "  --yes, --no      answer the system's questions\n"
       "  --force          replace an existing output; save a layout that lost entries on opening\n"
-      "  --strict         an entry left out (skipped, declined, renamed away) is a failure\n"
-      "  --quiet          no progress output\n\n"
+      "  --strict         an entry left out (skipped, declined, renamed unseen) is a failure:\n"
+      "                   nothing is saved\n"
+      "  --quiet          no progress output (off a terminal: a line every 5 % and few seconds)\n\n"
       "Commands:\n",
       to);
   for (const CommandInfo& command : AllCommands())
@@ -42,11 +46,14 @@ void PrintUsage(std::FILE* to) {
       "3 times.\n\n"
       "Exit status:\n"
       "  0    success\n"
-      "  1    failure (the system's message and code are printed)\n"
+      "  1    failure (the system's message and code are printed), also when the results\n"
+      "       could not be written (a closed pipe, a full disk)\n"
       "  2    usage error\n"
       "  3    a question needs an answer: run again with --yes or --no\n"
-      "  4    done, with entries left out (listed after \"skipped N:\")\n"
-      "  129  ended by SIGHUP, 130 by SIGINT (Ctrl-C), 143 by SIGTERM\n",
+      "  4    done, with entries left out or renamed unseen (listed after \"skipped N:\")\n"
+      "  129  ended by SIGHUP\n"
+      "  130  ended by SIGINT (Ctrl-C)\n"
+      "  143  ended by SIGTERM (a recording first ends as it would)\n",
       to);
 }
 
@@ -103,12 +110,20 @@ int RunCddaCommand(Context& context, std::vector<std::string>& args) {
 
 // The exit status of a command that ran: a SIGTERM or SIGHUP, a question left unanswered and
 // entries lost on opening a layout outweigh what the command itself reported.
-int Outcome(int status, const TerminalUiHost& ui) {
+int Outcome(int status, TerminalUiHost& ui) {
   if (const int signal = TerminatingSignal()) return 128 + signal;
   if (!ui.unansweredQuestion().empty()) {
     std::fprintf(stderr, "dwcli: needs an answer: run again with --yes or --no\n  %s\n",
                  ui.unansweredQuestion().c_str());
     return kExitNeedsAnswer;
+  }
+  // Entries an answer left out that the command did not list itself (a name skipped or renamed
+  // by mkdir or rename).
+  if (const std::vector<std::string> skips = ui.TakeSkipped();
+      !skips.empty() && status == kExitOk) {
+    std::fprintf(stderr, "skipped %zu:\n", skips.size());
+    for (const std::string& line : skips) std::fprintf(stderr, "  %s\n", line.c_str());
+    return kExitSkipped;
   }
   if (status == kExitOk && EntriesLostOnOpen() > 0 && !ForceGiven()) {
     std::fprintf(stderr, "dwcli: %d entries of the layout were left out when it was opened\n",
@@ -135,13 +150,17 @@ int Run(std::vector<std::string> args) {
     return context.global.help ? kExitOk : kExitUsage;
   }
   SetForceGiven(context.global.force);
+  SetStrictGiven(context.global.strict);
   // Opening a folder that holds no drive would make one there, with a blank disc.
   if (!context.global.help && !context.global.virtualDir.empty()) {
     const std::string problem = EmulatedDriveProblem(context.global.virtualDir);
     if (!problem.empty()) return Failure(problem);
   }
   const std::string first = args[0];
-  if (first == "cdda") return RunCddaCommand(context, args);
+  if (first == "cdda") {
+    Console::Get().Configure(context.global.answer, context.global.quiet);
+    return RunCddaCommand(context, args);
+  }
   const CommandInfo* command = FindCommand(args);
   if (!command) {
     if (first == "help") {
@@ -170,7 +189,21 @@ int Run(std::vector<std::string> args) {
   InstallInterruptHandling();
   try {
     ParsedArgs parsed = ParseArgs(args, command->options);
-    return Outcome(command->run(context, parsed), *context.ui);
+    Console::Get().SetResultsOnStandardError(parsed.Has("--json"));
+    int status = Outcome(command->run(context, parsed), *context.ui);
+    // Results that never reached their reader: not a success.
+    if (status == kExitOk && Console::Get().outputFailed()) {
+      std::fprintf(stderr, "dwcli: standard output: %s\n",
+                   std::strerror(Console::Get().outputError()));
+      status = kExitFailure;
+    }
+    // A script that asked for JSON gets a document on every outcome.
+    if (parsed.Has("--json") && status != kExitOk && !JsonPrinted()) {
+      Json document = JsonDocument(command->name);
+      document.Set("error", JsonError(LastFailure().message, LastFailure().code));
+      PrintJson(document);
+    }
+    return status;
   } catch (const UsageError& e) {
     std::fprintf(stderr, "dwcli %s: %s\nusage: dwcli %s %s\n", command->name.c_str(), e.what(),
                  command->name.c_str(), command->synopsis.c_str());

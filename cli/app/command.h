@@ -40,6 +40,12 @@ const std::vector<CommandInfo>& AllCommands();
 int Failure(const std::string& message, int code);
 // The same without a code (failures of the front end itself, such as a missing file).
 int Failure(const std::string& message);
+// The last failure printed (its code -1 when it had none): the error of a JSON document.
+struct FailureReport {
+  std::string message;
+  int code = -1;
+};
+const FailureReport& LastFailure();
 
 // Operand count check; UsageError otherwise.
 void NeedOperands(const ParsedArgs& args, std::size_t min, std::size_t max,

@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "app/command.h"
 #include "app/disc_reader.h"
 #include "app/texts.h"
 #include "dwbridge/hosting.h"
+#include "dwemu/media.h"
+#include "terminal/console.h"
 
 namespace dwcli {
 namespace {
@@ -31,26 +32,7 @@ std::string EmulatedDriveProblem(const std::string& dir) {
   if (!HoldsEmulatedDrive(dir))
     return dir + ": no emulated drive in this folder (make one with: dwcli virtual create " + dir +
            ")";
-  // The state file always holds the medium and the tray; a file without them was damaged.
-  const std::string state = dir + "/drive.txt";
-  std::ifstream in(state);
-  std::string line, medium;
-  bool hasMedium = false, hasTray = false;
-  while (std::getline(in, line)) {
-    if (line.rfind("medium=", 0) == 0) {
-      hasMedium = true;
-      medium = line.substr(7);
-    }
-    hasTray = hasTray || line.rfind("tray=", 0) == 0;
-  }
-  if (!hasMedium || !hasTray) return state + ": the drive's state file is damaged";
-  if (!medium.empty() && medium != ".") {
-    const std::string path = medium[0] == '/' ? medium : dir + "/" + medium;
-    std::error_code ec;
-    if (!std::filesystem::exists(path + "/medium.txt", ec))
-      return path + ": the medium in the drive is missing or damaged";
-  }
-  return {};
+  return dwemu::DriveFolderProblem(dir);
 }
 
 void UseVirtualRecorderIfAsked(const GlobalOptions& global) {
@@ -145,15 +127,49 @@ std::string SelectLine(const _cdrDriveEntry_t& entry) {
   return line;
 }
 
+std::string DriveStateNote(const DriveSession& drive) {
+  const std::shared_ptr<dwemu::Device> device = drive.EmulatedDevice();
+  if (!device) return {};
+  const dwemu::DriveStatus status = dwemu::GetDriveStatus(*device);
+  if (!status.emulated) return {};
+  if (!status.problem.empty()) return status.problem;
+  if (status.inUse) return "the drive is in use by another process";
+  if (!status.hasMedium) return "the drive holds no disc";
+  return {};
+}
+
+void ShowDriveStateNote(const DriveSession& drive) {
+  const std::string note = DriveStateNote(drive);
+  // Not a failure of its own: the system's message and code stay the command's error.
+  if (!note.empty()) Console::Get().Line("dwcli: " + note);
+}
+
+namespace {
+bool InUseByAnotherProcess(const DriveSession& drive) {
+  const std::shared_ptr<dwemu::Device> device = drive.EmulatedDevice();
+  return device && dwemu::GetDriveStatus(*device).inUse;
+}
+}  // namespace
+
 int PrepareDrive(Context& context, DriveSession& drive, bool needReady) {
   std::string message;
   if (std::uint32_t result = drive.Open(context.global, &message))
     return Failure(message, static_cast<int>(result));
+  // Waiting for a drive that another process holds only ends in "Drive not ready" 16 seconds
+  // later.
+  if (InUseByAnotherProcess(drive)) {
+    Failure(text::kDriveNotReady, dwjobs::kDriveNotReady);
+    ShowDriveStateNote(drive);
+    return kExitFailure;
+  }
   drive.CloseTray();
   if (!needReady) return 0;
   std::string status;
-  if (int ready = CheckDrive(&status))
-    return Failure(status.empty() ? text::kDriveNotReady : status, ready);
+  if (int ready = CheckDrive(&status)) {
+    Failure(status.empty() ? text::kDriveNotReady : status, ready);
+    ShowDriveStateNote(drive);
+    return kExitFailure;
+  }
   return 0;
 }
 

@@ -56,6 +56,13 @@ class DriveSession {
   DriveAddress selected_;
 };
 
+// The front end's own line where the drive's answer alone misleads ("No CD inserted", "Drive not
+// ready"): an emulated drive held by another process, one whose folder is damaged, one that
+// holds no disc. Empty for a real drive, or when nothing of that kind is wrong.
+std::string DriveStateNote(const DriveSession& drive);
+// Prints the note as "dwcli: ..." when there is one.
+void ShowDriveStateNote(const DriveSession& drive);
+
 // Configures the bridge for --virtual DIR (nothing when it was not given).
 void UseVirtualRecorderIfAsked(const GlobalOptions& global);
 

@@ -49,6 +49,10 @@ int BoxesShown() {
 
 int EntriesLostOnOpen() { return g_lostOnOpen; }
 void SetForceGiven(bool force) { g_force = force; }
+namespace {
+bool g_strict = false;
+}
+void SetStrictGiven(bool strict) { g_strict = strict; }
 bool ForceGiven() { return g_force; }
 
 int RefuseExistingOutput(const std::string& path) {
@@ -81,6 +85,10 @@ int SaveLayoutFile(const std::string& path) {
   if (!HasCdxExtension(path)) return Failure(text::kNotIndexFileSave);
   const TerminalUiHost* host = InstalledTerminalUiHost();
   if (host && !host->unansweredQuestion().empty()) return kExitFailure;
+  if (host && g_strict && !host->skippedByAnswer().empty()) {
+    for (const std::string& line : host->skippedByAnswer()) Console::Get().Line("  " + line);
+    return Failure(path + ": not saved: entries were left out and --strict was given");
+  }
   if (g_lostOnOpen > 0 && !g_force)
     return Failure(path + ": not saved: " + std::to_string(g_lostOnOpen) +
                    " entries were left out when it was opened (run again with --force to save "
@@ -128,6 +136,14 @@ std::string SpaceText(bool* full) {
       dwjobs::ComputeStatus(dwjobs::ReadLayoutFacts(), dwjobs::SavedPositionForm());
   if (full) *full = texts.spaceExhausted;
   return texts.pane2;
+}
+
+std::string OverCapacityNote() {
+  const dwjobs::LayoutFacts facts = dwjobs::ReadLayoutFacts();
+  if (facts.used <= facts.capacity) return {};
+  return "the layout needs " + std::to_string(facts.used) + " blocks, the target CD-R holds " +
+         std::to_string(facts.capacity) + ": " + std::to_string(facts.used - facts.capacity) +
+         " too many";
 }
 
 std::string ModeLabel(unsigned mode) { return mode <= 4 ? text::kModeNames[mode] : "Unknown"; }

@@ -24,6 +24,8 @@ int EntriesLostOnOpen();
 // --force given: a layout that lost entries may be saved over, outputs may be replaced.
 void SetForceGiven(bool force);
 bool ForceGiven();
+// --strict: a layout from which an answer left entries out (or renamed one unseen) is not saved.
+void SetStrictGiven(bool strict);
 // 0 when `path` may be written: it does not exist, or --force was given and it is a regular
 // file. Else exit status 1 after the message.
 int RefuseExistingOutput(const std::string& path);
@@ -44,6 +46,10 @@ std::string FormatPosition(std::uint32_t position, bool withMegabytes, bool with
 // is free.
 std::string DiscKindText();
 std::string SpaceText(bool* full);
+// After "Space of CD-R medium is not enough" for a layout larger than its target: how much
+// larger ("the layout needs 1494 blocks, the target CD-R holds 1000: 494 too many"); empty when
+// it fits.
+std::string OverCapacityNote();
 
 // "Mode 1", "CDDA", ...; "Unknown" for other values.
 std::string ModeLabel(unsigned mode);

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -29,6 +31,21 @@ namespace fs = std::filesystem;
 
 // ---- tracks (a drop on the session) ----
 
+// What is wrong with a file named .wav that the engine refused: not a WAV file at all, or a
+// WAV file whose sound cannot be read.
+std::string WavProblem(const std::string& path) {
+  char header[12] = {};
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  const std::size_t got = file ? std::fread(header, 1, sizeof header, file) : 0;
+  if (file) std::fclose(file);
+  if (got < sizeof header || std::memcmp(header, "RIFF", 4) != 0 ||
+      std::memcmp(header + 8, "WAVE", 4) != 0)
+    return BaseName(path) + " is not a WAV file (it has no RIFF WAVE header)";
+  return BaseName(path) +
+         " is a WAV file whose sound cannot be read (a form of audio the decoder does not know, "
+         "or a damaged file)";
+}
+
 int AddTracks(const std::vector<std::string>& paths) {
   int failure = 0;
   for (const std::string& typed : paths) {
@@ -36,6 +53,13 @@ int AddTracks(const std::vector<std::string>& paths) {
     const dwjobs::TrackAdded added = dwjobs::AddTrackFile(path);
     if (added.result == ZEZ_NOT_FOUND && added.fromTyping) {
       Failure(typed + ": " + EngineResultMeaning(ZEZ_NOT_FOUND), ZEZ_NOT_FOUND);
+      // A folder is there, but a layout without a data tree takes files as tracks only.
+      std::error_code ec;
+      if (fs::is_directory(path, ec))
+        Console::Get().Line("dwcli: " + typed +
+                            " is a folder: this layout takes image and WAV files as tracks, "
+                            "not folders (a data track of folders is made with dwcli new "
+                            "--mode cdrom, or written as an image with dwcli mkiso)");
       failure = ZEZ_NOT_FOUND;
       continue;
     }
@@ -43,6 +67,8 @@ int AddTracks(const std::vector<std::string>& paths) {
       dwhost::MessageBox(dwjobs::AddTrackErrorText(added.result, added.fromTyping),
                          text::kAddTrackError, MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
       Failure(typed + ": track not added", added.result);
+      // The text speaks of 44.1 kHz whatever is wrong with the file.
+      if (added.result == ZEZ_WAV_NOT_CD_AUDIO) Console::Get().Line("dwcli: " + WavProblem(path));
       failure = added.result;
       continue;
     }
@@ -120,6 +146,9 @@ int RunAdd(Context& context, const ParsedArgs& args) {
     // that no longer fits ends the drop with what fitted, as the GUI keeps it. A cancel, a
     // refused file or a missing path stopped it midway: nothing of it is saved.
     if (drop.failure == ZEZ_MEDIUM_NO_SPACE) failure = drop.failure;
+    if (!drop.noRoomFor.empty())
+      Failure(drop.noRoomFor + ": does not fit: it needs " + std::to_string(drop.noRoomBlocks) +
+              " blocks, " + std::to_string(drop.freeBlocks) + " are free");
     if (drop.stopped && drop.failure != ZEZ_MEDIUM_NO_SPACE) stoppedMidway = true;
     if (!drop.refused.empty() || !drop.missing.empty()) stoppedMidway = true;
     if (stoppedMidway) failure = drop.failure ? drop.failure : ZEZ_ANSWER_CANCEL;
@@ -127,7 +156,7 @@ int RunAdd(Context& context, const ParsedArgs& args) {
                         std::to_string(drop.foldersAdded) + " folders added to " + target);
   }
   if (context.ui) {
-    const std::vector<std::string>& answered = context.ui->skippedByAnswer();
+    const std::vector<std::string> answered = context.ui->TakeSkipped();
     skips.insert(skips.end(), answered.begin(), answered.end());
   }
   if (!skips.empty()) {

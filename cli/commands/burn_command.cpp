@@ -19,6 +19,7 @@
 #include "dwhost/ui.h"
 #include "dwjobs/recording_plan.h"
 #include "dwlayout.h"
+#include "output/json_documents.h"
 #include "terminal/console.h"
 #include "terminal/interrupt.h"
 #include "terminal/progress.h"
@@ -133,12 +134,28 @@ int RunBurn(Context& context, const ParsedArgs& args) {
   DriveSession drive;
   if (int failed = PrepareDrive(context, drive, false)) return failed;
   std::string ready;
-  CheckDrive(&ready);
+  const int readiness = CheckDrive(&ready);
   if (!ready.empty()) out.Line(ready);
+  // An empty drive: its "No CD inserted" is the answer (the medium check after it only said
+  // "CD-R General Error").
+  if (readiness == dwjobs::kNoMedium) {
+    Failure(ready, readiness);
+    ShowDriveStateNote(drive);
+    return kExitFailure;
+  }
 
   // Start: the medium must be a writable CD-R.
   std::string refusal;
-  if (int refused = dwjobs::CheckMediumForRecording(&refusal)) return Failure(refusal, refused);
+  if (int refused = dwjobs::CheckMediumForRecording(&refusal)) {
+    Failure(refusal, refused);
+    // The system says "No CD inserted" for any disc that is no CD-R.
+    if (refused == dwjobs::kNoMedium)
+      out.Line(
+          "dwcli: the disc in the drive is not a recordable CD-R (a pressed disc or a CD-ROM)");
+    else
+      ShowDriveStateNote(drive);
+    return kExitFailure;
+  }
 
   // A working directory too long for the buffer gives no path: then the image is built on the
   // fly, as the dialog does, instead of trying to open an empty file name.
@@ -164,20 +181,39 @@ int RunBurn(Context& context, const ParsedArgs& args) {
     std::error_code ec;
     std::filesystem::remove(tempPath, ec);
   }
-  if (result != 0) return Failure(statusText, result);
+  // With --json the document is the last thing said: after the verification when there is one.
+  const auto printDocument = [&](std::optional<int> verified) {
+    if (!args.Has("--json")) return;
+    Json document = JsonDocument("burn");
+    document.Set("layout", AbsolutePath(args.operands[0]));
+    document.Set("result", JobResult(result, statusText));
+    if (verified) document.Set("verified", *verified == kExitOk);
+    PrintJson(document);
+  };
+  if (result != 0) {
+    printDocument(std::nullopt);
+    return Failure(statusText, result);
+  }
   out.Out(statusText);
-  if (!args.Has("--verify")) return kExitOk;
+  if (!args.Has("--verify")) {
+    printDocument(std::nullopt);
+    return kExitOk;
+  }
   if (plan.writeOption == ZEZ_WRITE_QUICK_TEST || plan.writeOption == ZEZ_WRITE_FULL_TEST) {
     out.Out("Nothing to verify: a test recording leaves the disc as it was");
+    printDocument(std::nullopt);
     return kExitOk;
   }
   // The recording ejected the disc: it is read back, then handed out again.
   drive.CloseTray();
   std::string again;
-  if (CheckDrive(&again) != 0)
+  if (CheckDrive(&again) != 0) {
+    printDocument(kExitFailure);
     return Failure("verify: " + (again.empty() ? text::kDriveNotReady : again));
+  }
   const int verified = CompareDiscAndReport();
   cdrUnloadDisc(0);
+  printDocument(verified);
   return verified;
 }
 
@@ -188,7 +224,7 @@ std::vector<CommandInfo> BurnCommands() {
       {"burn",
        "FILE.cdx [--speed 1|2] [--dao|--tao] [--test quick|full] [--then-write]\n"
        "            [--close open|session|disc] [--copy-permitted] [--temp-image]\n"
-       "            [--volume-date DATE] [--verify]",
+       "            [--volume-date DATE] [--verify] [--json]",
        "record the layout on the CD-R in the recorder (Write CD-R)",
        {{"--speed", "1|2", "write speed (default: the speed of track 1)"},
         {"--dao", "", "disc-at-once (default for audio, mixed-mode and XA layouts)"},
@@ -200,7 +236,8 @@ std::vector<CommandInfo> BurnCommands() {
         {"--copy-permitted", "", "mark the tracks copy permitted"},
         {"--temp-image", "", "write the data track to a temporary image first"},
         kVolumeDateOption,
-        {"--verify", "", "afterwards read every track back and compare it with what was recorded"}},
+        {"--verify", "", "afterwards read every track back and compare it with what was recorded"},
+        kJsonOption},
        RunBurn,
        "The disc is ejected when the recording ends; the next dwcli command that uses the disc\n"
        "closes the tray again. Ctrl-C is refused while the recorder writes.\n"

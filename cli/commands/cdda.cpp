@@ -176,7 +176,7 @@ int RunCdda(int argc, char** argv) {
     if (track == 0) return Usage("--track is needed with --from");
   }
 
-  HWND box = MakeTerminalBox();
+  HWND box = MakeTerminalBox(verb == "read" ? "reading" : "recording");
   CDDAInit(box, 0, 0, 40, 1);
   CDDAWinMsg(nullptr);
   if (verb == "read") {

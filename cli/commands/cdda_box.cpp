@@ -1,52 +1,67 @@
-// The terminal box: the progress bar as a line of 40 cells redrawn in place, the result text on
-// a line of its own. The box's fill and cursor requests have no terminal meaning.
+// The terminal box: the audio libraries' progress bar becomes the terminal's progress (a bar in
+// place on a terminal, log lines elsewhere, nothing with --quiet); the result text goes on a
+// line of its own. The box's fill and cursor requests have no terminal meaning.
 #include "cdda_box.h"
 
 #include <cstdio>
+#include <optional>
+
+#include "terminal/console.h"
+#include "terminal/progress.h"
 
 namespace dwcli {
 namespace {
 
-constexpr int kCells = 40;
-
 struct TerminalBox {
-  bool barShown = false;
-  int position = -1;
+  std::string phase;
+  std::optional<TerminalProgress> bar;
+  int lower = 0, upper = 0;
 };
 
 void ShowProgress(void* context, int, int, int, int, int show) {
   auto* box = static_cast<TerminalBox*>(context);
-  if (!show && box->barShown && box->position >= 0) std::fputc('\n', stderr);
-  box->barShown = show != 0;
-  box->position = -1;
+  if (box->bar) box->bar->Finish();
+  box->bar.reset();
+  if (show) {
+    box->bar.emplace(box->phase);
+    box->lower = box->upper = 0;
+  }
 }
 
 void SetProgress(void* context, int lower, int upper, int pos) {
   auto* box = static_cast<TerminalBox*>(context);
-  if (!box->barShown || upper <= lower) return;
-  box->position = pos;
-  const int filled = (pos - lower) * kCells / (upper - lower);
-  char bar[kCells + 1];
-  for (int i = 0; i < kCells; ++i) bar[i] = i < filled ? '#' : '.';
-  bar[kCells] = '\0';
-  std::fprintf(stderr, "\r[%s] %3d%%", bar, (pos - lower) * 100 / (upper - lower));
-  std::fflush(stderr);
+  if (!box->bar || upper <= lower) return;
+  if (lower != box->lower || upper != box->upper) {
+    box->bar->SetRange(lower, upper);
+    box->lower = lower;
+    box->upper = upper;
+  }
+  box->bar->SetPos(pos);
 }
 
-void DrawText(void*, int, int, int, int, const char* text) { std::fprintf(stderr, "%s\n", text); }
+void DrawText(void*, int, int, int, int, const char* text) { Console::Get().Line(text); }
+
+TerminalBox& Box() {
+  static TerminalBox box;
+  return box;
+}
 
 }  // namespace
 
-HWND MakeTerminalBox() {
-  static TerminalBox box;
+HWND MakeTerminalBox(const std::string& phase) {
+  Box().phase = phase;
   dwWindowCallbacks callbacks{};
-  callbacks.context = &box;
+  callbacks.context = &Box();
   callbacks.show_progress = ShowProgress;
   callbacks.set_progress = SetProgress;
   callbacks.draw_text_centred = DrawText;
   return dwMakeWindow(&callbacks);
 }
 
-void ReleaseTerminalBox(HWND box) { dwReleaseWindow(box); }
+void ReleaseTerminalBox(HWND box) {
+  if (Box().bar) Box().bar->Finish();
+  Box().bar.reset();
+  dwReleaseWindow(box);
+}
 
 }  // namespace dwcli

@@ -2,11 +2,13 @@
 // and centred result text are drawn on standard error.
 #pragma once
 
+#include <string>
+
 #include "dwhost/window_c.h"
 
 namespace dwcli {
 
-HWND MakeTerminalBox();
+HWND MakeTerminalBox(const std::string& phase);
 void ReleaseTerminalBox(HWND box);
 
 }  // namespace dwcli

@@ -1,16 +1,19 @@
 // copy and load-session: a track of the disc to a file (the Read CD-R dialog's Copy, the form
 // chosen by the file's extension), and the last session's directory into a new layout (its
 // Load button, then the main window's load).
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/disc_reader.h"
 #include "app/drive_session.h"
 #include "app/layout_file.h"
+#include "app/standard_output.h"
 #include "app/texts.h"
 #include "commands/commands.h"
 #include "dwjobs/disc_jobs.h"
 #include "dwlayout.h"
+#include "output/json_documents.h"
 #include "terminal/console.h"
 #include "terminal/interrupt.h"
 #include "terminal/progress.h"
@@ -20,16 +23,29 @@ namespace {
 
 int RunCopy(Context& context, const ParsedArgs& args) {
   NeedOperands(args, 1, 1, "TRACK");
-  if (!args.Has("-o")) throw UsageError("name the output file with -o OUT (.iso, .bin or .wav)");
+  if (!args.Has("-o"))
+    throw UsageError(
+        "name the output file with -o OUT (.iso, .bin or .wav; - for standard output)");
   const long number = std::strtol(args.operands[0].c_str(), nullptr, 10);
   if (number < 1 || number > 99) throw UsageError("TRACK is a track number from 1 to 99");
-  const std::string output = AbsolutePath(args.Value("-o"));
-  if (int refused = RefuseExistingOutput(output)) return refused;
+  const bool toStandardOutput = IsStandardOutput(args.Value("-o"));
+  if (toStandardOutput && args.Has("--json"))
+    throw UsageError("-o - sends the track to standard output: no room for --json there");
+  std::string output = toStandardOutput ? "" : AbsolutePath(args.Value("-o"));
+  if (!toStandardOutput)
+    if (int refused = RefuseExistingOutput(output)) return refused;
   DriveSession drive;
   if (int failed = PrepareDrive(context, drive)) return failed;
   const DiscReport report = ReadDisc();
   const DiscTrack* track = report.Track(static_cast<int>(number));
   if (!track) return Failure("the disc has no track " + args.operands[0], 1);
+  // Standard output gets the track in its own form: a data track as an image, audio as WAV.
+  std::optional<StandardOutputFile> streamed;
+  if (toStandardOutput) {
+    streamed.emplace(track->IsAudio() ? "track.wav" : "track.iso");
+    if (streamed->path().empty()) return Failure(streamed->error());
+    output = streamed->path();
+  }
 
   Console::Get().Line(text::kCopyingTrack);
   std::uint32_t error = 0;
@@ -42,9 +58,22 @@ int RunCopy(Context& context, const ParsedArgs& args) {
     result = dwjobs::CopyTrack(*track, output, nullptr, &progress, &error);
   }
   progress.Finish();
+  if (TerminatingSignal() == 0 && result == 0 && streamed && !streamed->Send())
+    return Failure(streamed->error());
   const std::string status = dwjobs::CopyResultText(result, error);
+  if (args.Has("--json")) {
+    Json document = JsonDocument("copy");
+    document.Set("track", track->number);
+    document.Set("output", output);
+    document.Set("blocks", track->length);
+    document.Set("result", JobResult(result, status));
+    PrintJson(document);
+  }
   if (result != 0) return Failure(status, result);
-  Console::Get().Out(status + ": " + output);
+  if (streamed)
+    Console::Get().Line(status + ": -");
+  else if (!args.Has("--json"))
+    Console::Get().Out(status + ": " + output);
   return kExitOk;
 }
 
@@ -90,9 +119,12 @@ int RunLoadSession(Context& context, const ParsedArgs& args) {
 std::vector<CommandInfo> CopyCommands() {
   return {
       {"copy",
-       "TRACK -o OUT",
+       "TRACK -o OUT|- [--json]",
        "copy a track of the disc to a file: .iso image, .bin raw, .wav audio",
-       {{"-o", "OUT", "the file to write; its extension chooses the form"}},
+       {{"-o", "OUT",
+         "the file to write; its extension chooses the form; - writes a data track as an image, "
+         "an audio track as WAV, to standard output"},
+        kJsonOption},
        RunCopy,
        "A data track copied to OUT.iso keeps its own block size (2048 for Mode 1); any other\n"
        "extension gives raw 2352-byte blocks. An audio track becomes a WAV file for .wav, else "

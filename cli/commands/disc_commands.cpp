@@ -16,6 +16,7 @@
 #include "dwjobs/disc_jobs.h"
 #include "dwjobs/recording_plan.h"
 #include "dwlayout.h"
+#include "output/json_documents.h"
 #include "terminal/console.h"
 
 namespace dwcli {
@@ -44,6 +45,13 @@ int RunDrives(Context& context, const ParsedArgs& args) {
   if (!args.Has("--about")) {
     if (std::uint32_t result = drive.Scan(context.global, &message))
       return Failure(message, static_cast<int>(result));
+    if (args.Has("--json")) {
+      Json document = JsonDocument("drives");
+      Json& list = document["drives"] = Json::Array();
+      for (const _cdrDriveEntry_t& entry : drive.Recorders()) list.Add(DriveEntry(entry));
+      PrintJson(document);
+      return kExitOk;
+    }
     for (const _cdrDriveEntry_t& entry : drive.Recorders()) Console::Get().Out(SelectLine(entry));
     return kExitOk;
   }
@@ -65,6 +73,28 @@ int RunDrives(Context& context, const ParsedArgs& args) {
   std::snprintf(position, sizeof position, "%s %d, %s %d, %s %d", text::kHost, at.host,
                 text::kTarget, at.target, text::kLun, at.lun);
   const unsigned char* raw = reinterpret_cast<const unsigned char*>(&info);
+  std::string driver;
+  if (ok)
+    for (int i = 31; i < 45; ++i)
+      driver += raw[i] >= 0x20 && raw[i] < 0x7F ? static_cast<char>(raw[i]) : ' ';
+  const auto field = [&](int at, std::size_t n) {
+    return ok ? Fixed(reinterpret_cast<const char*>(raw + at), n) : std::string();
+  };
+  if (args.Has("--json")) {
+    Json document = JsonDocument("drives");
+    Json about = Json::Object();
+    about.Set("vendor", field(3, 8));
+    about.Set("product", field(11, 16));
+    about.Set("device_type", type);
+    about.Set("revision", field(27, 4));
+    about.Set("driver_revision", driver);
+    about.Set("host", static_cast<int>(at.host));
+    about.Set("target", static_cast<int>(at.target));
+    about.Set("lun", static_cast<int>(at.lun));
+    document.Set("about", std::move(about));
+    PrintJson(document);
+    return kExitOk;
+  }
   Console& out = Console::Get();
   out.Out(std::string("Vendor ID: ") +
           (ok ? Fixed(reinterpret_cast<const char*>(raw + 3), 8) : ""));
@@ -73,10 +103,6 @@ int RunDrives(Context& context, const ParsedArgs& args) {
   out.Out("Device Type: " + type);
   out.Out(std::string("SCSI Revision: ") +
           (ok ? Fixed(reinterpret_cast<const char*>(raw + 27), 4) : ""));
-  std::string driver;
-  if (ok)
-    for (int i = 31; i < 45; ++i)
-      driver += raw[i] >= 0x20 && raw[i] < 0x7F ? static_cast<char>(raw[i]) : ' ';
   out.Out("Driver Revision: " + driver);
   out.Out(std::string("SCSI Configuration: ") + position);
   return kExitOk;
@@ -89,6 +115,13 @@ int RunInfo(Context& context, const ParsedArgs& args) {
   DriveSession drive;
   if (int failed = PrepareDrive(context, drive)) return failed;
   const DiscReport report = ReadDisc();
+  if (args.Has("--json")) {
+    Json document = JsonDocument("info");
+    AddDiscReport(document, report);
+    PrintJson(document);
+    if (report.readError) return Failure(text::kFailReadTrackInfo, 199);
+    return kExitOk;
+  }
   Console& out = Console::Get();
   const int form = dwjobs::SavedPositionForm();
   out.Out(Indent(dwjobs::DiscText(report, form), ""));
@@ -183,15 +216,16 @@ int RunStop(Context& context, const ParsedArgs& args) {
 std::vector<CommandInfo> DiscCommands() {
   return {
       {"drives",
-       "[--about]",
+       "[--about] [--json]",
        "list the recorders found (Select CD-R), or describe the chosen one (About CD-R)",
-       {{"--about", "", "vendor, product, revision and bus position of the chosen recorder"}},
+       {{"--about", "", "vendor, product, revision and bus position of the chosen recorder"},
+        kJsonOption},
        RunDrives,
        ""},
       {"info",
-       "",
+       "[--json]",
        "what is on the disc: kind, size, sessions, tracks, used and free space (Read CD-R)",
-       {},
+       {kJsonOption},
        RunInfo,
        ""},
       {"close",

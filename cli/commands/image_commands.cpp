@@ -1,10 +1,12 @@
 // verify and mkiso: source verification (Verify Source) and Write ISO Image.
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/drive_session.h"
 #include "app/layout_file.h"
+#include "app/standard_output.h"
 #include "app/texts.h"
 #include "app/verify_sources.h"
 #include "commands/commands.h"
@@ -28,15 +30,44 @@ int RunVerify(Context&, const ParsedArgs& args) {
   return kExitOk;
 }
 
+// The bar of an image sent to standard output: once the engine has made its file, an interrupt
+// removes it with its private folder.
+class StreamedImageProgress : public TerminalProgress {
+ public:
+  explicit StreamedImageProgress(StandardOutputFile& output)
+      : TerminalProgress("writing"), output_(output) {}
+  void SetRange(int lower, int upper) override {
+    output_.GuardWhatWasWritten();
+    TerminalProgress::SetRange(lower, upper);
+  }
+
+ private:
+  StandardOutputFile& output_;
+};
+
 int RunMkiso(Context& context, const ParsedArgs& args) {
   NeedOperands(args, 1, 1, "FILE.cdx");
-  if (!args.Has("-o")) throw UsageError("name the image file with -o OUT.iso");
-  const std::string output = AbsolutePath(args.Value("-o"));
+  if (!args.Has("-o"))
+    throw UsageError("name the image file with -o OUT.iso (- for standard output)");
+  const bool toStandardOutput = IsStandardOutput(args.Value("-o"));
+  std::optional<StandardOutputFile> streamed;
+  if (toStandardOutput) {
+    streamed.emplace("image.iso");
+    if (streamed->path().empty()) return Failure(streamed->error());
+  }
+  const std::string output = toStandardOutput ? streamed->path() : AbsolutePath(args.Value("-o"));
   ApplyVolumeDate(args);
-  if (int refused = RefuseExistingOutput(output)) return refused;
+  if (!toStandardOutput)
+    if (int refused = RefuseExistingOutput(output)) return refused;
   if (int failed = OpenLayoutFile(args.operands[0])) return failed;
   const int tree = TreeTrackIndex();
-  if (tree < 0 || zezGetTotalEntry() == 0) return Failure(text::kInvalidParameter, 1);
+  if (tree < 0 || zezGetTotalEntry() == 0) {
+    Failure(text::kInvalidParameter, 1);
+    Console::Get().Line(tree < 0 ? "dwcli: the layout has no data track of folders and files to "
+                                   "write as an image"
+                                 : "dwcli: the data track is empty: add files and folders first");
+    return kExitFailure;
+  }
 
   // Write ISO Image first verifies the sources and stops when one is missing.
   const int missing = VerifySources(false);
@@ -58,17 +89,28 @@ int RunMkiso(Context& context, const ParsedArgs& args) {
   zezGetSpace(&capacity, &used);
   _zezTrackProp_t track{};
   zezGetTrackProp(tree, &track, 0);
-  ImageProgress progress("writing", output);
-  progress.SetWorkBytes(static_cast<std::uint64_t>(track.dwLength) * 2048);
-  const int result = vfsWriteIso(tree, output.c_str(), &progress, nullptr);
-  if (result == 0) progress.Keep();
-  progress.Finish();
+  int result;
+  if (toStandardOutput) {
+    StreamedImageProgress progress(*streamed);
+    progress.SetWorkBytes(static_cast<std::uint64_t>(track.dwLength) * 2048);
+    result = vfsWriteIso(tree, output.c_str(), &progress, nullptr);
+    progress.Finish();
+    // The image is whole only once all of it reached the reader.
+    if (result == ZEZ_OK && !streamed->Send()) return Failure(streamed->error());
+  } else {
+    ImageProgress progress("writing", output);
+    progress.SetWorkBytes(static_cast<std::uint64_t>(track.dwLength) * 2048);
+    result = vfsWriteIso(tree, output.c_str(), &progress, nullptr);
+    if (result == 0) progress.Keep();
+    progress.Finish();
+  }
+  const std::string shownPath = toStandardOutput ? "-" : output;
   if (result == ZEZ_OK) {
     Console::Get().Line(std::string(text::kWriteIsoCaption) + ": " +
-                        dwjobs::WriteIsoResultText(result, output));
+                        dwjobs::WriteIsoResultText(result, shownPath));
     return kExitOk;
   }
-  const std::string text = dwjobs::WriteIsoResultText(result, output);
+  const std::string text = dwjobs::WriteIsoResultText(result, shownPath);
   if (!text.empty()) return Failure(text, result);
   return Failure(result == ZEZ_SOURCE_NOT_OPENED ? "no image written" : EngineResultMeaning(result),
                  result);
@@ -86,9 +128,9 @@ std::vector<CommandInfo> ImageCommands() {
        "One line per problem: [File not found]PATH, [Can't access file]PATH, or the path of a "
        "track."},
       {"mkiso",
-       "FILE.cdx -o OUT.iso [--blank] [--volume-date DATE]",
+       "FILE.cdx -o OUT.iso|- [--blank] [--volume-date DATE]",
        "write the data track as an ISO 9660 image (Write ISO Image)",
-       {{"-o", "OUT.iso", "the image file to write"},
+       {{"-o", "OUT.iso", "the image file to write; - writes it to standard output"},
         {"--blank", "",
          "the image is for a blank CD-R: answers the blank-medium question with Yes"},
         kVolumeDateOption},

@@ -15,6 +15,7 @@
 #include "dwjobs/drive_check.h"
 #include "dwlayout.h"
 #include "dwhost/ui.h"
+#include "output/json_documents.h"
 #include "terminal/console.h"
 
 namespace dwcli {
@@ -77,19 +78,16 @@ int RunNew(Context&, const ParsedArgs& args) {
 
 // ---- ls ----
 
+// "2026-12-19 06:45" in local time, sortable and the same in every locale (the GUI keeps its
+// own form); an unknown time is "-".
 std::string DateTimeText(std::int32_t seconds) {
-  char text[64];
-  if (seconds == -1) {
-    std::snprintf(text, sizeof text, "0/0/0 0:00 %s", "AM");
-    return text;
-  }
+  if (seconds == -1) return "-";
   std::time_t t = seconds;
   std::tm tm{};
-  localtime_r(&t, &tm);
-  int hour = tm.tm_hour % 12;
-  if (hour == 0) hour = 12;
-  std::snprintf(text, sizeof text, "%d/%d/%02d %d:%.2d %s", tm.tm_mon + 1, tm.tm_mday,
-                tm.tm_year % 100, hour, tm.tm_min, tm.tm_hour < 12 ? "AM" : "PM");
+  if (localtime_r(&t, &tm) == nullptr) return "-";
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min);
   return text;
 }
 
@@ -106,24 +104,56 @@ std::string TrackName(const _zezTrackProp_t& track, const char* source) {
   return BaseName(source);
 }
 
-void ListTracks() {
+void ListTracks(bool json) {
   Console& out = Console::Get();
   bool full = false;
-  out.Out(DiscKindText());
-  out.Out(SpaceText(&full));
+  const std::string space = SpaceText(&full);
+  Json document = JsonDocument("ls");
+  Json tracks = Json::Array();
+  if (json) {
+    Json layout = Json::Object();
+    layout.Set("disc_type", DiscKindText());
+    layout.Set("space", space);
+    layout.Set("over_capacity", full);
+    // Sources missing when the file was opened: their entries are not listed (ls exits 4).
+    layout.Set("entries_lost_on_open", EntriesLostOnOpen());
+    document.Set("layout", std::move(layout));
+  } else {
+    out.Out(DiscKindText());
+    out.Out(space);
+  }
   if (full) out.Line(std::string(text::kAppName) + ": " + text::kSpaceNotEnough);
+  if (const std::string over = OverCapacityNote(); !over.empty()) out.Line("dwcli: " + over);
   _zezSessionProp_t session{};
   zezGetSessionProp(0, &session);
-  out.Out(Pad("#", 4) + Pad("Name", 28) + Pad("Size", 16) + Pad("Mode", 15) + "CD Position");
+  if (!json)
+    out.Out(Pad("#", 4) + Pad("Name", 28) + Pad("Size", 16) + Pad("Mode", 15) + "CD Position");
   for (int i = session.bFirstTrack; i < session.bLastTrack; ++i) {
     char source[260] = "";
     _zezTrackProp_t track{};
     track.lpszSource = source;
     if (zezGetTrackProp(i, &track, sizeof source) != 0) continue;
+    if (json) {
+      Json t = Json::Object();
+      t.Set("number", i + 1);
+      std::string name = TrackName(track, source);
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      t.Set("name", name);
+      t.Set("source", track.eSource == TS_TREE ? Json() : Json(std::string(source)));
+      t.Set("mode", ModeLabel(track.bMode));
+      t.Set("length", track.dwLength);
+      t.Set("start", track.dwStartAddr);
+      tracks.Add(std::move(t));
+      continue;
+    }
     out.Out(Pad(std::to_string(i + 1), 4) + Pad(TrackName(track, source), 28) +
             Pad(FormatPosition(track.dwLength, false, true, true), 16) +
             Pad(ModeLabel(track.bMode), 15) +
             FormatPosition(track.dwStartAddr, false, true, false));
+  }
+  if (json) {
+    document.Set("tracks", std::move(tracks));
+    PrintJson(document);
   }
 }
 
@@ -137,28 +167,54 @@ std::string EntryLine(const _vfsfinddata_t& data, bool showSource) {
   return line;
 }
 
-int ListFolder(int track, const std::string& path, bool showSource) {
+Json EntryJson(const _vfsfinddata_t& data) {
+  const bool folder = data.bFlags & 0x02;
+  Json entry = Json::Object();
+  entry.Set("name", std::string(data.lpszName));
+  entry.Set("type", folder ? "folder" : "file");
+  entry.Set("size", data.dwSize);
+  entry.Set("date", JsonLocalTime(data.tmTime));
+  entry.Set("start", data.dwExtent);
+  entry.Set("last_session", !data.bLocal);
+  entry.Set("source", folder || !data.lpszSource[0] ? Json() : Json(std::string(data.lpszSource)));
+  return entry;
+}
+
+int ListFolder(int track, const std::string& path, bool showSource, bool json) {
   Console& out = Console::Get();
   char name[260], source[260];
   _vfsfinddata_t data{};
   data.lpszName = name;
   data.lpszSource = source;
+  Json document = JsonDocument("ls");
+  document.Set("path", path);
   int level = 0;
   if (vfsGetDirectoryLevel(track, path.c_str(), &level) != 0) {
     // Not a folder: perhaps a file.
     if (vfsGet(track, path.c_str(), &data, sizeof name, sizeof source) != 0)
       return Failure(path + ": " + EngineResultMeaning(2), 2);
-    out.Out(EntryLine(data, true));
+    if (json) {
+      document["entries"].Add(EntryJson(data));
+      PrintJson(document);
+    } else {
+      out.Out(EntryLine(data, true));
+    }
     return kExitOk;
   }
-  out.Out(Pad("Name", 34) + Pad("Size", 12) + Pad("Type", 8) + Pad("Date & Time", 20) +
-          "CD Position");
+  if (!json)
+    out.Out(Pad("Name", 34) + Pad("Size", 12) + Pad("Type", 8) + Pad("Date & Time", 20) +
+            "CD Position");
+  Json& entries = document["entries"] = Json::Array();
   int result = vfsGetFirst(track, path.c_str(), &data, sizeof name, sizeof source);
   while (result == 0) {
-    out.Out(EntryLine(data, showSource));
+    if (json)
+      entries.Add(EntryJson(data));
+    else
+      out.Out(EntryLine(data, showSource));
     result = vfsGetNext(track, &data, sizeof name, sizeof source);
   }
   vfsGetClose(track);
+  if (json) PrintJson(document);
   return kExitOk;
 }
 
@@ -167,12 +223,12 @@ int RunLs(Context&, const ParsedArgs& args) {
   if (int failed = OpenLayoutFile(args.operands[0])) return failed;
   zezRefreshPosition();
   if (args.operands.size() == 1) {
-    ListTracks();
+    ListTracks(args.Has("--json"));
     return kExitOk;
   }
   int track = -1;
   if (int failed = RequireTree(&track)) return failed;
-  return ListFolder(track, TreePath(args.operands[1]), args.Has("--sources"));
+  return ListFolder(track, TreePath(args.operands[1]), args.Has("--sources"), args.Has("--json"));
 }
 
 // ---- mkdir ----
@@ -317,8 +373,10 @@ int RunTargetSize(Context& context, const ParsedArgs& args) {
       capacity = dwjobs::k74MinuteBlocks;
     else if (minutes == 63)
       capacity = dwjobs::k63MinuteBlocks;
+    else if (minutes == 80)
+      capacity = dwjobs::k80MinuteBlocks;
     else
-      throw UsageError("--minutes takes 74 or 63");
+      throw UsageError("--minutes takes 74, 63 or 80");
   } else if (args.Has("--blocks")) {
     capacity =
         static_cast<std::uint32_t>(args.Number("--blocks", dwjobs::k74MinuteBlocks, 300, 450000));
@@ -331,8 +389,11 @@ int RunTargetSize(Context& context, const ParsedArgs& args) {
   if (full)
     dwhost::MessageBox(text::kSpaceNotEnough, text::kAppName,
                        MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+  // Set as asked, as the dialog does; but "0 Blocks free" is no success when nothing fits.
+  const std::string over = OverCapacityNote();
   if (int failed = SaveLayoutFile(file)) return failed;
   Console::Get().Out(space);
+  if (!over.empty()) return Failure(over);
   return kExitOk;
 }
 
@@ -353,9 +414,9 @@ std::vector<CommandInfo> LayoutCommands() {
        "A CD-ROM layout gets one data track built from folders and files unless --images is "
        "given."},
       {"ls",
-       "FILE.cdx [TREE-PATH] [--sources]",
+       "FILE.cdx [TREE-PATH] [--sources] [--json]",
        "list the session and tracks, or a folder of the data track",
-       {{"--sources", "", "show the disk file each entry is taken from"}},
+       {{"--sources", "", "show the disk file each entry is taken from"}, kJsonOption},
        RunLs,
        "Tree paths start at the root and may be written with \\ or /: docs/readme.txt."},
       {"mkdir", "FILE.cdx TREE-PATH", "make a folder in the data track", {}, RunMkdir, ""},
@@ -372,9 +433,9 @@ std::vector<CommandInfo> LayoutCommands() {
        RunRename,
        ""},
       {"target-size",
-       "FILE.cdx [--minutes 74|63 | --blocks N | --from-disc]",
+       "FILE.cdx [--minutes 74|63|80 | --blocks N | --from-disc]",
        "show or set the capacity the layout is planned against (Target CD-R Size)",
-       {{"--minutes", "N", "a new 74-minute or 63-minute CD-R"},
+       {{"--minutes", "N", "a new 74-, 63- or 80-minute CD-R"},
         {"--blocks", "N", "any capacity in 2048-byte blocks"},
         {"--from-disc", "", "measure the disc in the recorder"}},
        RunTargetSize,

@@ -32,12 +32,20 @@ const std::vector<CommandInfo>& AllCommands() {
   return all;
 }
 
+namespace {
+FailureReport lastFailure;
+}
+
+const FailureReport& LastFailure() { return lastFailure; }
+
 int Failure(const std::string& message, int code) {
+  lastFailure = {message, code};
   Console::Get().Line("dwcli: " + PlainText(message) + " (code " + std::to_string(code) + ")");
   return kExitFailure;
 }
 
 int Failure(const std::string& message) {
+  lastFailure = {message, -1};
   Console::Get().Line("dwcli: " + PlainText(message));
   return kExitFailure;
 }

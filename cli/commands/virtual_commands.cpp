@@ -13,6 +13,7 @@
 #include "dwemu/image_io.h"
 #include "dwemu/media.h"
 #include "dwemu/medium.h"
+#include "output/json_documents.h"
 #include "terminal/console.h"
 
 namespace dwcli {
@@ -147,6 +148,16 @@ int RunStatus(Context& context, const ParsedArgs& args) {
   auto device = LiveDevice(context, drive, &error);
   if (!device) return Failure(error);
   const dwemu::DriveStatus status = dwemu::GetDriveStatus(*device);
+  if (args.Has("--json")) {
+    Json document = JsonDocument("virtual status");
+    dwemu::MediumInfo info;
+    std::uint64_t written = 0;
+    const bool inspected =
+        status.hasMedium && dwemu::InspectMedium(status.mediumDir, &info, &written, &error);
+    AddDriveStatus(document, status, inspected ? &info : nullptr, written);
+    PrintJson(document);
+    return kExitOk;
+  }
   Console& out = Console::Get();
   out.Out(std::string("tray: ") + (status.trayOpen ? "open" : "closed") +
           (status.removalPrevented ? ", removal prevented" : ""));
@@ -250,9 +261,9 @@ std::vector<CommandInfo> VirtualCommands() {
        RunEject,
        liveNote},
       {"virtual status",
-       "",
+       "[--json]",
        "the tray, the medium and what is recorded on it",
-       {},
+       {kJsonOption},
        RunStatus,
        liveNote},
       {"virtual export",

@@ -72,11 +72,19 @@ void Console::Line(const std::string& text) {
 }
 
 void Console::Out(const std::string& text) {
+  if (resultsOnStderr_) {
+    Line(text);
+    return;
+  }
+  Document(text);
+}
+
+void Console::Document(const std::string& text) {
   ClearLive();
   std::fflush(stderr);
   std::fputs(text.c_str(), stdout);
   std::fputc('\n', stdout);
-  std::fflush(stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) NoteOutputFailed(errno);
   DrawLive();
 }
 

@@ -4,6 +4,7 @@
 
 #include "dwjobs/texts.h"
 
+#include <cerrno>
 #include <string>
 
 namespace dwcli {
@@ -27,8 +28,19 @@ class Console {
 
   // A line on standard error; a live progress line is cleared first and drawn again after.
   void Line(const std::string& text);
-  // A line on standard output (results of a command).
+  // A line on standard output (results of a command); with --json on standard error, so that
+  // standard output holds the document alone.
   void Out(const std::string& text);
+  void SetResultsOnStandardError(bool on) { resultsOnStderr_ = on; }
+  // The --json document, on standard output.
+  void Document(const std::string& text);
+  // Standard output refused a line (a closed pipe, a full disk): the results did not arrive,
+  // so the command has not succeeded.
+  bool outputFailed() const { return outputError_ != 0; }
+  int outputError() const { return outputError_; }
+  void NoteOutputFailed(int error) {
+    if (outputError_ == 0) outputError_ = error != 0 ? error : EIO;
+  }
   // Sets (or with an empty text clears) the live line drawn in place on a terminal.
   void SetLiveLine(const std::string& text);
   // Ends the live line: it stays on screen and later lines go below it.
@@ -48,6 +60,8 @@ class Console {
   bool errTty_ = false;
   std::string live_;
   bool liveShown_ = false;
+  int outputError_ = 0;  // errno of the first refused write
+  bool resultsOnStderr_ = false;
 };
 
 // The system's texts use "\r\n" and "\r" for line breaks and may end in blanks or tabs; on a

@@ -18,6 +18,7 @@ std::atomic<bool> g_cancel{false};
 
 // The file Ctrl-C removes; the handler reads it only while g_removeArmed is set.
 char g_removePath[4096];
+char g_removeFolder[4096];
 std::atomic<bool> g_removeArmed{false};
 
 void WriteError(const char* text) {
@@ -38,7 +39,10 @@ void OnInterrupt(int signal) {
       WriteError("\ndwcli: a recording cannot be cancelled; wait until it has ended\n");
       return;
     case InterruptMode::Default:
-      if (g_removeArmed.load()) ::unlink(g_removePath);
+      if (g_removeArmed.load()) {
+        ::unlink(g_removePath);
+        if (g_removeFolder[0] != '\0') ::rmdir(g_removeFolder);
+      }
       std::signal(signal, SIG_DFL);
       std::raise(signal);
       return;
@@ -75,6 +79,10 @@ void InstallInterruptHandling() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  // A reader that went away (dwcli ls | head -1, mkiso -o - | false) shows as a failed write,
+  // which the command reports: being killed by SIGPIPE would leave a temporary image behind, a
+  // drive's tray locked and a script with no message.
+  std::signal(SIGPIPE, SIG_IGN);
   dwhost::InstallMessagePump(&g_pump);
 }
 
@@ -85,10 +93,12 @@ ScopedInterruptMode::ScopedInterruptMode(InterruptMode mode)
 
 ScopedInterruptMode::~ScopedInterruptMode() { g_mode = static_cast<int>(previous_); }
 
-FileRemovedOnInterrupt::FileRemovedOnInterrupt(const std::string& path) {
+FileRemovedOnInterrupt::FileRemovedOnInterrupt(const std::string& path, const std::string& folder) {
   g_removeArmed = false;
-  if (path.empty() || path.size() >= sizeof g_removePath) return;
+  if (path.empty() || path.size() >= sizeof g_removePath || folder.size() >= sizeof g_removeFolder)
+    return;
   std::memcpy(g_removePath, path.c_str(), path.size() + 1);
+  std::memcpy(g_removeFolder, folder.c_str(), folder.size() + 1);
   g_removeArmed = true;
 }
 

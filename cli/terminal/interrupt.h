@@ -37,10 +37,10 @@ bool CancelRequested();
 
 // A file that Ctrl-C removes before it ends the program: an image being written, which half
 // written is of no use and would pass for a whole one. One file at a time, for the life of the
-// object.
+// object; with a folder, the folder too once the file is gone (a private temporary folder).
 class FileRemovedOnInterrupt {
  public:
-  explicit FileRemovedOnInterrupt(const std::string& path);
+  explicit FileRemovedOnInterrupt(const std::string& path, const std::string& folder = {});
   ~FileRemovedOnInterrupt();
   FileRemovedOnInterrupt(const FileRemovedOnInterrupt&) = delete;
   FileRemovedOnInterrupt& operator=(const FileRemovedOnInterrupt&) = delete;

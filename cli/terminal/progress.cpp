@@ -13,10 +13,14 @@ TerminalProgress::~TerminalProgress() { Finish(); }
 
 void TerminalProgress::Finish() {
   if (finished_) return;
+  // A log ends with the last state, so that it shows how far the work came.
+  if (shown_ && !Console::Get().drawsInPlace() && lastPercent_ != Percent()) Show(true);
   finished_ = true;
   if (shown_ && !Console::Get().quiet() && Console::Get().drawsInPlace())
     Console::Get().FinishLiveLine();
 }
+
+int TerminalProgress::Percent() const { return static_cast<int>(State().fraction * 100.0); }
 
 void TerminalProgress::Show(bool force) {
   Console& console = Console::Get();
@@ -27,7 +31,7 @@ void TerminalProgress::Show(bool force) {
     lastLineMs_ = now;
   }
   const dwjobs::ProgressState state = State();
-  const int percent = static_cast<int>(state.fraction * 100.0);
+  const int percent = Percent();
 
   std::string line = state.phase.empty() ? "" : state.phase + " ";
   char pct[16];
@@ -53,7 +57,10 @@ void TerminalProgress::Show(bool force) {
       lastPercent_ = percent;
       lastLineMs_ = now;
     }
-  } else if (force || (now - lastLineMs_ >= 1000 && percent != lastPercent_)) {
+  } else if (force || lastPercent_ < 0 ||
+             percent / kLogStepPercent != lastPercent_ / kLogStepPercent ||
+             (now - lastLineMs_ >= kLogIntervalMs && percent != lastPercent_)) {
+    // A log gets the first state, a line at every 5 % and one every few seconds between.
     console.Line(line);
     lastPercent_ = percent;
     lastLineMs_ = now;

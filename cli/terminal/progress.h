@@ -1,6 +1,7 @@
 // Terminal forms of the progress bar and the status line the engine draws into. On a terminal
-// the bar is drawn in place with percentage, rate and time left; elsewhere a plain line at most
-// once a second; with --quiet nothing. Status texts appear as lines when they change.
+// the bar is drawn in place with percentage, rate and time left; elsewhere (a log, a pipe) a
+// plain line with phase, percentage, rate and time left at every 5 % and every few seconds;
+// with --quiet nothing. Status texts appear as lines when they change.
 #pragma once
 
 #include <unistd.h>
@@ -25,11 +26,15 @@ class TerminalProgress : public dwjobs::ProgressModel {
   // Ends the bar: the last state stays on screen.
   void Finish();
 
+  static constexpr int kLogStepPercent = 5;
+  static constexpr std::int64_t kLogIntervalMs = 3000;
+
  protected:
   void Changed() override { Show(false); }
 
  private:
   void Show(bool force);
+  int Percent() const;
 
   std::int64_t lastLineMs_ = 0;
   bool shown_ = false;

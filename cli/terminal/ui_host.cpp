@@ -198,6 +198,11 @@ int TerminalUiHost::InvalidName(dwhost::EngineDialog& dialog) {
     console.Line(std::string("  -> ") + LabelOf(choices, answer) + why);
   if (answer == dwhost::kDialogSkip)
     skipped_.push_back(dialog.fields["Name:"] + ": name not acceptable (skipped)");
+  // --yes renames with the suggestion nobody saw: the entry is not under the name it was given.
+  if ((answer == dwhost::kDialogRename || answer == dwhost::kDialogRenameAll) &&
+      console.answer() == Answer::Yes)
+    skipped_.push_back(dialog.fields["Name:"] + ": renamed to " + dialog.name +
+                       " without asking (--yes)");
   return answer;
 }
 

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dwhost/ui.h"
@@ -30,8 +31,11 @@ class TerminalUiHost : public dwhost::UiHost {
   // without --yes/--no: it was answered with its safe choice (No, Cancel) and the command must
   // change nothing and exit 3. Empty when there was none.
   const std::string& unansweredQuestion() const { return unanswered_; }
-  // Entries left out by an answer: a replace declined, a name skipped ("NAME: why").
+  // Entries left out by an answer: a replace declined, a name skipped, a name renamed without a
+  // person seeing it (--yes) ("NAME: why").
   const std::vector<std::string>& skippedByAnswer() const { return skipped_; }
+  // Hands them over once (the command that lists them itself takes them).
+  std::vector<std::string> TakeSkipped() { return std::exchange(skipped_, {}); }
   // Message boxes shown so far (opening a layout shows one for each entry it leaves out).
   int boxesShown() const { return boxesShown_; }
 

@@ -34,6 +34,21 @@ TEST_F(CddaTest, RecordAWavAndReadItBack) {
   }
 }
 
+// The libraries' bar is the program's progress: plain lines in a log, nothing with --quiet (it
+// drew its bar of dots whatever was asked).
+TEST_F(CddaTest, QuietSilencesTheBar) {
+  const std::string wav = MakeWav("tone.wav", 400);
+  auto record = Drive({"cdda", "record", "--to", "0:4:0", "--wav", wav});
+  ASSERT_EQ(record.exitCode, 0) << Describe(record);
+  EXPECT_NE(record.err.find("recording  100%"), std::string::npos) << Describe(record);
+  EXPECT_EQ(record.err.find('\r'), std::string::npos) << Describe(record);
+  auto read = Cli({"--quiet", "--virtual", DrivePath(), "cdda", "read", "--from", "0:4:0",
+                   "--track", "1", "-o", P("back.wav")});
+  ASSERT_EQ(read.exitCode, 0) << Describe(read);
+  EXPECT_EQ(read.err.find('%'), std::string::npos) << Describe(read);
+  EXPECT_EQ(read.err.find("[...."), std::string::npos) << Describe(read);
+}
+
 TEST_F(CddaTest, UsageErrorsAndRefusedSources) {
   EXPECT_EQ(Drive({"cdda"}).exitCode, 2);
   EXPECT_EQ(Drive({"cdda", "spin"}).exitCode, 2);

@@ -7,14 +7,14 @@
 
 namespace dwcli_test {
 
-dwtesting::CommandResult CliTest::Cli(const std::vector<std::string>& args,
-                                      const std::vector<std::string>& env) {
-  std::vector<std::string> argv = {DWCLI_PATH};
-  argv.insert(argv.end(), args.begin(), args.end());
+namespace {
+
+dwtesting::CommandOptions Options(const dwtesting::TempDir& dir,
+                                  const std::vector<std::string>& env) {
   dwtesting::CommandOptions options;
-  options.workdir = dir_.path();
-  options.env = {"DWRIGHT_CONFIG_DIR=" + dir_.Path("config"),
-                 "XDG_CONFIG_HOME=" + dir_.Path("config"), "XDG_DATA_HOME=" + dir_.Path("data"),
+  options.workdir = dir.path();
+  options.env = {"DWRIGHT_CONFIG_DIR=" + dir.Path("config"),
+                 "XDG_CONFIG_HOME=" + dir.Path("config"), "XDG_DATA_HOME=" + dir.Path("data"),
                  "DWRIGHT_SG=off", "DWRIGHT_CLOCK_SCALE=1000"};
   // A setting the test gives replaces the default one (the first of two would win).
   for (const std::string& mine : env) {
@@ -22,7 +22,23 @@ dwtesting::CommandResult CliTest::Cli(const std::vector<std::string>& args,
     std::erase_if(options.env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
     options.env.push_back(mine);
   }
-  return dwtesting::RunCommand(argv, options);
+  return options;
+}
+
+}  // namespace
+
+dwtesting::CommandResult CliTest::Cli(const std::vector<std::string>& args,
+                                      const std::vector<std::string>& env) {
+  std::vector<std::string> argv = {DWCLI_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return dwtesting::RunCommand(argv, Options(dir_, env));
+}
+
+dwtesting::CommandResult CliTest::Shell(const std::string& script,
+                                        const std::vector<std::string>& env) {
+  std::vector<std::string> all = env;
+  all.push_back(std::string("DWCLI=") + DWCLI_PATH);
+  return dwtesting::RunCommand({"bash", "-c", script}, Options(dir_, all));
 }
 
 dwtesting::CommandResult CliTest::Drive(const std::vector<std::string>& args) {

@@ -18,6 +18,10 @@ class CliTest : public ::testing::Test {
   // Runs dwcli with the arguments (no terminal: standard input is empty).
   dwtesting::CommandResult Cli(const std::vector<std::string>& args,
                                const std::vector<std::string>& env = {});
+  // Runs a bash script in the test's folder, with the program's environment and $DWCLI naming
+  // the program (for pipes: dwcli ... | head -c 10).
+  dwtesting::CommandResult Shell(const std::string& script,
+                                 const std::vector<std::string>& env = {});
   // Runs dwcli with --virtual on the test's recorder.
   dwtesting::CommandResult Drive(const std::vector<std::string>& args);
 

@@ -1,6 +1,7 @@
 // Layout commands on temporary index files: folders with nested, long and UTF-8 names, the
 // GUI's refusals of tracks ("Add Track Error"), free space, the 240-character path rule,
 // editing, and the non-terminal answering rule for questions and the engine's dialogs.
+#include <cctype>
 #include <string>
 
 #include "cli_fixture.h"
@@ -142,6 +143,17 @@ TEST_F(CliTest, AddingStopsAtTheFirstFileThatDoesNotFit) {
   EXPECT_FALSE(Has(ls.out, "b.bin")) << ls.out;
 }
 
+TEST_F(CliTest, TargetSizeTakesEachDiscLength) {
+  ASSERT_EQ(Cli({"new", "t.cdx"}).exitCode, 0);
+  const std::pair<const char*, const char*> sizes[] = {
+      {"63", "283500 blocks"}, {"74", "333000 blocks"}, {"80", "360000 blocks"}};
+  for (const auto& [minutes, blocks] : sizes) {
+    ASSERT_EQ(Cli({"target-size", "t.cdx", "--minutes", minutes}).exitCode, 0) << minutes;
+    EXPECT_TRUE(Has(Cli({"target-size", "t.cdx"}).out, blocks)) << minutes;
+  }
+  EXPECT_EQ(Cli({"target-size", "t.cdx", "--minutes", "90"}).exitCode, 2);
+}
+
 TEST_F(CliTest, FolderPathsOf241CharactersAreDiscarded) {
   // \long\ + three folders of 60 characters and their separators is 189; a fourth folder of 60
   // would make 249.
@@ -198,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
 // the suggestion; --no skips the folder.
 TEST_F(CliTest, InvalidNameDialogFollowsTheAnsweringRule) {
   dir_.WriteFile("in/data.old/f.txt", "f");
-  ASSERT_EQ(Cli({"new", "i.cdx", "--naming", "iso9660"}).exitCode, 0);
+  // The name rule asks only without Rock Ridge (its entries keep any name up to 255 bytes).
+  ASSERT_EQ(Cli({"new", "i.cdx", "--naming", "iso9660", "--rock-ridge=off"}).exitCode, 0);
   auto cancelled = Cli({"add", "i.cdx", P("in/data.old")});
   EXPECT_EQ(cancelled.exitCode, 1) << Describe(cancelled);
   EXPECT_TRUE(Has(cancelled.err, "Directory name cannot have extension.")) << Describe(cancelled);
@@ -209,10 +222,42 @@ TEST_F(CliTest, InvalidNameDialogFollowsTheAnsweringRule) {
   EXPECT_TRUE(Has(skipped.err, "-> Skip (--no)")) << Describe(skipped);
   EXPECT_FALSE(Has(Cli({"ls", "i.cdx", "/"}).out, "DATA"));
 
+  // --yes takes the suggestions nobody saw: the entries are not under the names they were
+  // given, which a script hears as entries left out (exit 4), and --strict refuses.
+  const std::string before = dwtesting::ReadFile(P("i.cdx"));
+  auto strict = Cli({"--yes", "--strict", "add", "i.cdx", P("in/data.old")});
+  EXPECT_EQ(strict.exitCode, 1) << Describe(strict);
+  EXPECT_EQ(dwtesting::ReadFile(P("i.cdx")), before);
   auto renamed = Cli({"--yes", "add", "i.cdx", P("in/data.old")});
-  EXPECT_EQ(renamed.exitCode, 0) << Describe(renamed);
+  EXPECT_EQ(renamed.exitCode, 4) << Describe(renamed);
   EXPECT_TRUE(Has(renamed.err, "Suggested Name: DATA")) << Describe(renamed);
+  EXPECT_TRUE(Has(renamed.err,
+                  "skipped 2:\n  data.old: renamed to DATA without asking (--yes)\n"
+                  "  f.txt: renamed to F.TXT without asking (--yes)"))
+      << Describe(renamed);
   EXPECT_TRUE(Has(Cli({"ls", "i.cdx", "/DATA"}).out, "F.TXT"));
+
+  // The same for a command other than add: mkdir renames (exit 4), skips (exit 4, nothing
+  // made) and, with --strict, refuses to save.
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* listed;
+    bool made;
+  } cases[] = {
+      {{"--yes", "mkdir", "i.cdx", "/lower"}, 4, "lower: renamed to LOWER without asking", true},
+      {{"--no", "mkdir", "i.cdx", "/lower2"}, 4, "lower2: name not acceptable (skipped)", false},
+      {{"--yes", "--strict", "mkdir", "i.cdx", "/lower3"}, 1, "lower3: renamed to LOWER3", false},
+  };
+  for (const Case& c : cases) {
+    auto run = Cli(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << Describe(run);
+    EXPECT_TRUE(Has(run.err, c.listed)) << Describe(run);
+    const std::string name = c.args[c.args.size() - 1].substr(1);
+    std::string upper;
+    for (char ch : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(Has(Cli({"ls", "i.cdx", "/"}).out, upper + " "), c.made) << name;
+  }
 }
 
 TEST_F(CliTest, VolumeDescriptorNamesAndDates) {

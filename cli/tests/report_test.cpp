@@ -99,7 +99,8 @@ TEST_F(DropTest, LoopsAndSpecialFilesAreSkippedAndNamed) {
   dir_.WriteFile("src/sub/file.txt", "x");
   std::filesystem::create_directory_symlink("..", P("src/sub/up"));
   ASSERT_EQ(::mkfifo(P("src/pipe").c_str(), 0600), 0);
-  ASSERT_EQ(Cli({"new", "d.cdx"}).exitCode, 0);
+  // Links are followed only without Rock Ridge (with it, "up" is kept as a link).
+  ASSERT_EQ(Cli({"new", "d.cdx", "--rock-ridge=off"}).exitCode, 0);
   auto add = Cli({"add", "d.cdx", P("src"), P("src/pipe")});
   // Done, with entries left out.
   EXPECT_EQ(add.exitCode, 4) << Describe(add);

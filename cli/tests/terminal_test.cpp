@@ -1,9 +1,14 @@
 // dwcli on a terminal: the questions of the engine's dialogs asked and the typed answers taken,
 // the progress bar drawn in place, Ctrl-C cancelling a copy or a verification and refused
-// during a recording; and, without a terminal, progress as plain lines at most once a second.
+// during a recording; and, without a terminal, progress as plain lines at every 5 % and every few
+// seconds.
 // The program runs on a pseudo-terminal; slow runs come from the emulator's speed model and its
 // slow-command fault, configured through a devices file.
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <csignal>
 #include <cstddef>
 #include <filesystem>
@@ -134,7 +139,8 @@ TEST_F(TerminalTest, ReplaceQuestionCancelled) {
 // keeps the suggestion.
 TEST_F(TerminalTest, InvalidNameTakesATypedName) {
   dir_.WriteFile("in/data.old/f.txt", "f");
-  ASSERT_EQ(Cli({"new", "i.cdx", "--naming", "iso9660"}).exitCode, 0);
+  // The name rule asks only without Rock Ridge (its entries keep any name up to 255 bytes).
+  ASSERT_EQ(Cli({"new", "i.cdx", "--naming", "iso9660", "--rock-ridge=off"}).exitCode, 0);
   PtySession pty;
   Start(pty, {"add", "i.cdx", P("in/data.old")});
   const std::string prompt = "[r] Rename, [a] Rename All, [s] Skip, [c] Cancel? ";
@@ -315,7 +321,32 @@ TEST_F(TerminalTest, MessageBoxAskedOnTheTerminal) {
 
 // Without a terminal the bar becomes plain lines, the first after a second and then at most
 // one a second: n lines take at least n seconds.
-TEST_F(TerminalTest, PlainProgressLinesAtMostOnceASecond) {
+// The percentages of the progress lines of a log, and the times left they promise (seconds).
+struct LogLines {
+  std::vector<int> percents;
+  std::vector<int> secondsLeft;
+  bool rated = false;
+};
+
+LogLines ProgressLines(const std::string& err, const std::string& phase) {
+  LogLines lines;
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(phase + " ", 0) != 0) continue;
+    lines.percents.push_back(std::atoi(line.c_str() + phase.size()));
+    if (line.find("B/s") != std::string::npos) lines.rated = true;
+    int minutes = 0, seconds = 0;
+    const std::size_t left = line.find(" left");
+    if (left != std::string::npos &&
+        std::sscanf(line.c_str() + line.rfind(' ', left - 1) + 1, "%d:%d", &minutes, &seconds) == 2)
+      lines.secondsLeft.push_back(minutes * 60 + seconds);
+  }
+  return lines;
+}
+
+// Off a terminal (a log): a line at every 5 % and every few seconds, with the rate and the time
+// left once they can be told; no bar, no carriage returns.
+TEST_F(TerminalTest, PlainProgressLinesAtEveryFivePercentWithRateAndTimeLeft) {
   RecordDisc();
   const auto start = std::chrono::steady_clock::now();
   auto copy = Cli({"copy", "1", "-o", P("back.iso")},
@@ -323,11 +354,37 @@ TEST_F(TerminalTest, PlainProgressLinesAtMostOnceASecond) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(copy.exitCode, 0) << Describe(copy);
-  const int lines = Count(copy.err, "\ncopying ");
-  EXPECT_GE(lines, 1) << Describe(copy);
-  EXPECT_LE(lines, static_cast<int>(seconds)) << seconds << " s\n" << Describe(copy);
+  const LogLines lines = ProgressLines(copy.err, "copying");
+  ASSERT_GE(lines.percents.size(), 2u) << Describe(copy);
+  // One line per 5 % step, one more every 3 seconds at most, and the last state.
+  EXPECT_LE(lines.percents.size(), 21u + static_cast<std::size_t>(seconds / 3) + 1)
+      << Describe(copy);
+  EXPECT_TRUE(std::is_sorted(lines.percents.begin(), lines.percents.end())) << Describe(copy);
+  EXPECT_EQ(lines.percents.back(), 100) << Describe(copy);
+  EXPECT_TRUE(lines.rated) << Describe(copy);
+  EXPECT_FALSE(lines.secondsLeft.empty()) << Describe(copy);
   EXPECT_FALSE(Has(copy.err, "\r")) << Describe(copy);
   EXPECT_FALSE(Has(copy.err, "[")) << Describe(copy);
+}
+
+// A recording at the recorder's own pace spends a second or more on its lead-in before the
+// first block moves; the time left is measured from what moved, so it never promises minutes
+// for a burn of seconds (it said "1:34 left" for one of five).
+TEST_F(TerminalTest, TheTimeLeftOfARecordingComesFromWhatMoved) {
+  MakeRecorder();
+  dir_.MakeFile("src/big.bin", 3000000, 7);
+  ASSERT_EQ(Cli({"new", "d.cdx"}).exitCode, 0);
+  ASSERT_EQ(Cli({"add", "d.cdx", P("src")}).exitCode, 0);
+  const auto start = std::chrono::steady_clock::now();
+  auto burn = Cli({"--virtual", DrivePath(), "burn", "d.cdx"}, {"DWRIGHT_CLOCK_SCALE=1"});
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(burn.exitCode, 0) << Describe(burn);
+  const LogLines lines = ProgressLines(burn.err, "writing");
+  ASSERT_FALSE(lines.percents.empty()) << Describe(burn);
+  EXPECT_EQ(lines.percents.back(), 100) << Describe(burn);
+  // Generous: the estimate may waver, but never by minutes.
+  for (int left : lines.secondsLeft) EXPECT_LE(left, 2 * seconds + 5) << Describe(burn);
 }
 
 // Ctrl-C during source verification: the walk stops at the next file and the verification is
@@ -408,6 +465,27 @@ TEST_F(TerminalTest, TermAndHupCancelACopyAndWaitForARecording) {
   EXPECT_EQ(pty.Finish(), 128 + SIGTERM) << pty.output();
   EXPECT_TRUE(Has(pty.output(), "Completed Successfully")) << pty.output();
   EXPECT_TRUE(Has(Drive({"info"}).out, "Total Number of Track(s): 1"));
+}
+
+// A recording killed outright (SIGKILL: nothing of the program runs) leaves the drive with
+// removal prevented; the next command that opens the drive finds the holder gone and clears
+// it, so the disc can be taken out (it stayed locked for good).
+TEST_F(TerminalTest, AKilledRecordingLeavesNoLockedTray) {
+  MakeRecorder();
+  dir_.MakeFile("src/big.bin", 3000000, 7);
+  ASSERT_EQ(Cli({"new", "d.cdx"}).exitCode, 0);
+  ASSERT_EQ(Cli({"add", "d.cdx", P("src")}).exitCode, 0);
+  PtySession pty;
+  Start(pty, {"burn", "d.cdx"},
+        {SlowRecorder("speed = real\nbuffer = 1200\n"), "DWRIGHT_CLOCK_SCALE=10"});
+  ASSERT_TRUE(pty.WaitFor("writing [")) << pty.output();
+  ASSERT_TRUE(Has(dwtesting::ReadFile(DrivePath() + "/drive.txt"), "prevent=1"));
+  pty.Signal(SIGKILL);
+  EXPECT_EQ(pty.Finish(), 128 + SIGKILL) << pty.output();
+  auto status = Drive({"virtual", "status"});
+  EXPECT_FALSE(Has(status.out, "removal prevented")) << Describe(status);
+  auto eject = Drive({"virtual", "eject"});
+  EXPECT_EQ(eject.exitCode, 0) << Describe(eject);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "scsi_helpers.h"
 
@@ -177,6 +178,27 @@ TEST(Persistence, PreventedRemovalOfAnOlderFolderIsKept) {
     EXPECT_EQ(Send(*device, cdb::UnloadDisc()).asc(), 0x53);
     ASSERT_TRUE(Send(*device, cdb::Unlock()).good());
   }
+  auto device = OpenRecorder(dir);
+  EXPECT_FALSE(GetDriveStatus(*device).removalPrevented);
+  EXPECT_TRUE(Send(*device, cdb::UnloadDisc()).good());
+}
+
+// A process that ends without allowing removal again (killed) leaves the state file saying
+// "prevented"; the next process finds that process gone and the tray free, as after a reset.
+TEST(Persistence, RemovalPreventedByAProcessThatIsGoneIsCleared) {
+  const std::string dir = TempFolder("drive");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto device = OpenRecorder(dir);
+    Send(*device, cdb::Lock());
+    _exit(0);  // no unlock: as if killed
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::ifstream file(dir + "/drive.prevent");
+  const std::string holder((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(holder, std::to_string(child) + "\n");
   auto device = OpenRecorder(dir);
   EXPECT_FALSE(GetDriveStatus(*device).removalPrevented);
   EXPECT_TRUE(Send(*device, cdb::UnloadDisc()).good());

@@ -6,6 +6,7 @@
 
 #include "isofs/el_torito.h"
 #include "isofs/iso_records.h"
+#include "isofs/relocation.h"
 #include "isofs/rock_ridge.h"
 #include "isofs/vfs_text.h"
 #include "isofs/vfs_volume.h"
@@ -50,6 +51,9 @@ CVfsVolume::Geometry CVfsVolume::ComputeGeometry(bool joliet, bool index) const 
     primary += isofs::PathRecordLength(isofs::PrimaryIdentifier(dir, joliet, index).size());
     if (joliet) jol += isofs::PathRecordLength(isofs::JolietIdentifier(dir).size());
   });
+  // The relocation folder is one more folder of the primary tables.
+  if (const isofs::Relocation* relocation = index ? nullptr : isofs::ActiveRelocation())
+    primary += isofs::PathRecordLength(relocation->Folder()->strIsoName.size());
   g.primarySize = static_cast<std::uint32_t>(primary);
   g.jolietSize = static_cast<std::uint32_t>(jol);
   std::uint64_t largest = joliet ? std::max(primary, jol) : primary;
@@ -68,11 +72,18 @@ std::uint32_t CVfsVolume::CopySize(const CVfsDirNode* dir, bool joliet, isofs::R
   // Records are packed in the order in which they are written.
   std::uint32_t blocks = 1;
   std::uint32_t used = 68;
-  if (!copy.joliet && !copy.index && isofs::RockRidgeOn())
-    used = isofs::RockRidgeRecordLength(dir, isofs::RecordKind::Self, 34) +
-           isofs::RockRidgeRecordLength(dir->parent, isofs::RecordKind::Parent, 34);
+  const bool medium = !copy.joliet && !copy.index;
+  if (medium && isofs::RockRidgeOn()) {
+    const isofs::RecordKind parentKind = isofs::ParentKind(dir);
+    used =
+        isofs::RockRidgeRecordLength(dir, isofs::RecordKind::Self, 34) +
+        isofs::RockRidgeRecordLength(
+            parentKind == isofs::RecordKind::MovedParent ? dir->parent : isofs::PrimaryParent(dir),
+            parentKind, 34);
+  }
   for (const CVfsNode* child : isofs::RecordOrder(dir, joliet, copy)) {
-    std::uint32_t length = isofs::RecordLength(child, joliet, copy);
+    std::uint32_t length = isofs::RecordLength(
+        child, joliet, copy, medium ? isofs::EntryKind(dir, child) : isofs::RecordKind::Entry);
     if (used + length > kBlock) {
       ++blocks;
       used = length;
@@ -104,15 +115,18 @@ void CVfsVolume::AssignPositions(CVfsDirNode* from, std::uint32_t counter, bool 
       // Continuation areas follow the primary copy: readers that stream the image read them
       // right after the records that point to them.
       if (isofs::RockRidgeOn()) counter += isofs::ContinuationBlocks(dir, joliet);
-      if (joliet) {
+      // The relocation folder has no place in the Joliet hierarchy.
+      if (joliet && !IsRelocationFolder(dir)) {
         dir->dwJolietExtent = counter;
         counter += blocks;
       }
-      // Extents follow the order of the primary records, never the order of insertion.
+      // Extents follow the order of the primary records, never the order of insertion; a
+      // moved folder is laid out where the relocation folder lists it.
       const auto order = isofs::RecordOrder(dir, joliet, {false, false});
       for (std::size_t i = order.size(); i-- > 0;) {
         CVfsNode* child = const_cast<CVfsNode*>(order[i]);
-        if (child->bLocal || child->bModified) stack.push_back(child);
+        if ((child->bLocal || child->bModified) && !isofs::IsPlaceholder(dir, child))
+          stack.push_back(child);
       }
     } else {
       counter += BlocksOf(node->dwSize);
@@ -121,7 +135,18 @@ void CVfsVolume::AssignPositions(CVfsDirNode* from, std::uint32_t counter, bool 
   m_imageEnd = counter;
 }
 
+bool CVfsVolume::IsRelocationFolder(const CVfsDirNode* dir) {
+  const isofs::Relocation* relocation = isofs::ActiveRelocation();
+  return relocation != nullptr && dir == relocation->Folder();
+}
+
+void CVfsVolume::PlanRelocation() {
+  m_relocation = isofs::Relocation::Plan(m_root.get());
+  isofs::SetActiveRelocation(m_relocation.get());
+}
+
 std::uint32_t CVfsVolume::SetStart(std::uint32_t start) {
+  PlanRelocation();
   m_imageStart = start;
   Geometry g = ComputeGeometry(CurrentNaming() == NS_JOLIET, false);
   m_root->dwExtent = RootPosition(g, start);
@@ -137,6 +162,10 @@ std::uint32_t CVfsVolume::Length() {
 
 void CVfsVolume::LayOutFrom(CVfsDirNode* dir) {
   bool joliet = CurrentNaming() == NS_JOLIET;
+  PlanRelocation();
+  // Moved folders are laid out after the relocation folder, away from their parents: the whole
+  // tree is laid out again.
+  if (m_relocation) dir = m_root.get();
   if (dir == m_root.get() && dir->dwExtent == 0) SetStart(m_imageStart);
   AssignPositions(dir, dir->dwExtent, joliet);
 }

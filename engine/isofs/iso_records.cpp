@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "isofs/relocation.h"
 #include "isofs/rock_ridge.h"
 #include "isofs/vfs_text.h"
 
@@ -61,16 +62,20 @@ int CompareJolietIdentifiers(std::string_view a, std::string_view b) {
 }
 
 std::string JolietIdentifier(const CVfsNode* node) {
-  return ToUcs2BigEndian(node->strName, kJolietIdChars);
+  return ToUcs2BigEndian(node->JolietName(), kJolietIdChars);
 }
 
 std::string PrimaryIdentifier(const CVfsNode* node, bool joliet, bool index) {
   std::size_t room = 217;  // 33 + 217 + 4 bytes: the longest record a length byte holds
   if (index && joliet) {
-    std::size_t chars = std::min(CharCount(node->strName), kJolietIdChars);
+    std::size_t chars = std::min(CharCount(node->JolietName()), kJolietIdChars);
     room = std::min(room, 2 * chars + 1);
   }
-  std::string id = node->strIsoName.substr(0, std::min(node->strIsoName.size(), room));
+  const Relocation* relocation = index ? nullptr : ActiveRelocation();
+  const std::string& iso = relocation && relocation->IsMoved(node)
+                               ? relocation->MovedIdentifier(node)
+                               : node->strIsoName;
+  std::string id = iso.substr(0, std::min(iso.size(), room));
   if (!index && !node->IsDirectory()) {
     if (id.size() > room - 3) id.resize(room - 3);
     if (id.find('.') == std::string::npos) id += '.';
@@ -83,14 +88,15 @@ std::string RecordIdentifier(const CVfsNode* node, bool jolietVolume, RecordCopy
   return copy.joliet ? JolietIdentifier(node) : PrimaryIdentifier(node, jolietVolume, copy.index);
 }
 
-std::uint32_t RecordLength(const CVfsNode* node, bool jolietVolume, RecordCopy copy) {
+std::uint32_t RecordLength(const CVfsNode* node, bool jolietVolume, RecordCopy copy,
+                           RecordKind kind) {
   if (jolietVolume && (copy.joliet || copy.index)) {
-    std::size_t chars = std::min(CharCount(node->strName), kJolietIdChars);
+    std::size_t chars = std::min(CharCount(node->JolietName()), kJolietIdChars);
     return static_cast<std::uint32_t>(38 + 2 * chars);
   }
   std::size_t n = PrimaryIdentifier(node, jolietVolume, copy.index).size();
   const auto base = static_cast<std::uint32_t>(33 + n + ((n & 1) == 0 ? 1 : 0));
-  if (!copy.index && RockRidgeOn()) return RockRidgeRecordLength(node, RecordKind::Entry, base);
+  if (!copy.index && RockRidgeOn()) return RockRidgeRecordLength(node, kind, base);
   return base + 4;
 }
 
@@ -99,6 +105,12 @@ std::vector<const CVfsNode*> RecordOrder(const CVfsDirNode* dir, bool jolietVolu
   const std::vector<CVfsNode*>& byName = dir->SortedChildren();
   std::vector<const CVfsNode*> order(byName.begin(), byName.end());
   if (copy.index) return order;
+  if (const Relocation* relocation = ActiveRelocation(); relocation && !copy.joliet) {
+    if (dir == relocation->Folder())
+      order.assign(relocation->Moved().begin(), relocation->Moved().end());
+    else if (dir == relocation->Folder()->parent)
+      order.push_back(relocation->Folder());
+  }
   // The Joliet hierarchy cannot tell a link from a file: links are left out of it.
   if (copy.joliet && RockRidgeOn())
     std::erase_if(order, [](const CVfsNode* node) { return !node->strLink.empty(); });

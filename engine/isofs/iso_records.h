@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "isofs/vfs_node.h"
+#include "isofs/rock_ridge_kind.h"
 
 namespace isofs {
 
@@ -38,7 +39,10 @@ std::string RecordIdentifier(const CVfsNode* node, bool jolietVolume, RecordCopy
 // Length of the record of a named entry in one copy. In the index image of a Joliet volume
 // both hierarchies use the length of the Joliet record, so the two copies break into blocks
 // alike.
-std::uint32_t RecordLength(const CVfsNode* node, bool jolietVolume, RecordCopy copy);
+// kind: what the record of the primary copy on the medium is (a placeholder or a moved folder
+// carries one more entry).
+std::uint32_t RecordLength(const CVfsNode* node, bool jolietVolume, RecordCopy copy,
+                           RecordKind kind = RecordKind::Entry);
 // The children of a directory in the order of their records in one copy: the primary copy by
 // identifier (name, then extension, each padded with spaces), the Joliet copy by UCS-2 code
 // units, the index image in name order.

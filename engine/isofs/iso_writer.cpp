@@ -16,6 +16,7 @@
 #include "isofs/image_date.h"
 #include "isofs/iso_records.h"
 #include "isofs/iso_sink.h"
+#include "isofs/relocation.h"
 #include "isofs/rock_ridge.h"
 #include "isofs/vfs_text.h"
 #include "isofs/vfs_volume.h"
@@ -115,7 +116,8 @@ std::vector<std::pair<const CVfsDirNode*, std::uint16_t>> PathOrder(const CVfsDi
     const CVfsDirNode* dir = order[i].first;
     auto number = static_cast<std::uint16_t>(std::min<std::size_t>(i + 1, 0xFFFF));
     for (const CVfsNode* child : isofs::RecordOrder(dir, jolietVolume, copy))
-      if (child->IsDirectory()) order.emplace_back(static_cast<const CVfsDirNode*>(child), number);
+      if (child->IsDirectory() && (copy.joliet || copy.index || !isofs::IsPlaceholder(dir, child)))
+        order.emplace_back(static_cast<const CVfsDirNode*>(child), number);
   }
   return order;
 }
@@ -241,7 +243,8 @@ int CVfsVolume::WritePathTables(CIsoSink& sink, const Geometry& g) {
 int CVfsVolume::WriteDirectory(CIsoSink& sink, const CVfsDirNode* dir, bool joliet, bool jolietCopy,
                                bool index) {
   std::uint8_t rec[256];
-  const CVfsDirNode* parent = dir->parent;
+  const bool medium = !jolietCopy && !index;
+  const CVfsDirNode* parent = medium ? isofs::PrimaryParent(dir) : dir->parent;
   // The "." record states the length of the copy it opens. In the index image that is the
   // length of the index copy, which the reader takes from it: a directory of an earlier
   // session states its medium lengths in its parent's records, and those need not be ours.
@@ -257,7 +260,11 @@ int CVfsVolume::WriteDirectory(CIsoSink& sink, const CVfsDirNode* dir, bool joli
   BuildRecord(rec, 34, DirExtent(parent, jolietCopy), isofs::RecordedSize(parent, jolietCopy),
               RecordTime(parent->tmTime), parent->bFlags | 0x02, std::string(1, '\1'), Tail::None,
               0);
-  if (rr) length = rr->Fill(rec, 34, parent, isofs::RecordKind::Parent);
+  if (rr) {
+    // A moved folder's ".." names the relocation folder; its entries name the original parent.
+    const isofs::RecordKind kind = isofs::ParentKind(dir);
+    length = rr->Fill(rec, 34, kind == isofs::RecordKind::MovedParent ? dir->parent : parent, kind);
+  }
   if (int rc = sink.Append(rec, length, false)) return rc;
   const isofs::RecordCopy copy{jolietCopy, index};
   for (const CVfsNode* child : isofs::RecordOrder(dir, joliet, copy)) {
@@ -265,9 +272,15 @@ int CVfsVolume::WriteDirectory(CIsoSink& sink, const CVfsDirNode* dir, bool joli
     length = isofs::RecordLength(child, joliet, copy);
     if (rr) {
       const auto base = static_cast<std::uint32_t>(33 + id.size() + ((id.size() & 1) ? 0 : 1));
-      BuildRecord(rec, base, DirExtent(child, jolietCopy), isofs::RecordedSize(child, jolietCopy),
-                  RecordTime(child->tmTime), child->bFlags, id, Tail::None, 0);
-      length = rr->Fill(rec, base, child, isofs::RecordKind::Entry);
+      const isofs::RecordKind kind = isofs::EntryKind(dir, child);
+      // The placeholder of a moved folder is an empty file.
+      const bool placeholder = kind == isofs::RecordKind::Placeholder;
+      BuildRecord(rec, base, DirExtent(child, jolietCopy),
+                  placeholder ? 0 : isofs::RecordedSize(child, jolietCopy),
+                  RecordTime(child->tmTime),
+                  placeholder ? static_cast<std::uint8_t>(child->bFlags & ~0x02) : child->bFlags,
+                  id, Tail::None, 0);
+      length = rr->Fill(rec, base, child, kind);
     } else {
       BuildRecord(rec, length, DirExtent(child, jolietCopy), isofs::RecordedSize(child, jolietCopy),
                   RecordTime(child->tmTime), child->bFlags, id,
@@ -356,12 +369,13 @@ int CVfsVolume::WriteFull(CIsoSink& sink, const Geometry& g, std::uint32_t volum
       if (int rc = WriteDirectory(sink, dir, joliet, false, false)) return rc;
       if (m_rockRidge)
         if (int rc = m_rockRidge->WriteContinuation(sink)) return rc;
-      if (joliet)
+      if (joliet && !IsRelocationFolder(dir))
         if (int rc = WriteDirectory(sink, dir, joliet, true, false)) return rc;
       const auto order = isofs::RecordOrder(dir, joliet, {false, false});
       for (std::size_t i = order.size(); i-- > 0;) {
         const CVfsNode* child = order[i];
-        if (child->bLocal || child->bModified) stack.push_back(child);
+        if ((child->bLocal || child->bModified) && !isofs::IsPlaceholder(dir, child))
+          stack.push_back(child);
       }
     } else if (node->bLocal) {
       if (int rc = WriteFileData(sink, node)) return rc;

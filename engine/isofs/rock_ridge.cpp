@@ -16,6 +16,7 @@
 #include "dwlayout/layout.h"
 #include "isofs/iso_records.h"
 #include "isofs/iso_sink.h"
+#include "isofs/relocation.h"
 
 namespace isofs {
 namespace {
@@ -26,6 +27,8 @@ constexpr std::uint32_t kPxLength = 44;
 constexpr std::uint32_t kTfLength = 5 + 3 * 7;
 constexpr std::uint32_t kCeLength = 28;
 constexpr std::uint32_t kNmHeader = 5;
+constexpr std::uint32_t kLinkLength = 12;  // CL and PL
+constexpr std::uint32_t kReLength = 4;
 constexpr std::uint32_t kNmPiece = 250;  // name bytes per NM entry
 
 // The identifier Linux, libisofs and pycdlib readers accept for the 44-byte PX form.
@@ -41,7 +44,7 @@ constexpr std::uint32_t kSlHeader = 5;
 constexpr std::size_t kSlComponents = 250;   // component bytes per SL entry
 constexpr std::size_t kComponentText = 248;  // text bytes per component record
 
-enum class EntryType : std::uint8_t { SP, PX, TF, NM, SL, ER };
+enum class EntryType : std::uint8_t { SP, PX, TF, NM, SL, ER, CL, PL, RE };
 
 struct Entry {
   EntryType type;
@@ -104,7 +107,9 @@ std::vector<Entry> EntriesOf(const CVfsNode* node, RecordKind kind) {
   if (rootSelf) entries.push_back({EntryType::SP, kSpLength});
   entries.push_back({EntryType::PX, kPxLength});
   entries.push_back({EntryType::TF, kTfLength});
-  if (kind == RecordKind::Entry) {
+  const bool named =
+      kind == RecordKind::Entry || kind == RecordKind::Placeholder || kind == RecordKind::Moved;
+  if (named) {
     const std::uint32_t n = static_cast<std::uint32_t>(node->strName.size());
     for (std::uint32_t at = 0; at < n || at == 0; at += kNmPiece) {
       const std::uint32_t piece = std::min(kNmPiece, n - at);
@@ -112,7 +117,10 @@ std::vector<Entry> EntriesOf(const CVfsNode* node, RecordKind kind) {
       if (n == 0) break;
     }
   }
-  if (kind == RecordKind::Entry && !node->strLink.empty()) AddLinkEntries(entries, node->strLink);
+  if (named && !node->strLink.empty()) AddLinkEntries(entries, node->strLink);
+  if (kind == RecordKind::Placeholder) entries.push_back({EntryType::CL, kLinkLength});
+  if (kind == RecordKind::Moved) entries.push_back({EntryType::RE, kReLength});
+  if (kind == RecordKind::MovedParent) entries.push_back({EntryType::PL, kLinkLength});
   if (rootSelf) entries.push_back({EntryType::ER, kErLength});
   return entries;
 }
@@ -121,7 +129,8 @@ std::vector<Entry> EntriesOf(const CVfsNode* node, RecordKind kind) {
 // than PX, TF and NM.
 std::optional<std::uint32_t> QuickTotal(const CVfsNode* node, RecordKind kind) {
   if (kind == RecordKind::Self && IsRoot(node)) return std::nullopt;
-  if (kind != RecordKind::Entry) return kPxLength + kTfLength;
+  if (kind == RecordKind::Self || kind == RecordKind::Parent) return kPxLength + kTfLength;
+  if (kind != RecordKind::Entry) return std::nullopt;
   if (!node->strLink.empty()) return std::nullopt;
   const auto n = static_cast<std::uint32_t>(node->strName.size());
   const std::uint32_t pieces = n == 0 ? 1 : (n + kNmPiece - 1) / kNmPiece;
@@ -208,7 +217,8 @@ std::uint32_t RockRidgeRecordLength(const CVfsNode* node, RecordKind kind, std::
 
 std::uint32_t ContinuationBlocks(const CVfsDirNode* dir, bool jolietVolume) {
   // Most folders need no area: seen without putting the records in order.
-  bool needed = IsRoot(dir);
+  const Relocation* relocation = ActiveRelocation();
+  bool needed = IsRoot(dir) || (relocation && relocation->Touches(dir));
   for (std::size_t i = 0; i < dir->ChildCount() && !needed; ++i) {
     const CVfsNode* child = dir->Child(i);
     const std::optional<std::uint32_t> total = QuickTotal(child, RecordKind::Entry);
@@ -223,9 +233,12 @@ std::uint32_t ContinuationBlocks(const CVfsDirNode* dir, bool jolietVolume) {
     used = PlaceInArea(used, split.continuation) + split.continuation;
   };
   add(EntriesOf(dir, RecordKind::Self), 34);
-  add(EntriesOf(dir->parent, RecordKind::Parent), 34);
+  const RecordKind parentKind = ParentKind(dir);
+  add(EntriesOf(parentKind == RecordKind::MovedParent ? dir->parent : PrimaryParent(dir),
+                parentKind),
+      34);
   for (const CVfsNode* child : RecordOrder(dir, jolietVolume, {false, false}))
-    add(EntriesOf(child, RecordKind::Entry), PrimaryBase(child, jolietVolume));
+    add(EntriesOf(child, EntryKind(dir, child)), PrimaryBase(child, jolietVolume));
   return BlocksOf(used);
 }
 
@@ -258,6 +271,16 @@ RockRidgeWriter::Attributes RockRidgeWriter::AttributesOf(const CVfsNode* node) 
     a.links = 2;
     for (const auto& child : dir->Children())
       if (child->IsDirectory()) ++a.links;
+  }
+  if (const CVfsNode::PosixFacts* old = node->mediumPosix.get()) {
+    // An entry of an earlier session keeps what that session recorded.
+    a.mode = old->mode;
+    if ((a.mode & S_IFMT) == 0) a.mode |= folder ? S_IFDIR : S_IFREG;
+    a.uid = old->uid;
+    a.gid = old->gid;
+    a.accessed = Clamp(old->accessed.value_or(node->tmTime));
+    a.changed = Clamp(old->changed.value_or(node->tmTime));
+    return a;
   }
   struct stat st {};
   const bool link = !node->strLink.empty();
@@ -334,6 +357,17 @@ std::uint32_t RockRidgeWriter::Fill(std::uint8_t* rec, std::uint32_t base, const
         PutHeader(out, "SL", e.length);
         out[4] = e.more ? 0x01 : 0x00;
         std::memcpy(out + 5, e.components.data(), e.components.size());
+        break;
+      case EntryType::CL:
+        PutHeader(out, "CL", e.length);
+        PutBoth32(out + 4, node->dwExtent);
+        break;
+      case EntryType::PL:
+        PutHeader(out, "PL", e.length);
+        PutBoth32(out + 4, node->dwExtent);
+        break;
+      case EntryType::RE:
+        PutHeader(out, "RE", e.length);
         break;
       case EntryType::ER:
         PutHeader(out, "ER", e.length);

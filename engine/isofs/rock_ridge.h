@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "isofs/rock_ridge_kind.h"
 #include "isofs/vfs_node.h"
 
 class CIsoSink;
@@ -25,9 +26,6 @@ enum class RockRidge : std::uint8_t {
 // The setting of the running operation, read from the layout.
 RockRidge RockRidgeNow();
 inline bool RockRidgeOn() { return RockRidgeNow() != RockRidge::Off; }
-
-// Which record of a directory copy the entries go into.
-enum class RecordKind { Self, Parent, Entry };
 
 // A symbolic link as the primary hierarchy keeps it.
 struct LinkFacts {

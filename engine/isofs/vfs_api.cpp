@@ -77,7 +77,17 @@ int CheckNameIn(CVfsDirNode* dir, char const* name, std::string& converted, int 
                 int ask) {
   const int naming = CVfsVolume::CurrentNaming();
   const int level = CVfsVolume::LevelOf(dir);
-  isofs::NameCheck check = isofs::CheckName(naming, Str(name), isDirectory != 0, level);
+  // With Rock Ridge on, folders too deep for the primary hierarchy are relocated when the
+  // image is written: the depth rule holds for the written tree, whatever the user's depth.
+  const int ruleLevel = isofs::RockRidgeOn() ? 1 : level;
+  // With Rock Ridge on, its entries keep the full name; the primary and Joliet names are
+  // derived from it.
+  const auto checked = [&](const std::string& text) {
+    return isofs::RockRidgeOn() ? isofs::CheckPosixName(text)
+                                : isofs::CheckName(naming, text, isDirectory != 0, ruleLevel);
+  };
+  const int suggestionNaming = isofs::RockRidgeOn() ? 2 : naming;
+  isofs::NameCheck check = checked(Str(name));
   if (check.flags == isofs::kNameTooDeep) {
     if (ask) {
       std::string empty;
@@ -87,7 +97,8 @@ int CheckNameIn(CVfsDirNode* dir, char const* name, std::string& converted, int 
     return ZEZ_TOO_DEEP;
   }
   if (check.flags != 0)
-    check.converted = isofs::UniqueSuggestion(*dir, check.converted, naming, isDirectory != 0);
+    check.converted =
+        isofs::UniqueSuggestion(*dir, check.converted, suggestionNaming, isDirectory != 0);
   converted = check.converted;
   if (g_autoConvert || check.flags == 0) return 0;
   if (!ask) return check.flags;
@@ -101,10 +112,11 @@ int CheckNameIn(CVfsDirNode* dir, char const* name, std::string& converted, int 
     if (answer == 200 || answer == 201) return answer;
     // Rename and Rename All both take the suggestion only once it passes the check, so an
     // edited name can never overflow a record.
-    isofs::NameCheck again = isofs::CheckName(naming, suggestion, isDirectory != 0, level);
+    isofs::NameCheck again = checked(suggestion);
     if (again.flags != 0) {
       shown = suggestion;
-      suggestion = isofs::UniqueSuggestion(*dir, again.converted, naming, isDirectory != 0);
+      suggestion =
+          isofs::UniqueSuggestion(*dir, again.converted, suggestionNaming, isDirectory != 0);
       flags = again.flags;
       continue;
     }

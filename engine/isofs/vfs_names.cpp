@@ -120,6 +120,52 @@ NameCheck CheckName(int naming, std::string_view name, bool isDirectory, int lev
   return result;
 }
 
+std::string ShortJolietName(std::string_view name,
+                            const std::function<bool(const std::string&)>& taken) {
+  std::u32string base, ext;
+  const std::u32string decoded = DecodeUtf8(name);
+  SplitName(decoded, base, ext);
+  if (ext.size() > 16) {  // an extension that long is no extension to keep
+    base = decoded;
+    ext.clear();
+  }
+  for (std::uint32_t n = 1; n < 100000; ++n) {
+    const std::string digits = n == 1 ? std::string() : "~" + std::to_string(n);
+    const std::u32string tail(digits.begin(), digits.end());
+    const std::size_t room = kJolietMaxChars - ext.size() - tail.size();
+    const std::string candidate = EncodeUtf8(base.substr(0, room) + tail + ext);
+    if (!taken(candidate)) return candidate;
+  }
+  return EncodeUtf8(decoded.substr(0, kJolietMaxChars));
+}
+
+NameCheck CheckPosixName(std::string_view name) {
+  NameCheck result;
+  std::u32string decoded = DecodeUtf8(name);
+  if (EncodeUtf8(decoded) != name) {
+    decoded = DecodeUtf8Strict(name);
+    result.flags |= kNameInvalidChars;
+  }
+  for (char32_t& c : decoded) {
+    if (c == U'/' || c == U'\\' || c == 0) {
+      c = U'_';
+      result.flags |= kNameInvalidChars;
+    }
+  }
+  std::string text = EncodeUtf8(decoded);
+  if (text.size() > kPosixNameBytes) {
+    result.flags |= kNameTooLong;
+    std::u32string base, ext;
+    SplitName(decoded, base, ext);
+    if (EncodeUtf8(ext).size() > 32) ext.clear();
+    const std::size_t extBytes = EncodeUtf8(ext).size();
+    while (!base.empty() && EncodeUtf8(base).size() + extBytes > kPosixNameBytes) base.pop_back();
+    text = EncodeUtf8(base + ext);
+  }
+  result.converted = text;
+  return result;
+}
+
 std::string ProblemMessages(int flags) {
   if (flags & kNameTooDeep) return std::string(EngineString(StringId::NameTooDeep)) + "\r\n";
   std::string text;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <functional>
 
 namespace isofs {
 
@@ -31,6 +32,19 @@ struct NameCheck {
 // no rules). level is the level of the directory the name goes into (the root is 1); it is
 // read only for directories under ISO 9660. Non-ASCII characters count as one character each.
 NameCheck CheckName(int naming, std::string_view name, bool isDirectory, int level);
+
+// The longest name a Rock Ridge entry keeps, in bytes.
+inline constexpr std::size_t kPosixNameBytes = 255;
+
+// Checks one name for a layout with Rock Ridge on, whose entries keep the full name: at most
+// 255 bytes of UTF-8 (a longer name is shortened before its extension) and no "/", "\" or
+// NUL (replaced by "_"). The primary and Joliet names are derived from it.
+NameCheck CheckPosixName(std::string_view name);
+
+// The Joliet name of a name longer than Joliet holds: its first characters and extension within
+// 64 characters, with a "~n" tail (n from 2) when taken(candidate) says a sibling has it.
+std::string ShortJolietName(std::string_view name,
+                            const std::function<bool(const std::string&)>& taken);
 
 // The messages of the problem flags in their dialog order.
 std::string ProblemMessages(int flags);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -41,6 +42,17 @@ class CVfsNode {
   // Target of a symbolic link kept as a link (added while POSIX attributes were on): the
   // primary hierarchy records it as a link, the Joliet hierarchy leaves it out.
   std::string strLink;
+  // The Joliet name of an entry whose name is longer than Joliet holds (Rock Ridge keeps the
+  // full name): shortened and unique among its siblings; empty when the name itself fits.
+  std::string strJolietName;
+  const std::string& JolietName() const { return strJolietName.empty() ? strName : strJolietName; }
+  // POSIX attributes that an earlier session's Rock Ridge entries gave the entry (mode with its
+  // type bits): the next session writes them again, whatever the layout's setting.
+  struct PosixFacts {
+    std::uint32_t mode = 0, links = 1, uid = 0, gid = 0;
+    std::optional<std::int32_t> accessed, changed;
+  };
+  std::unique_ptr<PosixFacts> mediumPosix;
 
   CVfsDirNode* parent = nullptr;
   // Insertion serial within the parent; ties of the name order keep the later entry first.

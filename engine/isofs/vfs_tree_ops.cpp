@@ -20,6 +20,7 @@ void Replace(CVfsDirNode* dir, CVfsNode* existing, CVfsNode* incoming) {
   existing->bModified = false;
   if (existing->strName != incoming->strName) {
     dir->SetChildName(existing, incoming->strName);
+    CVfsVolume::DeriveJolietName(existing);
     std::string iso = ConvertToIsoName(existing->strName, existing->IsDirectory());
     dir->SetChildIsoName(existing,
                          MakeUniqueIsoName(*dir, existing, iso, existing->strName, false));

@@ -1,11 +1,15 @@
 // The data-track volume: tree state, path resolution, ISO names and marking.
 #include "isofs/vfs_volume.h"
 
+#include "isofs/relocation.h"
+#include "isofs/rock_ridge.h"
+
 #include <cstring>
 #include <ctime>
 
 #include "isofs/vfs_iso_names.h"
 #include "isofs/vfs_names.h"
+#include "isofs/vfs_text.h"
 
 namespace {
 
@@ -61,7 +65,10 @@ CVfsVolume::CVfsVolume() : m_root(MakeRoot()), m_current(m_root.get()) {
   DefaultDescriptor(m_volDesc);
 }
 
-CVfsVolume::~CVfsVolume() = default;
+CVfsVolume::~CVfsVolume() {
+  if (m_relocation && isofs::ActiveRelocation() == m_relocation.get())
+    isofs::SetActiveRelocation(nullptr);
+}
 
 std::uint32_t CVfsVolume::LayOut(std::uint32_t startAddr) {
   SetStart(startAddr);
@@ -72,6 +79,9 @@ int CVfsVolume::RootEntryCount() const { return static_cast<int>(m_root->ChildCo
 
 void CVfsVolume::ResetTree() {
   m_workList.clear();
+  if (m_relocation && isofs::ActiveRelocation() == m_relocation.get())
+    isofs::SetActiveRelocation(nullptr);
+  m_relocation.reset();
   m_root = MakeRoot();
   m_current = m_root.get();
 }
@@ -132,18 +142,22 @@ int CVfsVolume::LevelOf(const CVfsDirNode* dir) {
 void CVfsVolume::DeriveIsoName(CVfsNode* node, bool fromFrontEnd, const std::string& shortAlias) {
   const bool isDir = node->IsDirectory();
   std::string iso;
+  // With Rock Ridge on, names follow its rule under ISO 9660 naming too: they are converted.
+  const bool converted = node->eCreated == NS_JOLIET ||
+                         (isofs::RockRidgeOn() && !isofs::IsValid83(node->strName, isDir));
   if (fromFrontEnd) {
-    if (node->eCreated == NS_ISO9660 || isofs::IsValid83(node->strName, isDir)) {
+    if ((node->eCreated == NS_ISO9660 && !converted) || isofs::IsValid83(node->strName, isDir)) {
       iso = node->strName;
     } else {
       iso = isofs::ConvertToIsoName(shortAlias.empty() ? node->strName : shortAlias, isDir);
     }
-  } else if (node->eCreated == NS_JOLIET) {
+  } else if (converted) {
     iso = isofs::ConvertToIsoName(node->strName, isDir);
   } else {
     iso = node->strName;
   }
   CVfsDirNode* parent = node->parent;
+  DeriveJolietName(node);
   // Every primary identifier is unique among its siblings, derived or taken as it is.
   if (parent != nullptr && parent != node)
     iso = isofs::MakeUniqueIsoName(*parent, node, iso, node->strName, isDir);
@@ -151,6 +165,28 @@ void CVfsVolume::DeriveIsoName(CVfsNode* node, bool fromFrontEnd, const std::str
     parent->SetChildIsoName(node, iso);
   else
     node->strIsoName = iso;
+}
+
+void CVfsVolume::DeriveJolietName(CVfsNode* node) {
+  node->strJolietName.clear();
+  CVfsDirNode* parent = node->parent;
+  if (isofs::CharCount(node->strName) <= isofs::kJolietMaxChars || parent == nullptr ||
+      parent == node)
+    return;
+  // Only long names need a look at the siblings: a short one is its own Joliet name (found
+  // through the folder's name index), a long one has its shortened name.
+  node->strJolietName = isofs::ShortJolietName(node->strName, [&](const std::string& name) {
+    if (const CVfsNode* same = parent->Find(name);
+        same != nullptr && same != node && same->strJolietName.empty())
+      return true;
+    std::string key;
+    for (const auto& child : parent->Children()) {
+      if (child.get() == node || child->strJolietName.size() != name.size()) continue;
+      if (key.empty()) key = isofs::FoldCase(name);
+      if (isofs::FoldCase(child->strJolietName) == key) return true;
+    }
+    return false;
+  });
 }
 
 void CVfsVolume::Mark(CVfsNode* node) {

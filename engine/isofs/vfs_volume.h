@@ -18,8 +18,9 @@
 
 class CIsoSink;
 namespace isofs {
+class Relocation;
 class RockRidgeWriter;
-}
+}  // namespace isofs
 
 class CVfsVolume {
  public:
@@ -53,6 +54,9 @@ class CVfsVolume {
   // Sets strIsoName from strName by the derivation rules (creation from the front end when
   // fromFrontEnd, else re-derivation) and keeps it unique among its siblings.
   void DeriveIsoName(CVfsNode* node, bool fromFrontEnd, const std::string& shortAlias = {});
+  // Sets strJolietName for a name longer than Joliet holds: shortened, unique among its
+  // siblings' Joliet names.
+  static void DeriveJolietName(CVfsNode* node);
   // Marks a non-local directory and its non-local ancestors as modified.
   static void Mark(CVfsNode* node);
 
@@ -107,6 +111,9 @@ class CVfsVolume {
   // The image on the medium: system area, descriptors, tables, directories and files.
   int WriteFull(CIsoSink& sink, const Geometry& g, std::uint32_t volumeSpace);
   void AssignIndexPositions(const Geometry& g, std::uint32_t rootPos);
+  // Plans the relocation of deep folders for the tree as it is now and makes it the active one.
+  void PlanRelocation();
+  static bool IsRelocationFolder(const CVfsDirNode* dir);
 
   std::unique_ptr<CVfsDirNode> m_root;
   CVfsDirNode* m_current = nullptr;
@@ -115,6 +122,7 @@ class CVfsVolume {
   std::uint8_t m_jolietDesc[2048]{};
   std::uint32_t m_imageStart = 0;
   std::uint32_t m_imageEnd = 0;
+  std::unique_ptr<isofs::Relocation> m_relocation;  // deep folders of the primary hierarchy
   isofs::RockRidgeWriter* m_rockRidge = nullptr;  // set while an image with its entries is written
   std::optional<std::int32_t> m_latestTime;       // the image's date while one is written
   isofs::BootImages m_bootImages;                 // while a bootable image is written

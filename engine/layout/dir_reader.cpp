@@ -19,11 +19,13 @@
 #include "dwlayout/layout.h"
 #include "common/file_reads.h"
 #include "common/strings.h"
+#include "isofs/iso_records.h"
 #include "isofs/rock_ridge.h"
 #include "isofs/vfs_text.h"
 #include "isofs/vfs_tree_ops.h"
 #include "isofs/vfs_volume.h"
 #include "layout/disc_layout.h"
+#include "layout/rock_ridge_reader.h"
 #include "layout/session_load_pairing.h"
 #include "dwlayout/recording.h"
 
@@ -51,6 +53,7 @@ struct Record {
   std::uint8_t flags = 0;
   std::uint8_t date[7] = {};
   std::string id;
+  std::string systemUse;  // the bytes after the identifier and its padding
   bool hasTail = false;
   std::uint32_t tail = 0;  // the last four bytes: a source record offset in index files
 };
@@ -83,6 +86,8 @@ int ReadRecords(IDirBlockSource& source, std::uint32_t first, std::uint32_t byte
       r.flags = rec[25];
       r.id.assign(reinterpret_cast<const char*>(rec + 33), idLength);
       const std::uint32_t systemUse = 33 + idLength + ((idLength & 1) ? 0 : 1);
+      if (length > systemUse)
+        r.systemUse.assign(reinterpret_cast<const char*>(rec + systemUse), length - systemUse);
       if (length >= systemUse + 4) {
         r.hasTail = true;
         r.tail = Le32(rec + length - 4);
@@ -235,6 +240,7 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
   std::unordered_set<std::uint32_t> seen{index ? root->dwIndexExtent : root->dwExtent};
   std::deque<CVfsDirNode*> queue{root};
   bool askingOn = true;
+  bool rockRidge = false;
   while (!queue.empty()) {
     if (int rc = zezBkgroundRefresh()) return rc;
     CVfsDirNode* dir = queue.front();
@@ -262,25 +268,45 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
     }
     std::vector<int> pairs;
     if (withJoliet) pairs = PairRecords(records, jolietRecords);
+    // A disc whose root opens with SP keeps POSIX attributes in its records.
+    if (!index && dir == root && !records.empty() && IsDotRecord(records[0]))
+      rockRidge = ReadRockRidge(source, records[0].systemUse, 0).sharing;
 
     bool replaceRest = false;
+    std::size_t relocatedRecords = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
       const Record& r = records[i];
       const Record* j = withJoliet && pairs[i] >= 0
                             ? &jolietRecords[static_cast<std::size_t>(pairs[i])]
                             : nullptr;
       if (IsDotRecord(r) || (j != nullptr && j->id.size() <= 1)) continue;
+      RockRidgeFacts facts;
+      if (rockRidge) facts = ReadRockRidge(source, r.systemUse, 0);
+      // A moved folder is read where its placeholder points.
+      if (facts.relocated) {
+        ++relocatedRecords;
+        continue;
+      }
+      Record moved;
+      if (facts.childLink) {
+        moved = r;
+        moved.extent = *facts.childLink;
+        moved.flags |= 0x02;
+        if (int rc = IndexCopyLength(source, moved.extent, moved.size)) return rc;
+        j = nullptr;
+      }
+      const Record& rec = facts.childLink ? moved : r;
 
       std::unique_ptr<CVfsNode> node;
-      const bool isDir = (r.flags & 0x02) != 0;
+      const bool isDir = (rec.flags & 0x02) != 0;
       if (isDir)
         node = std::make_unique<CVfsDirNode>();
       else
         node = std::make_unique<CVfsFileNode>();
-      node->dwExtent = r.extent;
-      node->dwJolietExtent = r.extent;
-      node->dwSize = r.size;
-      node->bFlags = r.flags;
+      node->dwExtent = rec.extent;
+      node->dwJolietExtent = rec.extent;
+      node->dwSize = rec.size;
+      node->bFlags = rec.flags;
       node->tmTime = RecordTime(r.date);
       node->bLocal = index;
       node->bModified = false;
@@ -298,6 +324,16 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
         node->strName = SafeName(primaryName);
         node->strIsoName = node->strName;
       }
+      // A full name longer than Joliet holds gets a Joliet name of ours once it is in the tree.
+      bool longName = false;
+      if (facts.name && !facts.name->empty()) {
+        node->strName = SafeName(*facts.name);
+        longName = isofs::CharCount(node->strName) > isofs::kJolietIdChars;
+      }
+      const std::string name = node->strName;
+      if (facts.modified) node->tmTime = *facts.modified;
+      if (facts.posix) node->mediumPosix = std::make_unique<CVfsNode::PosixFacts>(*facts.posix);
+      if (facts.link && !isDir) node->strLink = *facts.link;
       if (index) {
         if (!r.hasTail) return kDamaged;
         std::uint8_t head[6];
@@ -319,11 +355,12 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
         // The lengths of both copies on the medium (an index file repeats them for the
         // entries of an earlier session).
         if (!dirNode->bLocal) {
-          dirNode->dwMediumSize = r.size;
+          dirNode->dwMediumSize = rec.size;
           dirNode->dwMediumJolietSize = j != nullptr ? j->size : r.size;
         }
         CVfsDirNode* added = nullptr;
         int answer = isofs::AddDirNode(volume, dir, std::move(dirNode), askingOn, &added);
+        if (added != nullptr && longName) CVfsVolume::DeriveJolietName(added);
         if (added != nullptr) {
           if (j != nullptr && !index) jolietSizes[added] = j->size;
           std::uint32_t key = index ? added->dwIndexExtent : added->dwExtent;
@@ -339,6 +376,8 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
         }
       } else {
         int answer = isofs::AddFileNode(volume, dir, std::move(node), replaceRest, askingOn);
+        if (longName)
+          if (CVfsNode* added = dir->Find(name)) CVfsVolume::DeriveJolietName(added);
         if (answer == 201) break;
         if (answer == 203) {
           replaceRest = true;
@@ -346,7 +385,14 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
         }
       }
     }
+    // The relocation folder of the disc, emptied by reading its folders in their places: the
+    // next session has its own.
+    if (relocatedRecords != 0 && dir != root && dir->parent == root && dir->ChildCount() == 0 &&
+        !dir->bLocal)
+      root->Detach(dir);
   }
+  // The next session carries the attributes on: a layout without them takes them on.
+  if (rockRidge && zezGetRockRidge() == 0) zezSetRockRidge(1);
   return 0;
 }
 

@@ -39,6 +39,7 @@ class CLayoutTrack {
   std::string m_source;
   std::unique_ptr<CVfsVolume> m_tree;    // only for TS_TREE tracks
   std::uint32_t m_indexEntryOffset = 0;  // byte offset of its entry in the last index file
+  bool m_copyPermitted = false;          // recorded copy permitted whatever the recording's choice
 
   bool IsTree() const { return m_prop.eSource == TS_TREE; }
   bool IsFileSourced() const { return m_prop.eSource != TS_TREE; }

@@ -19,11 +19,16 @@ inline constexpr std::size_t kHeaderExtensionLength = 70;
 
 // Tags: each later setting gets the next number here and is described in docs/index-file.md.
 enum ExtensionTag : std::uint16_t {
-  kTagTrackEmphasis = 1,  // track scope, 1 byte: 1 when the track is recorded with pre-emphasis
-  kTagTrackDecoded = 2,   // track scope, the source's format as text: the entry's source is
-                          // a decoded audio file (kind 7, which earlier readers refuse)
-  kTagRockRidge = 4,      // layout scope, 1 byte: zezGetRockRidge (1 rationalised, 2 real)
-  kTagBoot = 6,           // layout scope: the boot images (isofs::EncodeBootSettings)
+  kTagTrackEmphasis = 1,     // track scope, 1 byte: 1 when the track is recorded with pre-emphasis
+  kTagTrackDecoded = 2,      // track scope, the source's format as text: the entry's source is
+                             // a decoded audio file (kind 7, which earlier readers refuse)
+  kTagRockRidge = 4,         // layout scope, 1 byte: zezGetRockRidge (1 rationalised, 2 real)
+  kTagBoot = 6,              // layout scope: the boot images (isofs::EncodeBootSettings)
+  kTagTrackCopy = 7,         // track scope, 1 byte: 1 when the track is recorded copy permitted
+  kTagFullNames = 8,         // layout scope: names longer than the index image keeps
+                             // (layout/index_entry_facts.h)
+  kTagMediumAttributes = 9,  // layout scope: Rock Ridge attributes and links of entries of an
+                             // earlier session (layout/index_entry_facts.h)
 };
 
 // Record flags.

@@ -20,6 +20,7 @@
 #include "common/decoded_audio.h"
 #include "layout/dir_reader.h"
 #include "layout/disc_layout.h"
+#include "layout/index_entry_facts.h"
 #include "layout/index_extension.h"
 #include "recording/block_writer.h"
 
@@ -76,6 +77,8 @@ std::vector<ExtensionRecord> ExtensionRecords(CDiscLayout& layout, int tracks) {
     CLayoutTrack* track = layout.Track(i);
     if (track->m_prop.dwEmphasis != 0)
       records.push_back({kTagTrackEmphasis, static_cast<std::uint8_t>(i + 1), 0, {1}});
+    if (track->m_copyPermitted)
+      records.push_back({kTagTrackCopy, static_cast<std::uint8_t>(i + 1), 0, {1}});
     if (track->m_prop.eSource == TS_DECODED) {
       dwengine::DecodedAudioFacts facts;
       dwengine::CachedDecodedAudioFacts(track->m_source, facts);
@@ -86,6 +89,17 @@ std::vector<ExtensionRecord> ExtensionRecords(CDiscLayout& layout, int tracks) {
   if (layout.Session()->m_boot.On())
     records.push_back({kTagBoot, kLayoutScope, kExtensionKeep,
                        isofs::EncodeBootSettings(layout.Session()->m_boot)});
+  for (int i = 0; i < tracks; ++i) {
+    if (CVfsVolume* tree = layout.TreeOf(i)) {
+      const bool joliet = CVfsVolume::CurrentNaming() == NS_JOLIET;
+      std::vector<std::uint8_t> names = EncodeFullNames(*tree, joliet);
+      if (!names.empty()) records.push_back({kTagFullNames, kLayoutScope, 0, std::move(names)});
+      std::vector<std::uint8_t> attributes = EncodeMediumAttributes(*tree, joliet);
+      if (!attributes.empty())
+        records.push_back({kTagMediumAttributes, kLayoutScope, 0, std::move(attributes)});
+      break;
+    }
+  }
   if (int rockRidge = layout.Session()->m_rockRidge)
     records.push_back(
         {kTagRockRidge, kLayoutScope, kExtensionKeep, {static_cast<std::uint8_t>(rockRidge)}});
@@ -357,11 +371,16 @@ int zezOpen(char const* path, CEdit* status) {
     const int before = layout.TrackCount();
     layout.AddTrack(prop);
     if (layout.TrackCount() > before) trackOfEntry[static_cast<std::size_t>(i) + 1] = before;
+    for (const ExtensionRecord& r : extensions)
+      if (r.tag == kTagTrackCopy && r.scope == i + 1 && !r.payload.empty() &&
+          layout.TrackCount() > before)
+        layout.Track(before)->m_copyPermitted = r.payload[0] != 0;
   }
   // Records of later versions that ask to be kept go with the layout, moved to their track.
   for (ExtensionRecord& r : extensions) {
     if (r.tag == kTagTrackEmphasis || r.tag == kTagTrackDecoded || r.tag == kTagRockRidge ||
-        r.tag == kTagBoot || (r.flags & kExtensionKeep) == 0)
+        r.tag == kTagBoot || r.tag == kTagTrackCopy || r.tag == kTagFullNames ||
+        r.tag == kTagMediumAttributes || (r.flags & kExtensionKeep) == 0)
       continue;
     if (r.scope != kLayoutScope) {
       if (r.scope > count || trackOfEntry[r.scope] < 0) continue;
@@ -375,6 +394,13 @@ int zezOpen(char const* path, CEdit* status) {
     if (CVfsVolume* tree = layout.TreeOf(i)) {
       int rc = LoadDirectoryTree(*tree, file, 1, DirReaderMode::Index, status);
       if (rc != 0) return rc;
+      const bool joliet = zezGetNamingStd() == NS_JOLIET;
+      for (const ExtensionRecord& r : extensions)
+        if (r.tag == kTagMediumAttributes && r.scope == kLayoutScope)
+          ApplyMediumAttributes(*tree, r.payload, joliet);
+      for (const ExtensionRecord& r : extensions)
+        if (r.tag == kTagFullNames && r.scope == kLayoutScope)
+          ApplyFullNames(*tree, r.payload, joliet);
       break;
     }
   }

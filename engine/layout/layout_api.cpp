@@ -179,6 +179,18 @@ int zezGetTotalEntry() {
   return tree != nullptr ? tree->RootEntryCount() : 0;
 }
 
+int zezSetTrackCopy(int index, int permitted) {
+  CLayoutTrack* track = Layout().Track(index);
+  if (track == nullptr) return ZEZ_NO_SUCH_ITEM;
+  track->m_copyPermitted = permitted != 0;
+  return ZEZ_OK;
+}
+
+int zezGetTrackCopy(int index) {
+  const CLayoutTrack* track = Layout().Track(index);
+  return track == nullptr ? -1 : track->m_copyPermitted ? 1 : 0;
+}
+
 std::uint32_t zezGetTotalBlk() {
   CDiscLayout& layout = Layout();
   layout.RefreshPositions();

@@ -58,13 +58,16 @@ DiscAtOnceRun::~DiscAtOnceRun() {
 
 bool DiscAtOnceRun::OpenSource(std::size_t index, bool ask) {
   const std::string& path = m_layout.Track(static_cast<int>(index))->m_source;
-  for (;;) {
+  // A host that always answers Yes (a script, a test) would retry for ever: after this many
+  // retries the source counts as unopened, as after No.
+  constexpr int kMostRetries = 10;
+  for (int retries = 0;; ++retries) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
       m_sources[index] = fd;
       return true;
     }
-    if (!ask) return false;
+    if (!ask || retries == kMostRetries) return false;
     const int answer =
         dwhost::MessageBox(FormatText(StringId::SourceReadRetry, {path}),
                            EngineString(StringId::Caption), MB_YESNO | MB_ICONEXCLAMATION);
@@ -123,8 +126,8 @@ int DiscAtOnceRun::Run() {
   std::vector<CueTrack> cueTracks;
   for (int i = 0; i < count; ++i) {
     const _zezTrackProp_t& prop = m_layout.Track(i)->m_prop;
-    cueTracks.push_back(
-        {prop.bMode, prop.dwLength, prop.dwEmphasis != 0, m_request.copyPermitted == 1});
+    const bool copy = m_request.copyPermitted == 1 || m_layout.Track(i)->m_copyPermitted;
+    cueTracks.push_back({prop.bMode, prop.dwLength, prop.dwEmphasis != 0, copy});
   }
   const std::vector<std::uint8_t> cue =
       BuildCueSheet(cueTracks, firstTrack, m_request.testMode == ZEZ_TEST_QUICK);

@@ -166,7 +166,7 @@ TrackEnd TrackAtOnceRun::RecordTrack(int index) {
   para.bTrack = static_cast<std::uint8_t>(m_track);
   para.bType = prop.bMode;
   para.dwBlockLength = blockSize;
-  para.bCopyProhibited = m_request.copyPermitted == 1 ? 0 : 1;
+  para.bCopyProhibited = m_request.copyPermitted == 1 || track.m_copyPermitted ? 0 : 1;
   para.bPreEmphasis = prop.dwEmphasis != 0 ? 1 : 0;
   if (prop.bMode < 5) {
     para.bEngine[0] = kEngineBytes[prop.bMode][0];

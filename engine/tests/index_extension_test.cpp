@@ -88,6 +88,20 @@ TEST_F(IndexExtension, AreaFollowsTheEntriesAndKeepsTheEmphasisChosen) {
   EXPECT_EQ(Emphasis(1), 0u);
 }
 
+TEST_F(IndexExtension, TheTracksCopyPermissionIsKept) {
+  ASSERT_EQ(zezSetTrackCopy(1, 1), 0);
+  EXPECT_EQ(zezSetTrackCopy(5, 1), ZEZ_NO_SUCH_ITEM);
+  ASSERT_EQ(zezSave(dir_.Path("copy.cdx").c_str()), 0);
+  ASSERT_EQ(zezNew(DM_AUDIO, 0), 0);
+  ASSERT_EQ(zezOpen(dir_.Path("copy.cdx").c_str(), nullptr), 0);
+  EXPECT_EQ(zezGetTrackCopy(0), 0);
+  EXPECT_EQ(zezGetTrackCopy(1), 1);
+  EXPECT_EQ(zezGetTrackCopy(2), -1);
+  // A file without the record (every earlier one) has no track copy permitted.
+  ASSERT_EQ(Open(Earlier()), 0);
+  EXPECT_EQ(zezGetTrackCopy(1), 0);
+}
+
 TEST_F(IndexExtension, EarlierFilesOpenUnchangedWithoutEmphasis) {
   const std::string earlier = Earlier();
   ASSERT_EQ(Open(earlier), 0);

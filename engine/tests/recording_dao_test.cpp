@@ -224,12 +224,26 @@ TEST_F(DiscAtOnce, SourceThatCannotBeOpenedIsAskedAboutBeforeTheCueSheet) {
   EXPECT_FALSE(Status().removalPrevented);
 }
 
+// A host that answers every retry question Yes is asked a bounded number of times; then the
+// source counts as unopened (it retried for ever).
+TEST_F(DiscAtOnce, RetryingAMissingSourceIsBounded) {
+  ASSERT_EQ(zezNew(DM_AUDIO, 0), 0);
+  const std::string wav = Wav("gone.wav", 300);
+  AddTrack(wav, TS_WAV, TM_CDDA, BS_2352);
+  std::remove(wav.c_str());
+  ui_->SetDefaultAnswer(IDYES);
+  EXPECT_EQ(BurnDao(ZEZ_TEST_OFF, ZEZ_WRITE_ONLY), ZEZ_ANSWER_CANCEL);
+  EXPECT_EQ(ui_->boxes().size(), 10u);
+  EXPECT_FALSE(Status().removalPrevented);
+}
+
 // The control bits of an audio track follow the track's emphasis and the request's copy flag
 // in both recording ways; cdrdao reads them back from the recorded disc's description.
 struct AudioFlags {
   bool dao;
   bool emphasis;
   bool copyPermitted;
+  bool trackCopy = false;  // the track's own copy permission (zezSetTrackCopy)
 };
 
 class Flags : public RecordingTest, public ::testing::WithParamInterface<AudioFlags> {};
@@ -241,6 +255,8 @@ TEST_P(Flags, AudioTrackControlBits) {
   _zezTrackProp_t t = FileTrack(wav, TS_WAV, TM_CDDA, BS_2352);
   t.dwEmphasis = f.emphasis ? 1 : 0;
   ASSERT_EQ(zezAddTrack(&t), 0);
+  ASSERT_EQ(zezSetTrackCopy(0, f.trackCopy ? 1 : 0), 0);
+  const bool copy = f.copyPermitted || f.trackCopy;
   SetCloseMode(1);
   details_ = 0;
   ASSERT_EQ(
@@ -250,7 +266,7 @@ TEST_P(Flags, AudioTrackControlBits) {
   if (f.dao) {
     const std::vector<TraceLine> cue = TraceOf(0xE6);
     ASSERT_EQ(cue.size(), 1u);
-    const std::uint8_t control = 0x01 | (f.copyPermitted ? 0x20 : 0) | (f.emphasis ? 0x10 : 0);
+    const std::uint8_t control = 0x01 | (copy ? 0x20 : 0) | (f.emphasis ? 0x10 : 0);
     for (std::size_t entry = 0; entry < 3; ++entry) EXPECT_EQ(cue[0].out[8 * entry], control);
   }
   Reload();
@@ -262,23 +278,23 @@ TEST_P(Flags, AudioTrackControlBits) {
   const dwtesting::CommandResult shown =
       dwtesting::RunCommand({"cdrdao", "show-toc", dir_.Path("disc.toc")});
   const std::string toc = shown.out + shown.err;
-  EXPECT_NE(toc.find(f.copyPermitted ? "COPY PERMITTED" : "COPY NOT PERMITTED"), std::string::npos)
-      << toc;
+  EXPECT_NE(toc.find(copy ? "COPY PERMITTED" : "COPY NOT PERMITTED"), std::string::npos) << toc;
   EXPECT_NE(toc.find(f.emphasis ? " PRE-EMPHASIS" : "NO PRE-EMPHASIS"), std::string::npos) << toc;
   EXPECT_EQ(toc.find("NO PRE-EMPHASIS") != std::string::npos, !f.emphasis) << toc;
 }
 
-INSTANTIATE_TEST_SUITE_P(BothWays, Flags,
-                         ::testing::Values(AudioFlags{true, false, false},
-                                           AudioFlags{true, false, true},
-                                           AudioFlags{true, true, false},
-                                           AudioFlags{false, false, true},
-                                           AudioFlags{false, true, false}),
-                         [](const auto& info) {
-                           return std::string(info.param.dao ? "Dao" : "Tao") +
-                                  (info.param.emphasis ? "Emphasis" : "Plain") +
-                                  (info.param.copyPermitted ? "Copy" : "NoCopy");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    BothWays, Flags,
+    ::testing::Values(AudioFlags{true, false, false}, AudioFlags{true, false, true},
+                      AudioFlags{true, true, false}, AudioFlags{false, false, true},
+                      AudioFlags{false, true, false}, AudioFlags{true, false, false, true},
+                      AudioFlags{false, false, false, true}),
+    [](const auto& info) {
+      return std::string(info.param.dao ? "Dao" : "Tao") +
+             (info.param.emphasis ? "Emphasis" : "Plain") +
+             (info.param.copyPermitted ? "Copy" : "NoCopy") +
+             (info.param.trackCopy ? "TrackCopy" : "");
+    });
 
 }  // namespace
 }  // namespace rectest

@@ -121,6 +121,50 @@ struct StopCase {
   int result;
 };
 
+// A folder at level 9 of a Joliet layout is warned about when Rock Ridge is off (its images
+// keep the deep primary tree) and not when it is on (the folder is relocated); the warning is
+// no failed source.
+TEST_F(VerifySource, DeepFoldersWithoutRockRidgeAreWarnedAbout) {
+  for (const int setting : {0, 1}) {
+    window_.notes.clear();
+    ASSERT_EQ(zezNew(DM_CDROM, 1), 0);
+    zezSetNamingStd(NS_JOLIET);
+    ASSERT_EQ(zezSetRockRidge(setting), 0);
+    std::string path;
+    for (int level = 1; level <= 9; ++level) {
+      path += "\\d" + std::to_string(level);
+      ASSERT_EQ(vfsMakeDir(0, path.c_str(), nullptr, 0), 0);
+    }
+    EXPECT_EQ(zezVerifySource(handle_, nullptr), 0);
+    std::vector<std::string> deep;
+    for (const Note& note : window_.notes)
+      if (note.message == ZEZ_VERIFY_TOO_DEEP) deep.push_back(note.path);
+    if (setting == 0) {
+      EXPECT_EQ(deep, std::vector<std::string>{"\\d1\\d2\\d3\\d4\\d5\\d6\\d7\\d8"});
+    } else {
+      EXPECT_TRUE(deep.empty());
+    }
+  }
+}
+
+// A link kept as a link while Rock Ridge was on fails the check once Rock Ridge is off: the
+// image would hold an empty file in its place.
+TEST_F(VerifySource, ALinkWithoutRockRidgeFails) {
+  ASSERT_EQ(zezNew(DM_CDROM, 1), 0);
+  zezSetNamingStd(NS_JOLIET);
+  ASSERT_EQ(zezSetRockRidge(1), 0);
+  const std::string link = dir_.Path("link");
+  ASSERT_EQ(::symlink("target", link.c_str()), 0);
+  ASSERT_EQ(vfsAddFile(0, "\\link", link.c_str(), 1, 0, 0), 0);
+  EXPECT_EQ(zezVerifySource(handle_, nullptr), 0);
+  ASSERT_EQ(zezSetRockRidge(0), 0);
+  window_.notes.clear();
+  EXPECT_EQ(zezVerifySource(handle_, nullptr), 1);
+  ASSERT_EQ(window_.notes.size(), 1u);
+  EXPECT_EQ(window_.notes[0].message, ZEZ_VERIFY_LINK_NEEDS_ROCK_RIDGE);
+  EXPECT_EQ(window_.notes[0].path, link);
+}
+
 class StoppedVerify : public VerifySource, public ::testing::WithParamInterface<StopCase> {};
 
 // A check that the front end stops has not shown the sources to be there: it fails.

@@ -26,16 +26,27 @@ QString QtFilter(const QString& oldFilter) {
   return filters.join(QStringLiteral(";;"));
 }
 
-QString RunFileDialog(const FileDialogSpec& spec) {
+QStringList RunFilesDialog(const FileDialogSpec& spec) {
   QFileDialog dialog(DialogParent(), spec.title, QDir::currentPath(), QtFilter(spec.filter));
   dialog.setObjectName(spec.objectName);
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(spec.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(spec.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  if (spec.folder) {
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  } else if (spec.several) {
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+  } else {
+    dialog.setFileMode(spec.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  }
   if (!spec.defaultExtension.isEmpty()) dialog.setDefaultSuffix(spec.defaultExtension);
   if (!spec.defaultName.isEmpty()) dialog.selectFile(spec.defaultName);
   if (RunModal(dialog) != QDialog::Accepted) return {};
-  const QStringList files = dialog.selectedFiles();
+  return dialog.selectedFiles();
+}
+
+QString RunFileDialog(const FileDialogSpec& spec) {
+  const QStringList files = RunFilesDialog(spec);
   return files.isEmpty() ? QString() : files.first();
 }
 

@@ -15,11 +15,15 @@ struct FileDialogSpec {
   QString defaultName;
   bool save = false;  // save dialog (asks before overwriting) or open dialog
   bool mustExist = false;
+  bool several = false;  // an open dialog where several existing files can be chosen
+  bool folder = false;   // an open dialog for one existing folder
 };
 
 // Qt's filter text for an old filter ("name|pattern|name|pattern|").
 QString QtFilter(const QString& oldFilter);
 // The chosen path, or empty after Cancel.
 QString RunFileDialog(const FileDialogSpec& spec);
+// Every chosen path (Add Files, Add Folder), or none after Cancel.
+QStringList RunFilesDialog(const FileDialogSpec& spec);
 
 }  // namespace dwgui

@@ -11,6 +11,8 @@
 #include "app/modal_host.h"
 #include "app/work_input.h"
 #include "dialogs/engine_dialogs.h"
+#include "res/own_strings.h"
+#include "res/string_table.h"
 
 namespace dwgui {
 
@@ -31,8 +33,26 @@ bool QtMessagePump::PumpPending() {
   return !quit_;
 }
 
-QtProgressCtrl::QtProgressCtrl(QProgressBar* bar) : bar_(bar) {
+QtProgressCtrl::QtProgressCtrl(QProgressBar* bar, QLabel* figures) : bar_(bar), figures_(figures) {
   if (bar_) bar_->setRange(Lower(), Upper());
+}
+
+void QtProgressCtrl::SetWorkBlocks(std::uint64_t blocks, unsigned blockBytes) {
+  blockBytes_ = blockBytes != 0 ? blockBytes : 2048;
+  SetWorkBytes(blocks * blockBytes_);
+}
+
+QString QtProgressCtrl::Figures() const {
+  const dwjobs::ProgressState state = State();
+  QStringList figures{QStringLiteral("%1%").arg(static_cast<int>(state.fraction * 100.0))};
+  if (state.bytesPerSecond > 0.0) {
+    figures << QString::fromStdString(dwjobs::SpeedText(state.bytesPerSecond, blockBytes_))
+            << QString::fromStdString(dwjobs::RateText(state.bytesPerSecond));
+  }
+  if (state.secondsLeft >= 0.0)
+    figures << Text(IDS_PROGRESS_LEFT,
+                    QString::fromStdString(dwjobs::DurationText(state.secondsLeft)));
+  return figures.join(QStringLiteral("  "));
 }
 
 void QtProgressCtrl::Changed() {
@@ -40,14 +60,16 @@ void QtProgressCtrl::Changed() {
   // A range given upside down shows as empty, as the old control did.
   bar_->setRange(Lower(), std::max(Lower(), Upper()));
   bar_->setValue(GetPos());
-  const dwjobs::ProgressState state = State();
-  QString figures;
-  if (state.bytesPerSecond > 0.0)
-    figures = QString::fromStdString(dwjobs::RateText(state.bytesPerSecond));
-  if (state.secondsLeft >= 0.0)
-    figures += (figures.isEmpty() ? QString() : QStringLiteral(", ")) +
-               QString::fromStdString(dwjobs::DurationText(state.secondsLeft)) +
-               QStringLiteral(" left");
+  const QString figures = Figures();
+  if (figures_) {
+    figures_->setText(figures);
+    figures_->repaint();
+  } else {
+    // The format's placeholders are %p, %v and %m: the figures' "%" is always followed by a
+    // blank or nothing, so they show as they are.
+    bar_->setFormat(figures);
+    bar_->setTextVisible(true);
+  }
   bar_->setToolTip(figures);
   bar_->repaint();
   PumpWorkEvents();

@@ -3,10 +3,12 @@
 // pump that long engine operations call to keep the window alive.
 #pragma once
 
+#include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 
 #include <dwhost/controls.h>
@@ -42,17 +44,24 @@ class QtMessagePump : public dwhost::MessagePump {
 
 // A progress bar the engine draws into. Every change is painted at once; paint and other
 // non-input events are let through so the window stays drawn during a recording.
-// The program's view of the progress model: a progress bar, with the rate and the time left
-// as its tool tip.
+// The program's view of the progress model: a progress bar with the figures that say how long
+// ("42%  4.0x  600 KB/s  1:05 left") on the bar, or in a label beside it where the bar is
+// narrow; the same figures are its tool tip.
 class QtProgressCtrl : public dwjobs::ProgressModel {
  public:
-  explicit QtProgressCtrl(QProgressBar* bar);
+  explicit QtProgressCtrl(QProgressBar* bar, QLabel* figures = nullptr);
+  // The work in blocks of `blockBytes`, so that the figures tell the speed.
+  void SetWorkBlocks(std::uint64_t blocks, unsigned blockBytes);
+  // The figures of the present state.
+  QString Figures() const;
 
  protected:
   void Changed() override;
 
  private:
   QPointer<QProgressBar> bar_;
+  QPointer<QLabel> figures_;
+  unsigned blockBytes_ = 2048;
 };
 
 // A text field the engine writes into: a line edit or a plain text edit.

@@ -363,6 +363,8 @@ void CReadCdrDlg::OnCopy() {
     cancel_->setEnabled(false);
     for (QPushButton* b : {play_, load_, copy_, refresh_}) b->setEnabled(false);
     QtProgressCtrl progress(progress_);
+    progress.SetWorkBlocks(track.length,
+                           dwjobs::CopyFormFor(track, path.toLocal8Bit().toStdString()).blockSize);
     result = dwjobs::CopyTrack(track, path.toLocal8Bit().toStdString(), window_->Handle(),
                                &progress, &details);
     cancel_->setEnabled(true);

@@ -13,6 +13,7 @@
 
 #include <dwhost/platform.h>
 
+#include "res/own_strings.h"
 #include "res/string_table.h"
 
 using namespace dwgui;
@@ -78,6 +79,10 @@ CStartupNoticeDlg::CStartupNoticeDlg(int templateId, int platform, QWidget* pare
     recLayout->addWidget(WrappedLabel(Text(IDS_NOTICE_INTRO), true));
     recLayout->addWidget(WrappedLabel(Text(IDS_NOTICE_CLOSE_APPS)));
     recLayout->addWidget(WrappedLabel(Text(IDS_NOTICE_AUTO_INSERT)));
+    // What the recommendation means on this system, in the front end's own words.
+    QLabel* linuxLine = WrappedLabel(Text(IDS_NOTICE_LINUX_AUTO_INSERT));
+    linuxLine->setObjectName(QStringLiteral("linuxAutoInsert"));
+    recLayout->addWidget(linuxLine);
   } else {
     recLayout->addWidget(WrappedLabel(Text(IDS_NOTICE_SHORT), true));
   }

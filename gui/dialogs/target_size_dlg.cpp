@@ -17,6 +17,7 @@
 #include "app/modal_host.h"
 #include "dialogs/dialog_parts.h"
 #include "res/drive_strings.h"
+#include "res/own_strings.h"
 #include "res/string_table.h"
 
 using namespace dwgui;
@@ -37,9 +38,10 @@ CTargetSizeDlg::CTargetSizeDlg(QWidget* parent) : CInitDialog(parent) {
   status_->setMinimumHeight(2 * status_->fontMetrics().height());
   status_->setMinimumWidth(220);
   middle->addWidget(status_);
-  const int texts[3] = {IDS_TGT_74, IDS_TGT_63, IDS_TGT_CALCULATE};
-  const char* names[3] = {"new74", "new63", "calculate"};
-  for (int i = 0; i < 3; ++i) {
+  // The 80-minute disc is our addition: it has the next number and its place after 74 minutes.
+  const int texts[4] = {IDS_TGT_74, IDS_TGT_63, IDS_TGT_CALCULATE, IDS_TGT_80};
+  const char* names[4] = {"new74", "new63", "calculate", "new80"};
+  for (int i : {0, 3, 1, 2}) {
     choices_[i] = new QRadioButton(Text(texts[i]));
     choices_[i]->setObjectName(QString::fromLatin1(names[i]));
     middle->addWidget(choices_[i]);
@@ -55,7 +57,7 @@ CTargetSizeDlg::CTargetSizeDlg(QWidget* parent) : CInitDialog(parent) {
 QString CTargetSizeDlg::Status() const { return status_->text(); }
 
 void CTargetSizeDlg::OnInitDialog() {
-  const int checked = m_choice == 1 ? 1 : m_choice == 2 ? 2 : 0;
+  const int checked = m_choice >= 1 && m_choice <= 3 ? m_choice : 0;
   choices_[checked]->setChecked(true);
   status_->clear();
 }
@@ -65,6 +67,7 @@ void CTargetSizeDlg::Choose(int choice) {
   m_choice = choice;
   if (choice == 0) m_capacity = k74MinBlocks;
   if (choice == 1) m_capacity = k63MinBlocks;
+  if (choice == 3) m_capacity = k80MinBlocks;
   // Choice 2 measures only on OK.
 }
 

@@ -17,11 +17,12 @@ class CTargetSizeDlg : public CInitDialog {
  public:
   static constexpr uint32_t k74MinBlocks = dwjobs::k74MinuteBlocks;
   static constexpr uint32_t k63MinBlocks = dwjobs::k63MinuteBlocks;
+  static constexpr uint32_t k80MinBlocks = dwjobs::k80MinuteBlocks;
 
   explicit CTargetSizeDlg(QWidget* parent = nullptr);
 
   // In and out: the capacity in 2048-byte blocks and the choice (0 74 minutes, 1 63 minutes,
-  // 2 calculate from the disc).
+  // 2 calculate from the disc, 3 80 minutes).
   uint32_t m_capacity = 0;
   int m_choice = 0;
 
@@ -36,5 +37,5 @@ class CTargetSizeDlg : public CInitDialog {
   void Choose(int choice);
 
   QLabel* status_;
-  QRadioButton* choices_[3] = {};
+  QRadioButton* choices_[4] = {};
 };

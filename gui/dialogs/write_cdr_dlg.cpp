@@ -291,7 +291,12 @@ class CWriteCdrDlg::PassView : public dwjobs::RecordingView {
         progress_(dialog.noProgress_->isChecked() ? nullptr : dialog.progress_),
         status_(dialog.status_),
         source_(dialog.source_),
-        mode_(dialog.mode_) {}
+        mode_(dialog.mode_) {
+    // The figures tell the speed from the layout's blocks (audio blocks hold 2352 bytes).
+    _zezSessionProp_t session{};
+    zezGetSessionProp(0, &session);
+    progress_.SetWorkBlocks(zezGetTotalBlk(), session.eMode == DM_AUDIO ? 2352 : 2048);
+  }
   bool DriveReady() override { return dialog_.CheckDrive(); }
   CProgressCtrl* Progress() override {
     return dialog_.noProgress_->isChecked() ? nullptr : &progress_;
@@ -355,6 +360,8 @@ bool CWriteCdrDlg::WriteTempImage() {
   CTreeView* tree = frame_.TreePane();
   const int treeTrack = tree != nullptr ? tree->TreeTrackIndex() : -1;
   QtProgressCtrl progress(noProgress_->isChecked() ? nullptr : progress_);
+  _zezTrackProp_t track{};
+  if (zezGetTrackProp(treeTrack, &track, 0) == 0) progress.SetWorkBlocks(track.dwLength, 2048);
   QtEdit status(status_);
   return dwjobs::WriteTemporaryImage(treeTrack, tempPath_.toLocal8Bit().toStdString(),
                                      noProgress_->isChecked() ? nullptr : &progress, &status);

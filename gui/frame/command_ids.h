@@ -13,6 +13,11 @@ enum CommandId : int {
   ID_FILE_MRU_LAST = 57619,
   ID_APP_EXIT = 57665,   // File, Exit
   ID_WRITE_ISO = 32798,  // File, Write ISO Image
+  ID_EDIT_UNDO = 57643,  // Edit, Undo and Redo of layout edits
+  ID_EDIT_REDO = 57644,
+  ID_EDIT_PASTE = 57637,       // Edit, Paste: files copied in a file manager
+  ID_EDIT_ADD_FILES = 32870,   // Edit, Add Files
+  ID_EDIT_ADD_FOLDER = 32871,  // Edit, Add Folder
   ID_EDIT_DELETE = 32779,
   ID_EDIT_RENAME = 32795,
   ID_EDIT_NEW_DIRECTORY = 32796,

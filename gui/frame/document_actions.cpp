@@ -68,7 +68,10 @@ void WriteIsoImage(CMainFrame& frame, int treeTrack) {
   int result = 0;
   {
     WaitCursor wait;
-    QtProgressCtrl progress(frame.CreatePaneProgress(kIsoProgressRight));
+    QProgressBar* bar = frame.CreatePaneProgress(kIsoProgressRight);
+    QtProgressCtrl progress(bar, frame.PaneProgressFigures());
+    _zezTrackProp_t track{};
+    if (zezGetTrackProp(treeTrack, &track, 0) == 0) progress.SetWorkBlocks(track.dwLength, 2048);
     result = vfsWriteIso(treeTrack, path.toLocal8Bit().constData(), &progress, nullptr);
     frame.RemovePaneControl();
   }
@@ -94,6 +97,7 @@ void LoadSession(CMainFrame& frame, int chosenTrack) {
   doc.ForgetPathName();
   doc.SetModifiedFlag(false);
   doc.UpdateAllViews(HINT_REBUILD);
+  doc.ResetHistory();
   const int treeTrack = frame.TreePane()->TreeTrackIndex();
   QtEdit status(frame.CreatePaneTextBox());
   const int result = vfsLoadTrack(treeTrack, static_cast<unsigned char>(chosenTrack), &status);
@@ -102,6 +106,7 @@ void LoadSession(CMainFrame& frame, int chosenTrack) {
     frame.TreePane()->BuildTree();
     frame.UpdateStatus();
     doc.SetModifiedFlag(true);
+    doc.ResetHistory();
   } else {
     const QString message = QString::fromStdString(dwjobs::LoadSessionFailureText(result));
     ShowMessage(message, Text(IDS_APP_NAME), MB_OK | MB_ICONSTOP);

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -15,6 +16,8 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QWhatsThis>
 
 #include <dwdrive.h>
@@ -27,6 +30,8 @@
 #include "app/modal_host.h"
 #include "app/qt_host.h"
 #include "app/zez_app.h"
+#include "frame/add_commands.h"
+#include "frame/capacity_bar.h"
 #include "frame/command_ids.h"
 #include "frame/dialog_seams.h"
 #include "frame/document_actions.h"
@@ -43,16 +48,22 @@ using namespace dwgui;
 
 namespace {
 
-constexpr int kTreePaneWidth = 150;
+// Wide enough for a session label and folder names such as "2024 Summer holiday"; the pane
+// grows further to fit its names until the user moves the divider.
+constexpr int kTreePaneWidth = 200;
 constexpr int kListPaneWidth = 300;
 constexpr int kPane1Width = 150;
 constexpr int kPane2Width = 250;
 constexpr int kProductIdLength = 16;
 
 // The tool bar: command ids, 0 for a gap.
-constexpr int kToolBarButtons[] = {ID_FILE_NEW,   ID_FILE_OPEN,   ID_FILE_SAVE,    0, ID_WRITE_CDR,
-                                   ID_READ_CDR,   ID_WRITE_ISO,   ID_SELECT_DRIVE, 0, ID_APP_ABOUT,
-                                   ID_HELP_INDEX, ID_CONTEXT_HELP};
+// clang-format off
+constexpr int kToolBarButtons[] = {
+    ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0,
+    ID_EDIT_ADD_FILES, ID_EDIT_ADD_FOLDER, 0,
+    ID_WRITE_CDR, ID_READ_CDR, ID_WRITE_ISO, ID_SELECT_DRIVE, 0,
+    ID_APP_ABOUT, ID_HELP_INDEX, ID_CONTEXT_HELP};
+// clang-format on
 
 // The menus: a popup title and its entries (0 for a separator, -1 for the recent files).
 struct MenuSpec {
@@ -66,7 +77,8 @@ const std::vector<MenuSpec>& Menus() {
        {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, 0, ID_WRITE_ISO, 0, -1,
         ID_APP_EXIT}},
       {IDS_MENU_EDIT,
-       {ID_EDIT_DELETE, ID_EDIT_RENAME, ID_EDIT_NEW_DIRECTORY, 0, ID_TARGET_SIZE,
+       {ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_ADD_FILES, ID_EDIT_ADD_FOLDER, ID_EDIT_PASTE, 0,
+        ID_EDIT_DELETE, ID_EDIT_RENAME, ID_EDIT_NEW_DIRECTORY, 0, ID_TARGET_SIZE,
         ID_CDR_PROPERTIES}},
       {IDS_MENU_VIEW,
        {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_VIEW_LARGE_ICONS, ID_VIEW_SMALL_ICONS,
@@ -108,6 +120,9 @@ CMainFrame::CMainFrame(CZezApp& app, CZezDoc& doc) : app_(app), doc_(doc) {
     return 0;
   });
   connect(&doc_, &CZezDoc::TitleChanged, this, &CMainFrame::UpdateTitle);
+  // Paste follows what a file manager copies, also while no menu is open.
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+          &CMainFrame::UpdateCommandUI);
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     for (QWidget* w = now; w != nullptr; w = w->parentWidget()) {
       if (w == tree_ || w == list_) {
@@ -139,7 +154,16 @@ bool CMainFrame::Create() {
   splitter_->addWidget(list_);
   splitter_->setSizes({kTreePaneWidth, kListPaneWidth});
   splitter_->setStretchFactor(1, 1);
-  setCentralWidget(splitter_);
+  connect(splitter_, &QSplitter::splitterMoved, this, [this] { treeWidthChosen_ = true; });
+  // The capacity bar under the panes.
+  auto* client = new QWidget(this);
+  auto* column = new QVBoxLayout(client);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(splitter_, 1);
+  capacity_ = new CCapacityBar(client);
+  column->addWidget(capacity_);
+  setCentralWidget(client);
   active_ = tree_;
   for (CPaneView* pane : {static_cast<CPaneView*>(tree_), static_cast<CPaneView*>(list_)}) {
     connect(&doc_, &CZezDoc::Update, pane, &CPaneView::OnUpdate);
@@ -204,6 +228,12 @@ void CMainFrame::CreateActions() {
   actions_[ID_CONTEXT_HELP]->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
   actions_[ID_NEXT_PANE]->setShortcut(QKeySequence(Qt::Key_F6));
   actions_[ID_PREV_PANE]->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6));
+  // The keys of today's programs beside the menu's own.
+  actions_[ID_PROPERTIES]->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
+  actions_[ID_APP_EXIT]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  actions_[ID_EDIT_REDO]->setShortcuts(
+      {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+  actions_[ID_EDIT_PASTE]->setShortcuts(QKeySequence::Paste);
   for (int i = 0; i < 4; ++i) {
     const int id = ID_FILE_MRU_FIRST + i;
     auto* action = new QAction(this);
@@ -256,10 +286,10 @@ bool CMainFrame::CreateStatusBar() {
   QStatusBar* bar = statusBar();
   if (bar == nullptr) return false;
   bar->setObjectName(QStringLiteral("statusBar"));
-  // Arial at six sevenths of the bar's height (six eighths on the 16-bit platform).
+  // Arial at the bar's own size: six sevenths of it (the old program's rule) is too small to
+  // read on a screen at scale 1.
   QFont font(QStringLiteral("Arial"));
-  const double scale = dwhost::PlatformKind() == dwhost::kPlatformWin32s ? 6.0 / 8.0 : 6.0 / 7.0;
-  font.setPointSizeF(bar->font().pointSizeF() * scale > 6 ? bar->font().pointSizeF() * scale : 7);
+  font.setPointSizeF(std::max(bar->font().pointSizeF(), 7.0));
   const int widths[3] = {0, kPane1Width, kPane2Width};
   const QString initial[3] = {QString(), Text(IDS_PANE1_INITIAL), Text(IDS_PANE2_INITIAL)};
   for (int i = 0; i < 3; ++i) {
@@ -305,6 +335,15 @@ QProgressBar* CMainFrame::CreatePaneProgress(int width) {
   bar->setGeometry(0, 0, std::min(width, panes_[0]->width()), panes_[0]->height());
   bar->show();
   paneControl_ = bar;
+  // The figures that say how long, in the rest of the pane.
+  auto* figures = new QLabel(panes_[0]);
+  figures->setObjectName(QStringLiteral("paneProgressFigures"));
+  figures->setFont(panes_[0]->font());
+  figures->setGeometry(bar->geometry().right() + 6, 0,
+                       std::max(0, panes_[0]->width() - bar->geometry().right() - 6),
+                       panes_[0]->height());
+  figures->show();
+  paneFigures_ = figures;
   return bar;
 }
 
@@ -320,13 +359,37 @@ QLineEdit* CMainFrame::CreatePaneTextBox() {
   return box;
 }
 
+QLabel* CMainFrame::PaneProgressFigures() const { return paneFigures_.data(); }
+
 void CMainFrame::RemovePaneControl() {
   if (paneControl_) delete paneControl_.data();
+  if (paneFigures_) delete paneFigures_.data();
 }
 
 void CMainFrame::UpdateTitle(const QString& documentTitle) {
+  // A changed layout that is not saved yet is marked with a star before its name.
+  const QString mark = doc_.IsModified() ? QStringLiteral("*") : QString();
   setWindowTitle(
-      QStringLiteral("%1 - %2").arg(documentTitle, TextField(IDR_MAINFRAME, 0).trimmed()));
+      QStringLiteral("%1%2 - %3").arg(mark, documentTitle, TextField(IDR_MAINFRAME, 0).trimmed()));
+}
+
+void CMainFrame::RefreshCapacity() {
+  uint32_t capacity = 0, used = 0;
+  zezGetSpace(&capacity, &used);
+  if (capacity_ != nullptr) capacity_->SetSpace(capacity, used);
+}
+
+void CMainFrame::FitTreePane() {
+  if (treeWidthChosen_ || tree_ == nullptr || splitter_ == nullptr) return;
+  QTreeWidget* tree = tree_->Tree();
+  // Through the base class, where the hint is public; it counts the indentation.
+  const int wanted = static_cast<const QAbstractItemView*>(tree)->sizeHintForColumn(0) +
+                     2 * tree->frameWidth() + 8;
+  const QList<int> sizes = splitter_->sizes();
+  const int total = sizes.value(0) + sizes.value(1);
+  if (total <= 0 || wanted <= sizes.value(0)) return;
+  const int width = std::min(wanted, total / 2);
+  splitter_->setSizes({width, total - width});
 }
 
 void CMainFrame::SetRecentFiles(const QStringList& files) {
@@ -405,6 +468,8 @@ void CMainFrame::UpdateStatus() {
                 MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL | MB_SETFOREGROUND);
   }
   SetPaneText(1, QString::fromStdString(texts.pane1));
+  RefreshCapacity();
+  FitTreePane();
   UpdateCommandUI();
 }
 
@@ -557,6 +622,10 @@ bool CMainFrame::OnCommand(int id) {
       close();
       return true;
     default:
+      if (IsAddCommand(id)) {
+        RunAddCommand(*this, id);
+        return true;
+      }
       if (id >= ID_FILE_MRU_FIRST && id <= ID_FILE_MRU_LAST) {
         const QStringList files = app_.RecentFiles();
         const int index = id - ID_FILE_MRU_FIRST;
@@ -625,6 +694,10 @@ bool CMainFrame::OnUpdateCommand(int id, CmdUI& ui) {
       ui.checked = statusBar()->isVisible();
       return true;
     default:
+      if (IsAddCommand(id)) {
+        ui.enabled = AddCommandEnabled(*this, id);
+        return true;
+      }
       if (id >= ID_FILE_MRU_FIRST && id <= ID_FILE_MRU_LAST) return true;
       return false;
   }

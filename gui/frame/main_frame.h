@@ -20,6 +20,7 @@ class QMenu;
 class QProgressBar;
 class QSplitter;
 class QToolBar;
+class CCapacityBar;
 class CListView;
 class CPaneView;
 class CTreeView;
@@ -48,8 +49,11 @@ class CMainFrame : public QMainWindow, public dwgui::CommandTarget {
   uint8_t Target() const { return target_; }
   uint8_t Lun() const { return lun_; }
 
-  // WM_UPDATESTATUS: refreshes panes 1 and 2.
+  // WM_UPDATESTATUS: refreshes panes 1 and 2 and the capacity bar.
   void UpdateStatus();
+  // The capacity bar under the panes, from the engine's space figures.
+  void RefreshCapacity();
+  CCapacityBar* CapacityBar() const { return capacity_; }
   // The status bar's panes.
   QString PaneText(int pane) const;
   void SetPaneText(int pane, const QString& text);
@@ -57,6 +61,8 @@ class CMainFrame : public QMainWindow, public dwgui::CommandTarget {
   // or a read-only text box over the whole pane. One at a time; removed by RemovePaneControl.
   QProgressBar* CreatePaneProgress(int width);
   QLineEdit* CreatePaneTextBox();
+  // The label beside the pane's progress bar where its figures go (nullptr without a bar).
+  QLabel* PaneProgressFigures() const;
   void RemovePaneControl();
 
   // Re-evaluates every command's availability.
@@ -101,6 +107,8 @@ class CMainFrame : public QMainWindow, public dwgui::CommandTarget {
   void InitDrive();
   void TargetCdrSize();
   void UpdateTitle(const QString& documentTitle);
+  // Widens the tree pane to its names until the user has moved the divider.
+  void FitTreePane();
 
   CZezApp& app_;
   CZezDoc& doc_;
@@ -112,7 +120,10 @@ class CMainFrame : public QMainWindow, public dwgui::CommandTarget {
   CListView* list_ = nullptr;
   QPointer<CPaneView> active_;
   QLabel* panes_[3] = {};
+  CCapacityBar* capacity_ = nullptr;
+  bool treeWidthChosen_ = false;
   QPointer<QWidget> paneControl_;
+  QPointer<QLabel> paneFigures_;
   std::unique_ptr<dwgui::QtWindow> window_;
 
   bool driveSelected_ = false;

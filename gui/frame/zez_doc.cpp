@@ -14,6 +14,7 @@
 #include "frame/command_ids.h"
 #include "frame/engine_state.h"
 #include "frame/main_frame.h"
+#include "res/own_strings.h"
 #include "res/string_table.h"
 
 using namespace dwgui;
@@ -38,7 +39,26 @@ FileDialogSpec IndexDialog(bool save) {
 
 CZezDoc::CZezDoc(QObject* parent) : QObject(parent) {}
 
-void CZezDoc::SetModifiedFlag(bool modified) { modified_ = modified; }
+void CZezDoc::SetModifiedFlag(bool modified) {
+  if (modified) history_.Record();
+  ChangeModified(modified);
+}
+
+void CZezDoc::ChangeModified(bool modified) {
+  if (modified_ == modified) return;
+  modified_ = modified;
+  emit TitleChanged(Title());
+}
+
+void CZezDoc::StepHistory(bool back) {
+  UpdateAllViews(HINT_CLEAR);
+  const int result = back ? history_.Undo() : history_.Redo();
+  UpdateAllViews(HINT_REBUILD);
+  ChangeModified(!history_.AtSaved());
+  if (result != 0)
+    ShowMessage(Text(IDS_UNDO_FAILED, QString::number(result)), Text(IDS_APP_NAME),
+                MB_OK | MB_ICONEXCLAMATION);
+}
 
 QString CZezDoc::Title() const {
   return path_.isEmpty() ? Text(IDS_UNTITLED) : QFileInfo(path_).fileName();
@@ -53,19 +73,26 @@ void CZezDoc::UpdateAllViews(int hint, const QVariant& argument) { emit Update(h
 
 bool CZezDoc::OnNewDocument() {
   // The first request of a run makes the default layout without asking.
+  // New data tracks carry Rock Ridge (rationalised): Linux readers see modes, names and links.
   if (firstNew_ == 0) {
     zezNew(DM_CDROM, 1);
-    modified_ = false;
+    zezSetRockRidge(1);
+    ChangeModified(false);
     firstNew_ = 1;
     // The panes may show a layout opened from the command line.
     UpdateAllViews(HINT_REBUILD);
+    history_.Reset();
     return true;
   }
   const eNamingStd naming = zezGetNamingStd();
+  const int rockRidge = zezGetRockRidge();
   CCreateImageDlg dialog(dwhost::PlatformKind(), DialogParent());
   if (RunModal(dialog) == QDialog::Accepted) {
     zezNew(dialog.Mode(), dialog.WithTree());
-    if (dialog.WithTree() == 1) zezSetNamingStd(dialog.Naming() == 1 ? NS_JOLIET : NS_ISO9660);
+    if (dialog.WithTree() == 1) {
+      zezSetNamingStd(dialog.Naming() == 1 ? NS_JOLIET : NS_ISO9660);
+      zezSetRockRidge(1);
+    }
   } else {
     // Cancel empties the layout and keeps its kind.
     _zezSessionProp_t session{};
@@ -82,12 +109,14 @@ bool CZezDoc::OnNewDocument() {
       if (track.eSource == TS_TREE) {
         zezNew(DM_CDROM, 1);
         zezSetNamingStd(naming);
+        zezSetRockRidge(rockRidge);
       }
       // An image track stays as it is.
     }
   }
-  modified_ = false;
+  ChangeModified(false);
   UpdateAllViews(HINT_REBUILD);
+  history_.Reset();
   return true;
 }
 
@@ -116,7 +145,8 @@ bool CZezDoc::OpenDocumentFile(const QString& path) {
   }
   file.close();
   if (!OnOpenDocument(path)) return false;
-  modified_ = false;
+  history_.Reset();
+  ChangeModified(false);
   SetPathName(path);
   emit PathSaved(path);  // the recent-file list takes opened files too
   return true;
@@ -126,7 +156,8 @@ bool CZezDoc::OnSaveDocument(const QString& path) {
   const int result = zezSave(path.toLocal8Bit().constData());
   switch (result) {
     case 0:
-      modified_ = false;
+      history_.MarkSaved();
+      ChangeModified(false);
       return true;
     case 9:
       ShowMessage(RawText(IDS_CANNOT_OPEN_WRITING), path, MB_OK | MB_ICONEXCLAMATION);
@@ -181,6 +212,10 @@ bool CZezDoc::OnCommand(int id) {
       // Reached when the list pane is active: the tree pane runs it.
       UpdateAllViews(HINT_WRITE_ISO);
       return true;
+    case ID_EDIT_UNDO:
+    case ID_EDIT_REDO:
+      StepHistory(id == ID_EDIT_UNDO);
+      return true;
     default:
       return false;
   }
@@ -194,6 +229,12 @@ bool CZezDoc::OnUpdateCommand(int id, CmdUI& ui) {
       return true;
     case ID_WRITE_ISO:
       ui.enabled = frame_ != nullptr && frame_->CanWriteIsoImage();
+      return true;
+    case ID_EDIT_UNDO:
+      ui.enabled = !EngineBusy() && history_.CanUndo();
+      return true;
+    case ID_EDIT_REDO:
+      ui.enabled = !EngineBusy() && history_.CanRedo();
       return true;
     default:
       return false;

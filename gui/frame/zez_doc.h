@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include "frame/command_target.h"
+#include "frame/layout_history.h"
 
 class CMainFrame;
 
@@ -43,12 +44,15 @@ class CZezDoc : public QObject, public dwgui::CommandTarget {
 
   // The framework's parts of a document.
   bool IsModified() const { return modified_; }
+  // Setting the flag after an edit also makes the edit a step of Undo.
   void SetModifiedFlag(bool modified = true);
   // The layout no longer belongs to its index file (a loaded session): Save asks for a name.
   void ForgetPathName() { SetPathName(QString()); }
   QString PathName() const { return path_; }
   QString Title() const;
   bool FirstNewDone() const { return firstNew_ != 0; }
+  // Undo and Redo start afresh from the engine's layout (a layout loaded from a disc).
+  void ResetHistory() { history_.Reset(!modified_); }
 
   // File, Create CD Image (the framework has asked to save and cleared the path already).
   bool OnNewDocument();
@@ -78,9 +82,14 @@ class CZezDoc : public QObject, public dwgui::CommandTarget {
 
  private:
   void SetPathName(const QString& path);
+  // The flag without a step of Undo; the title follows it.
+  void ChangeModified(bool modified);
+  // Edit, Undo and Redo: the layout of the step before or after.
+  void StepHistory(bool back);
 
   CMainFrame* frame_ = nullptr;
   bool modified_ = false;
   QString path_;
   int firstNew_ = 0;
+  CLayoutHistory history_;
 };

@@ -14,6 +14,7 @@
 
 #include "app/help.h"
 #include "app/modal_host.h"
+#include "res/own_strings.h"
 #include "res/string_table.h"
 
 using namespace dwgui;
@@ -45,6 +46,11 @@ CToolOptionsPage::CToolOptionsPage(int platform, QWidget* parent)
     launch_->addButton(button, r.id);
     startLayout->addWidget(button);
   }
+  // Both choices open the desktop's file manager here: a line of our own says so.
+  auto* linuxLine = new QLabel(Text(IDS_LAUNCH_LINUX));
+  linuxLine->setObjectName(QStringLiteral("launchLinux"));
+  linuxLine->setWordWrap(true);
+  startLayout->addWidget(linuxLine);
   layout->addWidget(startUp);
 
   auto* dirGroup = new QGroupBox(Text(IDS_DEFAULT_WORKING_DIR));

@@ -1,6 +1,7 @@
 // CTrackPage (see track_page.h).
 #include "track_page.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/help.h"
+#include "res/own_strings.h"
 #include "res/string_table.h"
 
 using namespace dwgui;
@@ -81,7 +83,15 @@ CTrackPage::CTrackPage(QWidget* parent)
   form->addRow(Text(IDS_TYPE_LABEL), type_);
   form->addRow(Text(IDS_SOURCE_LABEL), source_);
   layout->addLayout(form);
+  emphasis_ = new QCheckBox(Text(IDS_TRACK_EMPHASIS));
+  emphasis_->setObjectName(QStringLiteral("emphasis"));
+  layout->addWidget(emphasis_);
+  copy_ = new QCheckBox(Text(IDS_TRACK_COPY));
+  copy_->setObjectName(QStringLiteral("copyPermitted"));
+  layout->addWidget(copy_);
   layout->addStretch(1);
+  connect(emphasis_, &QCheckBox::toggled, this, [this](bool on) { m_emphasis = on; });
+  connect(copy_, &QCheckBox::toggled, this, [this](bool on) { m_copyPermitted = on; });
 }
 
 void CTrackPage::LoadTrackProp(const _zezTrackProp_t& track) {
@@ -91,6 +101,7 @@ void CTrackPage::LoadTrackProp(const _zezTrackProp_t& track) {
   m_source = source != nullptr ? QString::fromLocal8Bit(source) : QString();
   m_sourceKind = track.eSource;
   m_typeLabel = TrackSourceLabel(track.eSource);
+  m_emphasis = track.dwEmphasis != 0;
 }
 
 void CTrackPage::OnInitDialog() {
@@ -103,10 +114,17 @@ void CTrackPage::OnInitDialog() {
   type_->setText(m_typeLabel);
   source_->setText(m_source);
   source_->setCursorPosition(0);
+  // Pre-emphasis and copy permission are switched for audio tracks only.
+  const bool audio = m_mode == TM_CDDA;
+  emphasis_->setVisible(audio);
+  emphasis_->setChecked(audio && m_emphasis);
+  copy_->setVisible(audio);
+  copy_->setChecked(audio && m_copyPermitted);
 }
 
 void CTrackPage::SaveTrackProp(_zezTrackProp_t& track) {
   track.bMode = static_cast<uint8_t>(m_mode);
   const int size = static_cast<int>(BlockSizeOfTrackMode(static_cast<unsigned>(m_mode)));
   if (size != 0) track.eBlkSize = static_cast<eBlockSize>(size);
+  if (m_mode == TM_CDDA) track.dwEmphasis = m_emphasis ? 1 : 0;
 }

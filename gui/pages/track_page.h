@@ -1,5 +1,6 @@
 // CTrackPage: the "General" page of a track's sheet: track number, mode (shown, not
-// changeable), block size, type and source.
+// changeable), block size, type and source; for an audio track the pre-emphasis and copy
+// permission switches.
 #pragma once
 
 #include <QString>
@@ -8,6 +9,7 @@
 
 #include "pages/prop_sheet.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -26,8 +28,12 @@ class CTrackPage : public CPropPage {
   QString m_typeLabel;
   QString m_source;
   int m_sourceKind = TS_TREE;
+  bool m_emphasis = false;       // audio recorded with pre-emphasis (dwEmphasis)
+  bool m_copyPermitted = false;  // recorded copy permitted (zezGetTrackCopy)
 
   QComboBox* ModeList() const { return mode_; }
+  QCheckBox* EmphasisBox() const { return emphasis_; }
+  QCheckBox* CopyBox() const { return copy_; }
 
  private:
   QLabel* number_;
@@ -35,6 +41,8 @@ class CTrackPage : public CPropPage {
   QLabel* blockSize_;
   QLabel* type_;
   QLineEdit* source_;
+  QCheckBox* emphasis_;
+  QCheckBox* copy_;
 };
 
 namespace dwgui {

@@ -7,8 +7,10 @@
 #include <QTabWidget>
 
 #include "app/modal_host.h"
+#include "pages/boot_page.h"
 #include "pages/prop_file_page.h"
 #include "pages/prop_sheet.h"
+#include "pages/rock_ridge_page.h"
 #include "pages/session_page.h"
 #include "pages/track_page.h"
 #include "pages/vd_date_page.h"
@@ -44,10 +46,12 @@ bool TrackSheet(int track) {
   auto* page = new CTrackPage;
   page->m_trackNumber = QString::number(track + 1);
   page->LoadTrackProp(record);
+  page->m_copyPermitted = zezGetTrackCopy(track) == 1;
   sheet.AddPage(page);
   if (sheet.DoModal() != IDOK) return false;
   page->SaveTrackProp(record);
   zezSetTrackProp(track, &record);
+  if (record.bMode == TM_CDDA) zezSetTrackCopy(track, page->m_copyPermitted ? 1 : 0);
   return true;
 }
 
@@ -71,7 +75,17 @@ bool DataTrackSheet(int track) {
   sheet.AddPage(dates);
   // A tab reads "&" as its mnemonic mark; the page's title shows the character itself.
   sheet.Tabs()->setTabText(2, dates->Title().replace(QLatin1Char('&'), QLatin1String("&&")));
+  auto* rockRidge = new CRockRidgePage;
+  rockRidge->m_setting = zezGetRockRidge();
+  auto* boot = new CBootPage(track);
+  boot->LoadBoot();
+  sheet.AddPage(rockRidge);
+  sheet.AddPage(boot);
   if (sheet.DoModal() != IDOK) return false;
+  zezSetRockRidge(rockRidge->m_setting);
+  boot->SaveBoot();
+  // Both change the image's length: the layout's positions follow.
+  zezRefreshPosition();
   general->SaveTrackProp(record);
   zezSetTrackProp(track, &record);
   names->SaveVolDesc(desc);

@@ -211,6 +211,7 @@ void CListView::MoveTracks(int targetRow, bool after) {
   struct Record {
     _zezTrackProp_t prop{};
     QByteArray source;
+    int copy = 0;  // the track's own copy permission goes with it
   };
   _zezSessionProp_t session{};
   zezGetSessionProp(0, &session);
@@ -223,6 +224,7 @@ void CListView::MoveTracks(int targetRow, bool after) {
     if (zezGetTrackProp(t, &r.prop, kSourceBuffer) != 0) return;
     if (r.prop.eSource == TS_TREE) return;  // a tree's record cannot carry its tree elsewhere
     r.source.truncate(static_cast<int>(qstrlen(r.source.constData())));
+    r.copy = zezGetTrackCopy(t) == 1 ? 1 : 0;
     records.push_back(r);
   }
   std::vector<int> order;  // indexes into records
@@ -246,6 +248,7 @@ void CListView::MoveTracks(int targetRow, bool after) {
     r.prop.lpszSource = r.source.data();
     r.prop.dwStartAddr = start;
     zezSetTrackProp(first + static_cast<int>(place), &r.prop);
+    zezSetTrackCopy(first + static_cast<int>(place), r.copy);
     _zezTrackProp_t written{};
     zezGetTrackProp(first + static_cast<int>(place), &written, 0);
     start += written.dwLength;

@@ -284,6 +284,8 @@ QMenu* CListView::CreateContextMenu() {
     if (scheme_ == kFolder) {
       AddCommands(*menu, {0, ID_EDIT_NEW_DIRECTORY});
     }
+    // Into what the pane shows: the tree's selection.
+    AddCommands(*menu, {0, ID_EDIT_ADD_FILES, ID_EDIT_ADD_FOLDER, ID_EDIT_PASTE});
   } else if (moveArmed_ && rows.size() == 1) {
     menu->setObjectName(QStringLiteral("ItemToPut"));
     AddCommands(*menu,

@@ -133,5 +133,6 @@ void CTreeView::KeepAlive(bool force) {
         dwjobs::ComputeStatus(dwjobs::ReadLayoutFacts(), app->PositionForm());
     Frame().SetPaneText(2, QString::fromStdString(texts.pane2));
   }
+  Frame().RefreshCapacity();
   PumpWorkEvents();
 }

@@ -427,16 +427,18 @@ QMenu* CTreeView::CreateContextMenu() {
   if (kind == kSession) {
     if (SessionLocked() && dropTarget_ == SessionItem()) return nullptr;
     name = QStringLiteral("SessionPopup");
-    entries = {ID_PROPERTIES};
+    entries = {ID_PROPERTIES, 0, ID_EDIT_ADD_FILES, ID_EDIT_PASTE};
   } else if (IsTrackKind(kind)) {
     name = QStringLiteral("TrackPopup");
     entries = {ID_EDIT_DELETE, 0, ID_PROPERTIES};
   } else if (kind == kDataTrack) {
     name = QStringLiteral("CdromTrackPopup");
-    entries = {ID_WRITE_ISO, ID_EDIT_NEW_DIRECTORY, 0, ID_PROPERTIES};
+    entries = {ID_WRITE_ISO,       ID_EDIT_NEW_DIRECTORY, 0, ID_PROPERTIES, 0, ID_EDIT_ADD_FILES,
+               ID_EDIT_ADD_FOLDER, ID_EDIT_PASTE};
   } else if (IsFolderKind(kind)) {
     name = QStringLiteral("DirectoryPopup");
-    entries = {ID_EDIT_DELETE, ID_EDIT_RENAME, ID_EDIT_NEW_DIRECTORY, 0, ID_PROPERTIES};
+    entries = {ID_EDIT_DELETE,    ID_EDIT_RENAME,     ID_EDIT_NEW_DIRECTORY, 0, ID_PROPERTIES, 0,
+               ID_EDIT_ADD_FILES, ID_EDIT_ADD_FOLDER, ID_EDIT_PASTE};
   } else {
     return nullptr;
   }

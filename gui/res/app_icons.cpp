@@ -190,6 +190,16 @@ QIcon CommandIcon(int commandId) {
         p.setPen(QColor(30, 70, 150));
         p.drawText(QRectF(5, 12, 22, 12), Qt::AlignCenter, QStringLiteral("ISO"));
       });
+    case 32870:  // Add Files: a page with a plus
+      return Drawn([](QPainter& p) {
+        Page(p, QRectF(4, 2, 19, 25));
+        Badge(p, QPointF(23, 23), 7, QColor(40, 150, 70), QStringLiteral("+"));
+      });
+    case 32871:  // Add Folder: a folder with a plus
+      return Drawn([](QPainter& p) {
+        Folder(p);
+        Badge(p, QPointF(23, 23), 7, QColor(40, 150, 70), QStringLiteral("+"));
+      });
     case 32809:  // Select Drive
       return Drawn([](QPainter& p) { Drive(p); });
     case 57664:  // About

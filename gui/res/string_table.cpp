@@ -3,6 +3,7 @@
 #include "string_table.h"
 
 #include "drive_strings.h"
+#include "own_strings.h"
 
 #include <QHash>
 #include <QStringList>
@@ -128,6 +129,18 @@ const Entry kStrings[] = {
   {IDS_MENU_TOOLS, "&Tools"},
   {IDS_MENU_CDR, "&CD-R"},
   {IDS_MENU_HELP, "&Help"},
+  {IDS_PAGE_ROCK_RIDGE, "Rock Ridge"},
+  {IDS_ROCK_RIDGE_GROUP, "POSIX attributes for Linux readers"},
+  {IDS_ROCK_RIDGE_OFF, "&Off"},
+  {IDS_ROCK_RIDGE_RATIONALISED, "&Rationalised: files read-only for all (0444, 0555 when executable), owner root"},
+  {IDS_ROCK_RIDGE_REAL, "R&eal: the files' own modes, owners and times"},
+  {IDS_ROCK_RIDGE_NOTE, "With Rock Ridge, names up to 255 bytes and symbolic links are kept, and folders deeper than eight levels are allowed."},
+  {IDS_PAGE_BOOT, "Boot"},
+  {IDS_BOOT_BIOS_IMAGE, "&BIOS boot image:"},
+  {IDS_BOOT_INFO_TABLE, "Patch the boot &information table into the image"},
+  {IDS_BOOT_LOAD_SIZE, "&Load size (512-byte sectors):"},
+  {IDS_BOOT_EFI_IMAGE, "&EFI boot image:"},
+  {IDS_BOOT_NOT_IN_TREE, "The boot image %1 is not a file of the layout."},
 
   // Layout panes, item pages and the Invalid name dialog.
   {IDS_DISC_LABEL_AUDIO, "CD-Audio Disc"},
@@ -321,7 +334,9 @@ const QHash<int, QString>& Strings() {
 // The drive dialogs keep their texts in res/drive_strings.cpp, part of this same table.
 QString RawText(int id) {
   const auto it = Strings().constFind(id);
-  return it != Strings().constEnd() ? *it : DriveDialogRawText(id);
+  if (it != Strings().constEnd()) return *it;
+  const QString drive = DriveDialogRawText(id);
+  return drive.isEmpty() ? OwnRawText(id) : drive;
 }
 
 QString DisplayText(const QString& raw) {
@@ -346,7 +361,8 @@ QString TextField(int id, int field) {
 
 QString MenuText(int commandId) {
   static const QHash<int, QString>& table = Table(kMenuTexts, std::size(kMenuTexts));
-  return table.value(commandId);
+  const QString text = table.value(commandId);
+  return text.isEmpty() ? OwnMenuText(commandId) : text;
 }
 
 }  // namespace dwgui

@@ -126,6 +126,20 @@ enum StringId : int {
   IDS_MENU_CDR,
   IDS_MENU_HELP,
 
+  // The data track's Rock Ridge and Boot pages (texts of our own: the design had neither).
+  IDS_PAGE_ROCK_RIDGE = 2900,
+  IDS_ROCK_RIDGE_GROUP,
+  IDS_ROCK_RIDGE_OFF,
+  IDS_ROCK_RIDGE_RATIONALISED,
+  IDS_ROCK_RIDGE_REAL,
+  IDS_ROCK_RIDGE_NOTE,
+  IDS_PAGE_BOOT,
+  IDS_BOOT_BIOS_IMAGE,
+  IDS_BOOT_INFO_TABLE,
+  IDS_BOOT_LOAD_SIZE,
+  IDS_BOOT_EFI_IMAGE,
+  IDS_BOOT_NOT_IN_TREE,
+
   // Layout panes, item pages and the Invalid name dialog.
   IDS_DISC_LABEL_AUDIO = 141,  // item page labels by disc mode, track mode and source
   IDS_DISC_LABEL_CDROM = 142,

@@ -289,7 +289,10 @@ void DriveDialogsTest::targetSizeMeasures_data() {
   QTest::addColumn<uint32_t>("blank");
   QTest::addColumn<bool>("cut");
   QTest::newRow("63 minutes") << 283500u << false;
-  QTest::newRow("80 minutes, cut") << 360000u << true;
+  // Discs longer than 74 minutes keep their size; only an answer beyond the longest disc is
+  // taken as a 74-minute one.
+  QTest::newRow("80 minutes") << 360000u << false;
+  QTest::newRow("beyond 99 minutes, cut") << 450000u << true;
 }
 
 void DriveDialogsTest::targetSizeMeasures() {
@@ -312,7 +315,7 @@ void DriveDialogsTest::targetSizeMeasures() {
   uint32_t capacity = 0, used = 0;
   zezGetSpace(&capacity, &used);
   QCOMPARE(capacity, cut ? 333000u : expected);
-  QVERIFY(cut ? expected > 333000u : expected <= 283500u);
+  QVERIFY(cut ? expected > 445500u : expected <= blank);
 }
 
 void DriveDialogsTest::trayCommands() {

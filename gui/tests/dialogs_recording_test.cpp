@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QMouseEvent>
 #include <QRadioButton>
@@ -46,6 +47,7 @@ struct WriteRun {
   int recordings = 0;
   bool cancelEnabledWhileRecording = false;
   QString tempPath;
+  QString progress;  // the bar's figures after the Start
 };
 
 WriteRun* gRun = nullptr;
@@ -68,6 +70,7 @@ WriteRun WriteCdr(Program& p, int writeOption, int closeOption,
     write.StartButton()->click();
     run.status = write.Status();
     run.tempPath = write.TempImagePath();
+    run.progress = write.Progress()->text();
     return int(QDialog::Rejected);
   });
   p.app->MainFrame()->RouteCommand(dwgui::ID_WRITE_CDR);
@@ -163,6 +166,8 @@ void RecordingTest::writeReadLoadExtend() {
   QVERIFY(first.shown);
   QCOMPARE(first.status, QStringLiteral("Completed Successfully"));
   QCOMPARE(first.recordings, 2);  // the quick test, then the recording
+  // The bar says how far, in percent (its speed and time left need half a second of work).
+  QVERIFY2(first.progress.startsWith(QStringLiteral("100%")), qPrintable(first.progress));
   QVERIFY(!first.cancelEnabledWhileRecording);
   QCOMPARE(p.sheets, std::vector<int>{0});
   QVERIFY(dwgui::CurrentVerifySourceDlg() == nullptr);  // closed by itself: nothing missing
@@ -386,7 +391,7 @@ void RecordingTest::fullWorkingDriveRecordsOnTheFly() {
 
   dwemu::LoadMedium(*dialogtest::Recorder());
   const QString out = QDir(p.work.path()).filePath(QStringLiteral("TRACK1.ISO"));
-  QString status;
+  QString status, progress;
   ReadCdr(p, [&](CReadCdrDlg& read) {
     QTreeWidgetItem* item = read.FindItem(1, 1);
     if (item == nullptr) return int(QDialog::Rejected);
@@ -394,9 +399,11 @@ void RecordingTest::fullWorkingDriveRecordsOnTheFly() {
     p.host->Expect(QStringLiteral("copyTrackDialog"), ScriptedModalHost::File(out));
     read.CopyButton()->click();
     status = read.Status();
+    progress = read.findChild<QProgressBar*>(QStringLiteral("progress"))->text();
     return int(QDialog::Rejected);
   });
   QCOMPARE(status, QStringLiteral("Completed Successfully"));
+  QVERIFY2(progress.startsWith(QStringLiteral("100%")), qPrintable(progress));
   if (!dwtesting::HaveTool("osirrox")) QSKIP("osirrox not installed");
   const QString extracted = QDir(p.work.path()).filePath(QStringLiteral("out"));
   auto extract = dwtesting::RunCommand(
@@ -473,7 +480,7 @@ void RecordingTest::copyTracks() {
   }
   const QString out = QDir(p.work.path()).filePath(name);
   uint32_t length = 0;
-  QString status;
+  QString status, progress;
   ReadCdr(p, [&](CReadCdrDlg& read) {
     QTreeWidgetItem* item = read.FindItem(1, track);
     if (item == nullptr) return int(QDialog::Rejected);

@@ -169,6 +169,7 @@ void DocumentTest::createCdImage() {
   if (tracks == 1) {
     QCOMPARE(int(FirstSource()), int(TS_TREE));
     QCOMPARE(int(zezGetNamingStd()), naming == 1 ? int(NS_JOLIET) : int(NS_ISO9660));
+    QCOMPARE(zezGetRockRidge(), 1);  // new data tracks carry rationalised Rock Ridge
   }
   QCOMPARE(app_->MainFrame()->PaneText(1), pane1);
   QVERIFY(!app_->Document()->IsModified());

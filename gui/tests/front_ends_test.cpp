@@ -109,7 +109,9 @@ void FrontEndsTest::sameEntriesAndSameReport() {
 
   // dwcli: the same layout from the same tree.
   const std::string cdx = work + "/cli.cdx", drive = work + "/drive";
-  QCOMPARE(Cli({"new", cdx, "--naming", "joliet"}).exitCode, 0);
+  // Rock Ridge off as in the program's layout above: with it on, the link up would be kept as
+  // a link rather than followed into the loop.
+  QCOMPARE(Cli({"new", cdx, "--naming", "joliet", "--rock-ridge=off"}).exitCode, 0);
   const auto add = Cli({"add", cdx, src.toStdString()});
   // Done, with the pipe and the loop left out.
   QVERIFY2(add.exitCode == 4, add.err.c_str());

@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -15,7 +17,9 @@
 
 #include "dialogs/invalid_name_dlg.h"
 #include "frame/command_ids.h"
+#include "pages/boot_page.h"
 #include "pages/prop_file_page.h"
+#include "pages/rock_ridge_page.h"
 #include "pages/session_page.h"
 #include "pages/track_page.h"
 #include "pages/vd_date_page.h"
@@ -47,6 +51,7 @@ class PagesTest : public QObject {
   void sessionPage();
   void wavTrackPage();
   void dataTrackSheet();
+  void rockRidgeAndBootPages();
   void nameCharacterChecks();
   void fileIdentifiers();
   void dateDefaultsAndPadding();
@@ -140,12 +145,62 @@ void PagesTest::dataTrackSheet() {
     return sheet.result();
   });
   QVERIFY(TrackSheet(0));
-  QCOMPARE(tabs, (QStringList{"General", "Names", "Date && Time"}));  // "&&" shows one "&"
+  QCOMPARE(tabs, (QStringList{"General", "Names", "Date && Time", "Rock Ridge",
+                              "Boot"}));  // "&&" shows one "&"
   QCOMPARE(type, QStringLiteral("Index Filing System"));
   QVERIFY(source.isEmpty());
   tagIsoVolumeDescriptor desc{};
   vfsGetVolDesc(0, &desc);
   QVERIFY(Field(desc.szVolumeId, 32).startsWith(QLatin1String("SESSION_")));
+}
+
+// The data track's Rock Ridge and Boot pages show the layout's settings and write the chosen
+// ones back; a boot image that is no file of the tree keeps the sheet open with a message.
+void PagesTest::rockRidgeAndBootPages() {
+  program_.NewLayout(DM_CDROM, 1);
+  QVERIFY(zezSetRockRidge(1) == 0);
+  const QString image = files_.filePath(QStringLiteral("boot.img"));
+  {
+    QFile file(image);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(2048, '\x90'));
+  }
+  QCOMPARE(vfsMakeDir(0, "\\boot", nullptr, 0), 0);
+  QCOMPARE(vfsAddFile(0, "\\boot\\boot.img", image.toUtf8().constData(), 1, 0, 0), 0);
+  bool rationalisedShown = false, optionsOffWithoutImage = false, stayedOpen = false;
+  program_.host->Expect(QStringLiteral("propSheet"), [&](QDialog& sheet) {
+    auto& props = static_cast<CPropSheet&>(sheet);
+    rationalisedShown =
+        sheet.findChild<QRadioButton*>(QStringLiteral("rockRidgeRationalised"))->isChecked();
+    sheet.findChild<QRadioButton*>(QStringLiteral("rockRidgeReal"))->click();
+    auto* bios = sheet.findChild<QLineEdit*>(QStringLiteral("biosImage"));
+    auto* infoTable = sheet.findChild<QCheckBox*>(QStringLiteral("bootInfoTable"));
+    optionsOffWithoutImage = !infoTable->isEnabled();
+    QTest::keyClicks(bios, QStringLiteral("/boot/boot.img"));
+    infoTable->setChecked(true);
+    sheet.findChild<QSpinBox*>(QStringLiteral("loadSize"))->setValue(8);
+    auto* efi = sheet.findChild<QLineEdit*>(QStringLiteral("efiImage"));
+    efi->setText(QStringLiteral("\\boot"));  // a folder: no image
+    props.PressOk();
+    stayedOpen = sheet.result() == 0;
+    efi->clear();
+    props.PressOk();
+    return sheet.result();
+  });
+  QVERIFY(TrackSheet(0));
+  QVERIFY(rationalisedShown);
+  QVERIFY(optionsOffWithoutImage);
+  QVERIFY(stayedOpen);
+  QCOMPARE(program_.host->MessageTexts().last(),
+           QStringLiteral("The boot image \\boot is not a file of the layout."));
+  QCOMPARE(zezGetRockRidge(), 2);
+  char bios[256] = {}, efi[256] = {};
+  int infoTable = 0, loadSize = 0;
+  zezGetBoot(bios, sizeof bios, &infoTable, &loadSize, efi, sizeof efi);
+  QCOMPARE(QString::fromUtf8(bios), QStringLiteral("\\boot\\boot.img"));
+  QCOMPARE(infoTable, 1);
+  QCOMPARE(loadSize, 8);
+  QCOMPARE(QString::fromUtf8(efi), QString());
 }
 
 void PagesTest::nameCharacterChecks() {

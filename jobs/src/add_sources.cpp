@@ -1,6 +1,8 @@
 // Adding sources to the layout (see add_sources.h).
 #include "dwjobs/add_sources.h"
 
+#include <algorithm>
+
 #include "dwhost/ui.h"
 #include "dwjobs/texts.h"
 
@@ -14,6 +16,23 @@ constexpr int kNameBuffer = 512;
 constexpr int kReplaceCancelled = 205;
 // The drop's failure when the path rule kept something out.
 constexpr int kPathRuleFailure = 1;
+
+// The length the path rule counts for a layout path or name: its bytes; with Rock Ridge on,
+// whose entries keep the full names while the Joliet names are cut to 64 characters, the
+// characters of each component up to 64.
+std::size_t RuleLength(const std::string& path) {
+  if (zezGetRockRidge() == 0) return path.size();
+  std::size_t total = 0, component = 0;
+  for (char c : path) {
+    if (c == '\\') {
+      total += std::min<std::size_t>(component, 64) + 1;
+      component = 0;
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+      ++component;
+    }
+  }
+  return total + std::min<std::size_t>(component, 64);
+}
 
 void SpaceMessage() {
   dwhost::MessageBox(text::kSpaceNotEnough, text::kAppName,
@@ -53,7 +72,8 @@ class TreeDrop : public FolderVisitor {
         out_.failure = ZEZ_NOT_FOUND;
         return false;
       }
-      const bool goOn = WalkFolder(path, *this);
+      // With Rock Ridge on, links below the folder (to folders too) are kept as links.
+      const bool goOn = WalkFolder(path, *this, zezGetRockRidge() != 0);
       ResetAutoConvert();
       return goOn;
     }
@@ -63,7 +83,7 @@ class TreeDrop : public FolderVisitor {
   Step EnterFolder(const FolderEntry& folder) override {
     const std::string& parent = layoutPaths_.back();
     // The folder's path in the layout: its parent's path with separators, then its own name.
-    if (parent.size() + folder.name.size() > kPathLengthLimit) {
+    if (RuleLength(parent) + RuleLength(folder.name) > kPathLengthLimit) {
       PathTooLongMessage();
       out_.failure = kPathRuleFailure;
       out_.skipped.push_back({folder.path, SkipReason::kPathTooLong});
@@ -104,7 +124,8 @@ class TreeDrop : public FolderVisitor {
   Step File(const FolderEntry& file) override {
     // The file's path: the folder's layout path without its last separator, then the name.
     const std::string& folder = layoutPaths_.back();
-    if (layoutPaths_.size() > 1 && folder.size() - 1 + file.name.size() > kPathLengthLimit) {
+    if (layoutPaths_.size() > 1 &&
+        RuleLength(folder) - 1 + RuleLength(file.name) > kPathLengthLimit) {
       PathTooLongMessage();
       out_.failure = kPathRuleFailure;
       out_.skipped.push_back({file.path, SkipReason::kPathTooLong});
@@ -112,6 +133,9 @@ class TreeDrop : public FolderVisitor {
     }
     const std::uint32_t blocks = static_cast<std::uint32_t>(file.size / 2048 + 1);
     if (static_cast<std::uint64_t>(blocks) + kPregapBlocks > free_) {
+      out_.noRoomFor = file.path;
+      out_.noRoomBlocks = static_cast<std::uint64_t>(blocks) + kPregapBlocks;
+      out_.freeBlocks = free_;
       SpaceMessage();
       out_.failure = ZEZ_MEDIUM_NO_SPACE;
       out_.stopped = true;

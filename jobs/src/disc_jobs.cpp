@@ -177,7 +177,7 @@ std::uint32_t MeasureTargetSize() {
   info.bTrack = static_cast<std::uint8_t>(info.bTrackCount + 1);
   cdrGetTrackInformation(&info);
   const std::uint32_t measured = vcdrConvertAddress(info.bStart) + info.dwSecondAddress;
-  return measured > k74MinuteBlocks ? k74MinuteBlocks : measured;
+  return measured > kLargestTargetBlocks ? k74MinuteBlocks : measured;
 }
 
 }  // namespace dwjobs

@@ -256,9 +256,11 @@ const char* DiscKindName(int kind) {
   return kind >= 0 && kind <= kExtraDisc ? kKindNames[kind] : kKindNames[0];
 }
 
+const char* DiscSizeName(int size) { return kSizeNames[std::clamp(size, 0, 3)]; }
+
 std::string DiscText(const DiscReport& r, int form) {
-  std::string out = Substitute("Type: %1\r\nSize: %2\r\n", DiscKindName(r.kind),
-                               kSizeNames[std::clamp(r.size, 0, 3)]);
+  std::string out =
+      Substitute("Type: %1\r\nSize: %2\r\n", DiscKindName(r.kind), DiscSizeName(r.size));
   out += r.multiSession ? "Multi Session CD" : "Single Session CD";
   out += "\r\n";
   out += Substitute("Total Number of Session(s): %1\r\nTotal Number of Track(s): %2\r\n",

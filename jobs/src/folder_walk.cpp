@@ -38,7 +38,7 @@ bool IsSpecial(const struct stat& st) { return !S_ISDIR(st.st_mode) && !S_ISREG(
 
 class Walker {
  public:
-  explicit Walker(FolderVisitor& visitor) : visitor_(visitor) {}
+  Walker(FolderVisitor& visitor, bool keepLinks) : visitor_(visitor), keepLinks_(keepLinks) {}
 
   // False when stopped.
   bool Folder(const FolderEntry& folder) {
@@ -50,7 +50,7 @@ class Walker {
     }
     std::vector<FolderEntry> entries;
     std::vector<SkippedEntry> skipped;
-    if (!ListFolder(folder.path, &entries, &skipped)) {
+    if (!ListFolder(folder.path, &entries, &skipped, keepLinks_)) {
       // Not added empty and silent: the caller hears of it and nothing is entered.
       visitor_.Skipped({folder.path, SkipReason::kUnreadable});
       return true;
@@ -75,6 +75,7 @@ class Walker {
 
  private:
   FolderVisitor& visitor_;
+  bool keepLinks_;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> ancestors_;
 };
 
@@ -117,7 +118,7 @@ bool DescribePath(const std::string& path, FolderEntry* entry, bool* special) {
 }
 
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>* entries,
-                std::vector<SkippedEntry>* skipped) {
+                std::vector<SkippedEntry>* skipped, bool keepLinks) {
   dwhost::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd) return false;
   DIR* dir = ::fdopendir(fd.get());
@@ -130,6 +131,16 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>* entries,
     entry.name = name;
     entry.path = Join(folder, name);
     struct stat st {};
+    // A link kept as a link needs no look at its target (which may not exist).
+    if (keepLinks && (d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) &&
+        ::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(st.st_mode)) {
+      entry.link = true;
+      entry.device = st.st_dev;
+      entry.inode = st.st_ino;
+      entries->push_back(std::move(entry));
+      continue;
+    }
     // One look at each entry, on the folder's own descriptor; links are followed.
     if (::fstatat(::dirfd(dir), name.c_str(), &st, 0) != 0) {
       skipped->push_back({entry.path, SkipReason::kUnreadable});
@@ -152,14 +163,14 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>* entries,
   return true;
 }
 
-bool WalkFolder(const std::string& path, FolderVisitor& visitor) {
+bool WalkFolder(const std::string& path, FolderVisitor& visitor, bool keepLinks) {
   FolderEntry top;
   bool special = false;
   if (!DescribePath(path, &top, &special) || !top.folder) {
     visitor.Skipped({path, special ? SkipReason::kSpecial : SkipReason::kUnreadable});
     return true;
   }
-  return Walker(visitor).Folder(top);
+  return Walker(visitor, keepLinks).Folder(top);
 }
 
 void CountFiles(const std::vector<std::string>& paths, int* files, std::uint64_t* bytes) {

@@ -17,6 +17,12 @@ VerifyNote ReadVerifyNote(unsigned message, const char* sourcePath) {
       return {VerifyNote::kProblem, text::kFileNotFound + path};
     case ZEZ_VERIFY_SIZE_CHANGED:
       return {VerifyNote::kProblem, text::kSizeChanged + path};
+    case ZEZ_VERIFY_TOO_DEEP:
+      return {VerifyNote::kProblem, text::kTooDeepForPrimary + path};
+    case ZEZ_VERIFY_LINK_NEEDS_ROCK_RIDGE:
+      return {VerifyNote::kProblem, text::kLinkNeedsRockRidge + path};
+    case ZEZ_VERIFY_BOOT_IMAGE_MISSING:
+      return {VerifyNote::kProblem, text::kBootImageMissing + path};
     case ZEZ_VERIFY_READABLE:
       return {VerifyNote::kChecking, path};
     default:

@@ -51,6 +51,9 @@ enum class DriveModel { Model1, Mmc };
 DWEMU_API bool CreateDriveFolder(const std::string& driveDir, DriveModel model,
                                  std::string* error = nullptr);
 DWEMU_API DriveModel DriveFolderModel(const std::string& driveDir);
+// Why a drive folder that holds a state file cannot serve (its state file damaged, the medium
+// it names missing); empty when it can. Such a folder is reported, never set up afresh.
+DWEMU_API std::string DriveFolderProblem(const std::string& driveDir);
 
 // Presses an audio CD of one session: track i has lengths[i] blocks; track 1 starts at block 0
 // after the 150-block pre-gap, the others follow without gaps. samples(track, index, out) gives
@@ -75,6 +78,9 @@ struct DriveStatus {
   bool removalPrevented = false;
   bool hasMedium = false;
   std::string mediumDir;
+  // The drive folder read-only, its state file damaged or the medium it names missing: the drive
+  // then holds no disc or seems in use, and this says why. Empty when nothing is wrong.
+  std::string problem;
 };
 
 // ---- the live device ----

@@ -103,6 +103,7 @@ class EmulatedDrive final : public ManagedDrive {
   bool TrayOpen() override;
   bool RemovalPrevented() override;
   std::string MediumFolder() override;
+  std::string FolderProblem() const override { return folder_.Problem(); }
   bool CurrentInfo(MediumInfo* info) override;
   const std::string& CanonicalDir() const { return canonicalDir_; }
 

@@ -1,6 +1,11 @@
 // The drive folder's state file and lock.
 #include "device/drive_state.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -11,9 +16,10 @@ namespace {
 namespace fs = std::filesystem;
 constexpr const char* kStateFile = "drive.txt";
 constexpr const char* kLockFile = "drive.lock";
-// Present while removal is prevented. The flag changes at every locked command (twice a copy),
-// and a drive forgets it at power-off anyway: an empty file made or removed costs no sync to
-// the disk, where rewriting drive.txt safely costs one.
+// Present while removal is prevented, holding the number of the process that prevented it. The
+// flag changes at every locked command (twice a copy) and a drive forgets it at power-off: a
+// small file written or removed costs no sync to the disk, where rewriting drive.txt safely
+// costs one.
 constexpr const char* kPreventFile = "drive.prevent";
 }  // namespace
 
@@ -49,8 +55,19 @@ bool DriveFolder::Load(DriveStateRecord* state) const {
       result.preventRemoval = value == "1";
     else if (key == "model")
       result.model = value;
+    else if (key == "holder")
+      result.holder = std::strtol(value.c_str(), nullptr, 10);
   }
-  if (Files().Exists(dir_ + "/" + kPreventFile)) result.preventRemoval = true;
+  std::string holder;
+  if (ReadWholeFile(dir_ + "/" + kPreventFile, &holder)) {
+    result.preventRemoval = true;
+    result.holder = std::strtol(holder.c_str(), nullptr, 10);
+  }
+  if (result.preventRemoval && result.holder > 0 && result.holder != ::getpid() &&
+      ::kill(static_cast<pid_t>(result.holder), 0) != 0 && errno == ESRCH) {
+    result.preventRemoval = false;
+    result.holder = 0;
+  }
   *state = result;
   return true;
 }
@@ -71,11 +88,46 @@ bool DriveFolder::Save(const DriveStateRecord& state, std::string* error) const 
       if (error) *error = "cannot remove " + prevent;
       return false;
     }
-  } else if (!Files().Exists(prevent) && !Files().Open(prevent, OpenMode::Write)) {
-    if (error) *error = "cannot create " + prevent;
+    return true;
+  }
+  const std::string holder = std::to_string(::getpid()) + "\n";
+  std::string held;
+  if (ReadWholeFile(prevent, &held) && held == holder) return true;
+  std::unique_ptr<FileHandle> file = Files().Open(prevent, OpenMode::Write);
+  if (!file || !file->WriteAt(holder.data(), holder.size(), 0) || !file->Close()) {
+    if (error) *error = "cannot write " + prevent;
     return false;
   }
   return true;
+}
+
+std::string DriveFolder::Problem() const {
+  // The drive keeps its state and lock in the folder: one it cannot write to looks held by
+  // another process.
+  if (::access(dir_.c_str(), W_OK) != 0 || (Files().Exists(dir_ + "/" + kLockFile) &&
+                                            ::access((dir_ + "/" + kLockFile).c_str(), W_OK) != 0))
+    return dir_ + ": the drive folder is read-only";
+  const std::string state = dir_ + "/" + kStateFile;
+  std::string text;
+  if (!ReadWholeFile(state, &text)) return state + ": the drive's state file cannot be read";
+  // The state file always holds the medium and the tray; a file without them was damaged.
+  std::istringstream lines(text);
+  std::string line, medium;
+  bool hasMedium = false, hasTray = false;
+  while (std::getline(lines, line)) {
+    if (line.rfind("medium=", 0) == 0) {
+      hasMedium = true;
+      medium = line.substr(7);
+    }
+    hasTray = hasTray || line.rfind("tray=", 0) == 0;
+  }
+  if (!hasMedium || !hasTray) return state + ": the drive's state file is damaged";
+  if (!medium.empty() && medium != ".") {
+    const std::string path = ResolveMedium(medium);
+    if (!Files().Exists(path + "/medium.txt"))
+      return path + ": the medium in the drive is missing or damaged";
+  }
+  return {};
 }
 
 std::string DriveFolder::Model() const {

@@ -16,6 +16,11 @@ struct DriveStateRecord {
                        // absolute; empty: none
   bool trayOpen = false;
   bool preventRemoval = false;
+  // The process that prevented removal (what drive.prevent holds; "holder=" in drive.txt of
+  // older folders; 0: not known). A process killed
+  // without allowing removal again leaves the prevent state; the next process that loads the
+  // state clears it once that process is gone, as a drive's reset would.
+  long holder = 0;
   std::string model;  // "mmc" for the MMC writer; empty: model 1 (folders made before models)
 };
 
@@ -37,6 +42,8 @@ class DriveFolder {
   std::string Model() const;
   bool Load(DriveStateRecord* state) const;
   bool Save(const DriveStateRecord& state, std::string* error) const;
+  // What is wrong with the state file or the medium it names; empty when nothing is.
+  std::string Problem() const;
 
   // The medium folder named by a state record, as a path usable from here.
   std::string ResolveMedium(const std::string& medium) const;

@@ -22,6 +22,8 @@ class ManagedDrive : public Device {
   virtual bool TrayOpen() = 0;
   virtual bool RemovalPrevented() = 0;
   virtual std::string MediumFolder() = 0;
+  // What is wrong with the drive folder's state (see DriveFolder::Problem); empty when nothing.
+  virtual std::string FolderProblem() const = 0;
   virtual bool CurrentInfo(MediumInfo* info) = 0;
 };
 

@@ -195,6 +195,7 @@ DriveStatus GetDriveStatus(Device& device) {
   status.removalPrevented = drive->RemovalPrevented();
   status.mediumDir = drive->MediumFolder();
   status.hasMedium = !status.mediumDir.empty();
+  if (!status.hasMedium || status.inUse) status.problem = drive->FolderProblem();
   return status;
 }
 
@@ -270,6 +271,10 @@ bool EjectFrom(const std::string& driveDir, std::string* error) {
 bool LoadInto(const std::string& driveDir, std::string* error) {
   auto device = OpenFolder(driveDir, error);
   return device && LoadMedium(*device, error);
+}
+
+std::string DriveFolderProblem(const std::string& driveDir) {
+  return detail::DriveFolder(driveDir).Problem();
 }
 
 bool GetDriveStatus(const std::string& driveDir, DriveStatus* status, std::string* error) {

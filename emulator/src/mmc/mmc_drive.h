@@ -108,6 +108,7 @@ class MmcDrive final : public ManagedDrive {
   bool TrayOpen() override;
   bool RemovalPrevented() override;
   std::string MediumFolder() override;
+  std::string FolderProblem() const override { return folder_.Problem(); }
   bool CurrentInfo(MediumInfo* info) override;
 
  private:

@@ -143,6 +143,11 @@ DWLAYOUT_API void zezGetSpace(std::uint32_t* targetSpace, std::uint32_t* endPosi
 DWLAYOUT_API void zezRefreshPosition();
 DWLAYOUT_API int zezGetTotalEntry();
 DWLAYOUT_API std::uint32_t zezGetTotalBlk();
+// Copy permission of one track: 1 when it is recorded with the copy-permitted bit whatever the
+// recording's own choice (zezBurnIt's copyPermitted) says; kept in the index file (tag 7).
+// Set: 0, or ZEZ_NO_SUCH_ITEM; get: 0 or 1, -1 for no such track.
+DWLAYOUT_API int zezSetTrackCopy(int track, int permitted);
+DWLAYOUT_API int zezGetTrackCopy(int track);
 
 // Track source typing.
 DWLAYOUT_API int zezGetTrackType(char* path, eTrackSource* source, unsigned char* mode,
@@ -174,6 +179,16 @@ enum : unsigned {
   // wParam entry name, lParam source path: readable, but no longer of the size it was laid out
   // with, or no regular file
   ZEZ_VERIFY_SIZE_CHANGED = 0x405,
+  // wParam folder name, lParam its path in the tree: a folder at level 9 (the root is 1) in an
+  // image without Rock Ridge; readers of the primary tree may not reach it. A warning: it does
+  // not count as a failed source.
+  ZEZ_VERIFY_TOO_DEEP = 0x406,
+  // wParam entry name, lParam source path: a link kept as a link in a layout whose Rock Ridge
+  // is off, which the image cannot hold.
+  ZEZ_VERIFY_LINK_NEEDS_ROCK_RIDGE = 0x407,
+  // wParam "BIOS" or "EFI", lParam the boot image's tree path: no file of the tree is there
+  // (removed, renamed, a folder or a link), so the image would not boot.
+  ZEZ_VERIFY_BOOT_IMAGE_MISSING = 0x408,
 };
 
 // Checks that every source of the layout can be read, notifying window (may be null) of each.

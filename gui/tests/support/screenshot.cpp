@@ -10,7 +10,8 @@ namespace dwtest {
 void GrabPicture(QWidget& widget, const QString& folder, const QString& name) {
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
   const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-  if (!widget.grab().save(path)) qWarning("cannot write %s", qPrintable(path));
+  // The strongest compression: the pictures are kept in the repository.
+  if (!widget.grab().save(path, "PNG", 0)) qWarning("cannot write %s", qPrintable(path));
 }
 
 void SavePicture(QWidget& widget, const QString& folder, const QString& name) {

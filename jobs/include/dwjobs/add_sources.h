@@ -36,6 +36,11 @@ struct DWJOBS_API DropOutcome {
     int result;
   };
   std::vector<Refused> refused;  // files the engine did not take, with its result
+  // The file that no longer fitted (its blocks with the pre-gap, and the blocks that were free),
+  // when that stopped the drop.
+  std::string noRoomFor;
+  std::uint64_t noRoomBlocks = 0;
+  std::uint64_t freeBlocks = 0;
 };
 
 // Adds `paths` (absolute disk paths) into the folder `layoutFolder` ("\" or "\A\B\") of the

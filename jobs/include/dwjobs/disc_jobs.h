@@ -64,9 +64,14 @@ namespace dwjobs {
 // Target CD-R Size's capacities.
 inline constexpr std::uint32_t k74MinuteBlocks = 333000;
 inline constexpr std::uint32_t k63MinuteBlocks = 283500;
+inline constexpr std::uint32_t k80MinuteBlocks = 360000;
+// The largest capacity a measurement is taken at (a 99-minute disc); above it the drive's
+// answer is no disc's.
+inline constexpr std::uint32_t kLargestTargetBlocks = 445500;
 
 // "Calculate from Disc": the start of the next, unrecorded track plus the free blocks behind
-// it, at most a 74-minute disc (the drive must be ready).
+// it (the drive must be ready); 80-minute and longer discs keep their size, an answer beyond
+// the largest disc gives a 74-minute disc.
 DWJOBS_API std::uint32_t MeasureTargetSize();
 
 }  // namespace dwjobs

@@ -83,5 +83,6 @@ DWJOBS_API std::string SessionText(const DiscSession& session, int positionForm)
 DWJOBS_API std::string TrackText(const DiscTrack& track, int positionForm);
 DWJOBS_API const char* TrackModeName(int mode);
 DWJOBS_API const char* DiscKindName(int kind);
+DWJOBS_API const char* DiscSizeName(int size);
 
 }  // namespace dwjobs

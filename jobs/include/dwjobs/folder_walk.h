@@ -33,15 +33,17 @@ struct FolderEntry {
   bool folder = false;
   std::uint64_t size = 0;  // bytes of a file
   std::uint64_t device = 0, inode = 0;
+  bool link = false;  // a symbolic link, listed as itself (a walk that keeps links)
 };
 
 // The one order of entries in a folder.
 DWJOBS_API bool EntryNameBefore(const std::string& a, const std::string& b);
 
 // Lists the files and folders directly in `folder`, in the one order. Special files and entries
-// that cannot be examined go to `skipped`. False when the folder cannot be listed.
+// that cannot be examined go to `skipped`. False when the folder cannot be listed. Links are
+// followed, or with keepLinks listed as files of their own (link set, dangling ones too).
 DWJOBS_API bool ListFolder(const std::string& folder, std::vector<FolderEntry>* entries,
-                           std::vector<SkippedEntry>* skipped);
+                           std::vector<SkippedEntry>* skipped, bool keepLinks = false);
 
 // What a walk does at each step.
 class DWJOBS_API FolderVisitor {
@@ -56,7 +58,9 @@ class DWJOBS_API FolderVisitor {
 };
 
 // Walks the folder `path` and everything below it. False when the visitor stopped the walk.
-DWJOBS_API bool WalkFolder(const std::string& path, FolderVisitor& visitor);
+// With keepLinks, links below it (to folders too) are visited as files and not followed: the
+// layout keeps them as links when Rock Ridge is on.
+DWJOBS_API bool WalkFolder(const std::string& path, FolderVisitor& visitor, bool keepLinks = false);
 // The facts of one path as the walk sees them (links followed); false when it cannot be
 // examined.
 DWJOBS_API bool DescribePath(const std::string& path, FolderEntry* entry, bool* special);

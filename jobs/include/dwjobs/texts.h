@@ -94,6 +94,12 @@ inline constexpr const char* kVerifyOk = "Verification completed successfully!";
 inline constexpr const char* kCantAccess = "[Can't access file]";
 inline constexpr const char* kFileNotFound = "[File not found]";
 inline constexpr const char* kSizeChanged = "[File size changed]";
+// Verify Source's warning for a folder at level 9 without Rock Ridge, and its refusal of a link
+// that only Rock Ridge can hold (lines of our own: the design had neither case).
+inline constexpr const char* kTooDeepForPrimary =
+    "[Warning: below level 8, readers of the ISO 9660 tree may not reach it]";
+inline constexpr const char* kLinkNeedsRockRidge = "[Link needs Rock Ridge]";
+inline constexpr const char* kBootImageMissing = "[Boot image not in the layout]";
 
 // Drive states and recording outcomes.
 inline constexpr const char* kDriveReady = "CD-R Drive is Ready";
