@@ -166,8 +166,8 @@ TEST(Persistence, PreventedRemovalSurvivesReopening) {
   EXPECT_TRUE(Send(*device, cdb::UnloadDisc()).good());
 }
 
-// A drive folder of an earlier version keeps the flag in drive.txt: it is still locked, and
-// unlocking takes the flag out of the file.
+// A flag of no known holder (a folder of an earlier version) keeps the drive locked until
+// removal is allowed again.
 TEST(Persistence, PreventedRemovalOfAnOlderFolderIsKept) {
   const std::string dir = TempFolder("drive");
   { OpenRecorder(dir); }
@@ -196,9 +196,9 @@ TEST(Persistence, RemovalPreventedByAProcessThatIsGoneIsCleared) {
   }
   int status = 0;
   waitpid(child, &status, 0);
-  std::ifstream file(dir + "/drive.prevent");
-  const std::string holder((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(holder, std::to_string(child) + "\n");
+  std::ifstream file(dir + "/drive.txt");
+  const std::string state((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_NE(state.find("prevent=1\nholder=" + std::to_string(child)), std::string::npos) << state;
   auto device = OpenRecorder(dir);
   EXPECT_FALSE(GetDriveStatus(*device).removalPrevented);
   EXPECT_TRUE(Send(*device, cdb::UnloadDisc()).good());

@@ -2,8 +2,7 @@
 // GUI's virtual-recorder dialog.
 //
 // A drive folder (DeviceSpec::mediumDir) holds the drive's state ("drive.txt": the medium in
-// it, tray open or closed; "drive.prevent" while removal is prevented), its lock ("drive.lock")
-// and, for a fresh
+// it, tray open or closed, removal prevented), its lock ("drive.lock") and, for a fresh
 // recorder, its first medium (the subfolder "disc", a blank 74-minute CD-R). A medium folder
 // (see dwemu/medium.h) can lie anywhere; the state file names it relative to the drive folder
 // when it lies inside it.

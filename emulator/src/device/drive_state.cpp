@@ -16,11 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 constexpr const char* kStateFile = "drive.txt";
 constexpr const char* kLockFile = "drive.lock";
-// Present while removal is prevented, holding the number of the process that prevented it. The
-// flag changes at every locked command (twice a copy) and a drive forgets it at power-off: a
-// small file written or removed costs no sync to the disk, where rewriting drive.txt safely
-// costs one.
-constexpr const char* kPreventFile = "drive.prevent";
 }  // namespace
 
 DriveFolder::DriveFolder(std::string dir) : dir_(std::move(dir)) {}
@@ -51,17 +46,12 @@ bool DriveFolder::Load(DriveStateRecord* state) const {
       result.medium = value;
     else if (key == "tray")
       result.trayOpen = value == "open";
-    else if (key == "prevent")  // where folders made before drive.prevent keep it
+    else if (key == "prevent")
       result.preventRemoval = value == "1";
     else if (key == "model")
       result.model = value;
     else if (key == "holder")
       result.holder = std::strtol(value.c_str(), nullptr, 10);
-  }
-  std::string holder;
-  if (ReadWholeFile(dir_ + "/" + kPreventFile, &holder)) {
-    result.preventRemoval = true;
-    result.holder = std::strtol(holder.c_str(), nullptr, 10);
   }
   if (result.preventRemoval && result.holder > 0 && result.holder != ::getpid() &&
       ::kill(static_cast<pid_t>(result.holder), 0) != 0 && errno == ESRCH) {
@@ -75,30 +65,12 @@ bool DriveFolder::Load(DriveStateRecord* state) const {
 bool DriveFolder::Save(const DriveStateRecord& state, std::string* error) const {
   std::ostringstream out;
   out << "medium=" << state.medium << "\n"
-      << "tray=" << (state.trayOpen ? "open" : "closed") << "\n";
+      << "tray=" << (state.trayOpen ? "open" : "closed") << "\n"
+      << "prevent=" << (state.preventRemoval ? 1 : 0) << "\n";
+  // Earlier readers skip the key they do not know.
+  if (state.preventRemoval) out << "holder=" << ::getpid() << "\n";
   if (!state.model.empty()) out << "model=" << state.model << "\n";
-  const std::string path = dir_ + "/" + kStateFile;
-  std::string stored;
-  if (!ReadWholeFile(path, &stored) || stored != out.str()) {
-    if (!ReplaceFileAtomically(path, out.str(), error)) return false;
-  }
-  const std::string prevent = dir_ + "/" + kPreventFile;
-  if (!state.preventRemoval) {
-    if (Files().Exists(prevent) && !Files().Remove(prevent)) {
-      if (error) *error = "cannot remove " + prevent;
-      return false;
-    }
-    return true;
-  }
-  const std::string holder = std::to_string(::getpid()) + "\n";
-  std::string held;
-  if (ReadWholeFile(prevent, &held) && held == holder) return true;
-  std::unique_ptr<FileHandle> file = Files().Open(prevent, OpenMode::Write);
-  if (!file || !file->WriteAt(holder.data(), holder.size(), 0) || !file->Close()) {
-    if (error) *error = "cannot write " + prevent;
-    return false;
-  }
-  return true;
+  return ReplaceFileAtomically(dir_ + "/" + kStateFile, out.str(), error);
 }
 
 std::string DriveFolder::Problem() const {

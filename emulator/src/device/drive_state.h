@@ -1,7 +1,6 @@
-// What a drive remembers between processes: which medium is in it and whether the tray is open,
-// kept in "drive.txt" of the drive folder (rewritten only when it changes), and whether removal
-// is prevented ("drive.prevent" present; "prevent=1" in drive.txt of older folders); and the
-// lock that gives one process at a time the use of the drive ("drive.lock", held with flock).
+// What a drive remembers between processes: which medium is in it, whether the tray is open and
+// whether removal is prevented, kept in "drive.txt" of the drive folder; and the lock that gives
+// one process at a time the use of the drive ("drive.lock", held with flock).
 #pragma once
 
 #include <memory>
@@ -16,8 +15,7 @@ struct DriveStateRecord {
                        // absolute; empty: none
   bool trayOpen = false;
   bool preventRemoval = false;
-  // The process that prevented removal (what drive.prevent holds; "holder=" in drive.txt of
-  // older folders; 0: not known). A process killed
+  // The process that prevented removal ("holder=" in the file, 0: not known). A process killed
   // without allowing removal again leaves the prevent state; the next process that loads the
   // state clears it once that process is gone, as a drive's reset would.
   long holder = 0;
