@@ -12,8 +12,9 @@ Each comparison prints `ratio NAME VALUE <= GOAL ok|goal missed`; the last line 
 
   bench/bench_images.py BUILD_DIR        (DW_BENCH_SCALE=N enlarges the trees, default 1;
                                           DW_BENCH_REPEAT=N runs, default 3; DW_BENCH_COLD=0
-                                          skips the cold runs; DW_BENCH_PARTS=images,editing,
-                                          reading picks the parts, default all)
+                                          skips the cold runs; DW_BENCH_PARTS=images,
+                                          editing,reading picks parts, DW_BENCH_TREES=empty,
+                                          small,... picks trees)
 """
 
 import os
@@ -28,6 +29,7 @@ SCALE = max(1, int(os.environ.get("DW_BENCH_SCALE", "1")))
 REPEAT = max(1, int(os.environ.get("DW_BENCH_REPEAT", "3")))
 COLD = os.environ.get("DW_BENCH_COLD", "1") != "0"
 PARTS = os.environ.get("DW_BENCH_PARTS", "images,editing,reading").split(",")
+TREES = os.environ.get("DW_BENCH_TREES", "empty,small,large,flat,deep").split(",")
 
 results = []  # (name, value, goal)
 
@@ -143,7 +145,7 @@ def add_ratio(name, ours_s, theirs_s, goal):
 
 
 def images(dwcli, work, have_rr):
-    names = ["empty", "small", "large", "flat", "deep"]
+    names = [n for n in ["empty", "small", "large", "flat", "deep"] if n in TREES]
     peers = {
         "genisoimage-J": lambda t, o: run(["genisoimage", "-quiet", "-J", "-o", o, t]),
         "genisoimage-J-r": lambda t, o: run(["genisoimage", "-quiet", "-J", "-r", "-o", o, t]),
@@ -193,8 +195,8 @@ def images(dwcli, work, have_rr):
 
 
 def editing(dwcli, work):
-    """One file added to, and a listing of, a layout of 100,000 entries (at scale 1: 20,000)."""
-    count = 20000 * SCALE
+    """One file added to, and a listing of, a layout of 100,000 entries (more at scale > 5)."""
+    count = max(100000, 20000 * SCALE)
     tree = os.path.join(work, "edit-tree")
     os.makedirs(tree)
     for d in range(count // 1000):

@@ -119,7 +119,8 @@ int RunAdd(Context& context, const ParsedArgs& args) {
     std::uint64_t bytes = 0;
     std::vector<std::string> absolute;
     for (const std::string& path : paths) absolute.push_back(AbsolutePath(path));
-    dwjobs::CountFiles(absolute, &files, &bytes);
+    dwjobs::FolderListings listings;  // the count's listings serve the drop
+    dwjobs::CountFiles(absolute, &files, &bytes, &listings, zezGetRockRidge() != 0);
     // Only a drop of many files is long work with a bar; setting the range already draws it.
     const bool withBar = files > 20;
     TerminalProgress progress("adding");
@@ -128,7 +129,8 @@ int RunAdd(Context& context, const ParsedArgs& args) {
     TerminalDropView view(withBar ? &progress : nullptr);
     const std::string layoutDir = target == "\\" ? "\\" : target + "\\";
     const int keptBefore = context.ui ? context.ui->keptFiles() : 0;
-    const dwjobs::DropOutcome drop = dwjobs::AddToTreeFolder(tree, layoutDir, absolute, view);
+    const dwjobs::DropOutcome drop =
+        dwjobs::AddToTreeFolder(tree, layoutDir, absolute, view, &listings);
     progress.Finish();
     // No to a replace question keeps the old entry: that file was not added.
     const int kept = context.ui ? context.ui->keptFiles() - keptBefore : 0;

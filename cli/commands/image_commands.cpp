@@ -69,16 +69,24 @@ int RunMkiso(Context& context, const ParsedArgs& args) {
     return kExitFailure;
   }
 
-  // Write ISO Image first verifies the sources and stops when one is missing.
-  const int missing = VerifySources(false);
-  if (missing == kVerifyCancelled) return Failure(text::kCancelled, 201);
-  if (missing > 0)
-    return Failure(std::to_string(missing) + " source(s) missing or unreadable", missing);
+  // Write ISO Image first verifies the sources and stops when one is missing. For a blank
+  // medium the check is folded into the write (one open per source): when the write meets a
+  // source the check would report, the check runs after all and reports as before.
+  const bool blank = args.Has("--blank");
+  const auto verify = [] {
+    const int missing = VerifySources(false);
+    if (missing == kVerifyCancelled) return Failure(text::kCancelled, 201);
+    if (missing > 0)
+      return Failure(std::to_string(missing) + " source(s) missing or unreadable", missing);
+    return 0;
+  };
+  if (!blank)
+    if (int failed = verify()) return failed;
 
   // Without --blank the engine may ask whether a blank medium is used; answering No reads the
   // first writable address of the disc in the recorder, so the recorder is opened for it.
   DriveSession drive;
-  if (args.Has("--blank")) {
+  if (blank) {
     context.ui->PresetAnswer(text::kWriteIsoQuestionCaption, IDYES);
   } else {
     std::string message;
@@ -89,18 +97,32 @@ int RunMkiso(Context& context, const ParsedArgs& args) {
   zezGetSpace(&capacity, &used);
   _zezTrackProp_t track{};
   zezGetTrackProp(tree, &track, 0);
+  // With the check folded into the write, a source the check would report ends the write; the
+  // check then runs for its report (refusal), or, all sources being there now, the image is
+  // written as without the folded check.
+  int refusal = 0;
+  const auto write = [&](TerminalProgress& progress) {
+    const int result = blank ? vfsWriteIsoCheckingSources(tree, output.c_str(), &progress, nullptr)
+                             : vfsWriteIso(tree, output.c_str(), &progress, nullptr);
+    if (result != ZEZ_SOURCE_UNVERIFIED) return result;
+    progress.Finish();
+    refusal = verify();
+    return refusal != 0 ? result : vfsWriteIso(tree, output.c_str(), &progress, nullptr);
+  };
   int result;
   if (toStandardOutput) {
     StreamedImageProgress progress(*streamed);
     progress.SetWorkBytes(static_cast<std::uint64_t>(track.dwLength) * 2048);
-    result = vfsWriteIso(tree, output.c_str(), &progress, nullptr);
+    result = write(progress);
+    if (refusal != 0) return refusal;
     progress.Finish();
     // The image is whole only once all of it reached the reader.
     if (result == ZEZ_OK && !streamed->Send()) return Failure(streamed->error());
   } else {
     ImageProgress progress("writing", output);
     progress.SetWorkBytes(static_cast<std::uint64_t>(track.dwLength) * 2048);
-    result = vfsWriteIso(tree, output.c_str(), &progress, nullptr);
+    result = write(progress);
+    if (refusal != 0) return refusal;
     if (result == 0) progress.Keep();
     progress.Finish();
   }

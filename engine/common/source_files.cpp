@@ -8,15 +8,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/source_folder.h"
 #include "common/strings.h"
 #include "dwhost/ui.h"
 #include "dwlayout/results.h"
 
 namespace dwengine {
 
-OpenedSource OpenRegularSource(const std::string& path) {
+OpenedSource OpenRegularSource(const std::string& path, SourceFolder* folder, bool keepNonBlock) {
   OpenedSource source;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  const int fd = folder != nullptr ? folder->Open(path, kFlags) : ::open(path.c_str(), kFlags);
   if (fd < 0) {
     source.error = errno;
     return source;
@@ -29,7 +31,7 @@ OpenedSource OpenRegularSource(const std::string& path) {
     return source;
   }
   // Reads of a regular file never wait; the flag goes so that nothing downstream sees it.
-  const int flags = ::fcntl(fd, F_GETFL);
+  const int flags = keepNonBlock ? -1 : ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   source.fd = fd;
   source.size = static_cast<std::uint64_t>(st.st_size);

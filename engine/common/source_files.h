@@ -19,9 +19,14 @@ struct OpenedSource {
   std::uint64_t size = 0;   // of the regular file
 };
 
+class SourceFolder;
+
 // Opens path for reading with O_NONBLOCK and checks it with fstat; anything but a regular file
-// is closed again and refused.
-OpenedSource OpenRegularSource(const std::string& path);
+// is closed again and refused. With a folder, path is opened relative to its folder's
+// descriptor (the same file, fewer lookups). The flag is cleared again unless keepNonBlock
+// says the caller only reads it itself (a regular file's reads never wait anyway).
+OpenedSource OpenRegularSource(const std::string& path, SourceFolder* folder = nullptr,
+                               bool keepNonBlock = false);
 
 // True when path names something that exists and is neither a regular file nor a folder.
 bool IsSpecialFile(const std::string& path);

@@ -15,6 +15,13 @@ class CBlockWriterSink : public CIsoSink {
   int AppendFile(const std::string& path, std::uint64_t length) override {
     return m_writer.AppendFileExactly(path, length);
   }
+  void ExpectFiles(std::vector<std::pair<const std::string*, std::uint64_t>> files) override {
+    m_writer.ExpectFiles(std::move(files));
+  }
+  int CheckFolderSource(const std::string& path) override {
+    return m_writer.CheckFolderSource(path);
+  }
+  int CheckEmptySource(const std::string& path) override { return m_writer.CheckEmptySource(path); }
   int Finish() override { return m_writer.Finish(); }
 
  private:

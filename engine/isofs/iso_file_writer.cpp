@@ -13,9 +13,12 @@
 #include "dwhost/fs.h"
 #include "dwhost/ui.h"
 #include "dwlayout/vfs.h"
+#include "isofs/el_torito.h"
 #include "isofs/iso_block_writer_sink.h"
 #include "isofs/iso_start_address.h"
 #include "common/strings.h"
+#include "isofs/relocation.h"
+#include "isofs/rock_ridge.h"
 #include "isofs/vfs_volume.h"
 #include "layout/disc_layout.h"
 #include "recording/block_writer.h"
@@ -50,12 +53,49 @@ bool OutputIsASource(const CDiscLayout& layout, CVfsVolume& tree, const std::str
   return false;
 }
 
+// True when Verify Source has more to say of the tree than whether its sources read: a boot
+// image the tree no longer holds, or, without Rock Ridge, folders below the primary tree's
+// levels and entries that may be links. The source check cannot then be folded into the write.
+bool NeedsWholeVerify(CVfsVolume& tree) {
+  const isofs::BootSettings& boot = isofs::BootNow();
+  const isofs::BootImages images = isofs::ResolveBootImages(tree);
+  if ((!boot.biosImage.empty() && images.bios == nullptr) ||
+      (!boot.efiImage.empty() && images.efi == nullptr))
+    return true;
+  if (isofs::RockRidgeOn()) return false;
+  std::vector<std::pair<const CVfsDirNode*, int>> stack{{tree.Root(), 1}};
+  while (!stack.empty()) {
+    const auto [dir, level] = stack.back();
+    stack.pop_back();
+    for (const auto& child : dir->Children()) {
+      const CVfsNode* node = child.get();
+      if (!node->bLocal && !node->bModified) continue;
+      if (node->IsDirectory()) {
+        if (level + 1 > isofs::kPrimaryLevels) return true;
+        stack.push_back({static_cast<const CVfsDirNode*>(node), level + 1});
+      } else if (node->bLocal && !node->strLink.empty()) {
+        return true;
+      } else if (node->bLocal && node->dwSize == 0) {
+        // An empty entry whose source is a link may be a link kept as one (its layout was
+        // opened without Rock Ridge): the check decides.
+        struct stat st {};
+        if (::lstat(node->strSource.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
-int vfsWriteIso(int track, char const* path, CProgressCtrl* progress, CEdit* status) {
+namespace {
+
+int WriteIso(int track, char const* path, CProgressCtrl* progress, CEdit* status,
+             bool checkSources) {
   CDiscLayout& layout = CDiscLayout::Instance();
   CVfsVolume* tree = layout.TreeOf(track);
   if (tree == nullptr || path == nullptr) return ZEZ_NO_SUCH_ITEM;
+  if (checkSources && NeedsWholeVerify(*tree)) return ZEZ_SOURCE_UNVERIFIED;
 
   const std::string target = path;
   if (OutputIsASource(layout, *tree, target)) {
@@ -103,6 +143,7 @@ int vfsWriteIso(int track, char const* path, CProgressCtrl* progress, CEdit* sta
   const std::string written = output.Begin(target);
   CBlockWriter writer(progress, status);
   if (written.empty() || !writer.OpenFile(written)) return ZEZ_OUTPUT_NOT_OPENED;
+  if (checkSources) writer.CheckSourcesQuietly();
   writer.SetTrackFormat(2048, 0, 0, 0);
   if (!writer.BeginTrack(length)) {
     writer.EndTrack(0);
@@ -115,4 +156,15 @@ int vfsWriteIso(int track, char const* path, CProgressCtrl* progress, CEdit* sta
   if (rc == 0) rc = end;
   if (rc == 0 && output.Commit() != 0) rc = 9;
   return rc;
+}
+
+}  // namespace
+
+int vfsWriteIso(int track, char const* path, CProgressCtrl* progress, CEdit* status) {
+  return WriteIso(track, path, progress, status, false);
+}
+
+int vfsWriteIsoCheckingSources(int track, char const* path, CProgressCtrl* progress,
+                               CEdit* status) {
+  return WriteIso(track, path, progress, status, true);
 }

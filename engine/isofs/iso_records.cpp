@@ -40,14 +40,16 @@ IdentifierParts Split(std::string_view id) {
   return parts;
 }
 
-}  // namespace
-
-int ComparePrimaryIdentifiers(std::string_view a, std::string_view b) {
-  const IdentifierParts x = Split(a);
-  const IdentifierParts y = Split(b);
+int CompareParts(const IdentifierParts& x, const IdentifierParts& y) {
   if (int c = ComparePadded(x.name, y.name)) return c;
   if (int c = ComparePadded(x.extension, y.extension)) return c;
   return -ComparePadded(x.version, y.version);
+}
+
+}  // namespace
+
+int ComparePrimaryIdentifiers(std::string_view a, std::string_view b) {
+  return CompareParts(Split(a), Split(b));
 }
 
 int CompareJolietIdentifiers(std::string_view a, std::string_view b) {
@@ -100,8 +102,28 @@ std::uint32_t RecordLength(const CVfsNode* node, bool jolietVolume, RecordCopy c
   return base + 4;
 }
 
+namespace {
+std::vector<const CVfsNode*> ComputeRecordOrder(const CVfsDirNode* dir, bool jolietVolume,
+                                                RecordCopy copy);
+}  // namespace
+
 std::vector<const CVfsNode*> RecordOrder(const CVfsDirNode* dir, bool jolietVolume,
                                          RecordCopy copy) {
+  // Laying out a tree asks for every directory's orders several times over; they change only
+  // with the directory's children, which forget them then. A relocation of this write renames
+  // and adds records (its folder lives only as long as the write), so its orders are not kept.
+  if (!copy.index && ActiveRelocation() != nullptr)
+    return ComputeRecordOrder(dir, jolietVolume, copy);
+  const std::size_t slot = (copy.joliet ? 1 : 0) | (copy.index ? 2 : 0) | (jolietVolume ? 4 : 0) |
+                           (RockRidgeOn() ? 8 : 0);
+  auto& cached = dir->RecordOrderSlot(slot);
+  if (!cached) cached = ComputeRecordOrder(dir, jolietVolume, copy);
+  return *cached;
+}
+
+namespace {
+std::vector<const CVfsNode*> ComputeRecordOrder(const CVfsDirNode* dir, bool jolietVolume,
+                                                RecordCopy copy) {
   const std::vector<CVfsNode*>& byName = dir->SortedChildren();
   std::vector<const CVfsNode*> order(byName.begin(), byName.end());
   if (copy.index) return order;
@@ -117,17 +139,27 @@ std::vector<const CVfsNode*> RecordOrder(const CVfsDirNode* dir, bool jolietVolu
   std::vector<std::string> keys;
   keys.reserve(order.size());
   for (const CVfsNode* node : order) keys.push_back(RecordIdentifier(node, jolietVolume, copy));
+  // Each identifier is split once, not at every comparison; names in order already (the
+  // common case) cost one pass.
+  std::vector<IdentifierParts> parts;
+  if (!copy.joliet) {
+    parts.reserve(keys.size());
+    for (const std::string& key : keys) parts.push_back(Split(key));
+  }
+  const auto before = [&](std::size_t a, std::size_t b) {
+    return copy.joliet ? CompareJolietIdentifiers(keys[a], keys[b]) < 0
+                       : CompareParts(parts[a], parts[b]) < 0;
+  };
   std::vector<std::size_t> at(order.size());
   for (std::size_t i = 0; i < at.size(); ++i) at[i] = i;
-  std::stable_sort(at.begin(), at.end(), [&](std::size_t a, std::size_t b) {
-    return copy.joliet ? CompareJolietIdentifiers(keys[a], keys[b]) < 0
-                       : ComparePrimaryIdentifiers(keys[a], keys[b]) < 0;
-  });
+  if (std::is_sorted(at.begin(), at.end(), before)) return order;
+  std::stable_sort(at.begin(), at.end(), before);
   std::vector<const CVfsNode*> sorted;
   sorted.reserve(order.size());
   for (std::size_t i : at) sorted.push_back(order[i]);
   return sorted;
 }
+}  // namespace
 
 std::uint32_t RecordedSize(const CVfsNode* node, bool jolietCopy) {
   if (!node->IsDirectory() || node->bLocal || node->bModified) return node->dwSize;

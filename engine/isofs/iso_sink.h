@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CIsoSink {
  public:
@@ -17,6 +19,13 @@ class CIsoSink {
   // Appends exactly length bytes of a file (cut when it has more, zeros when it has fewer),
   // zero-filling the last block.
   virtual int AppendFile(const std::string& path, std::uint64_t length) = 0;
+  // The files that AppendFile will be given, in that order: a hint for reading ahead.
+  virtual void ExpectFiles(std::vector<std::pair<const std::string*, std::uint64_t>> /*files*/) {}
+  // A write that checks its sources as it goes: 0 when the source of a folder entered as a
+  // file (which gives no bytes) can still be read.
+  virtual int CheckFolderSource(const std::string& /*path*/) { return 0; }
+  // The same for the source of an empty file (no bytes are copied, none may have come).
+  virtual int CheckEmptySource(const std::string& /*path*/) { return 0; }
   // Flushes and pads the output with zero blocks to 300 blocks.
   virtual int Finish() = 0;
 };

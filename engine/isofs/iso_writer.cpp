@@ -295,10 +295,13 @@ int CVfsVolume::WriteDirectory(CIsoSink& sink, const CVfsDirNode* dir, bool joli
 }
 
 int CVfsVolume::WriteFileData(CIsoSink& sink, const CVfsNode* file) {
-  if (file->dwSize == 0) return 0;
+  // An empty file gives no bytes; a write that checks its sources still checks it (a link kept
+  // as a link needs only its target, which the layout holds).
+  if (file->dwSize == 0) return file->strLink.empty() ? sink.CheckEmptySource(file->strSource) : 0;
   // A folder entered as a file (vfsAddFile with a folder as its source) has no bytes to give:
   // its block is zeros.
   if ((file->bFlags & 0x02) != 0) {
+    if (int rc = sink.CheckFolderSource(file->strSource)) return rc;
     if (int rc = AppendZeros(sink, file->dwSize)) return rc;
     return sink.CloseBlock();
   }
@@ -317,8 +320,14 @@ int CVfsVolume::WriteBootImage(CIsoSink& sink, const CVfsNode* file) {
   // The BIOS image with the boot information table patched in: read whole (boot images are
   // small), exactly dwSize bytes as every file.
   std::vector<std::uint8_t> bytes(file->dwSize, 0);
-  const int fd = dwengine::OpenRegularFd(file->strSource);
+  const dwengine::OpenedSource source = dwengine::OpenRegularSource(file->strSource);
+  const int fd = source.fd;
   if (fd < 0) return sink.AppendFile(file->strSource, file->dwSize);
+  // A changed image is refused as every other source (the sink says how).
+  if (source.size != file->dwSize) {
+    ::close(fd);
+    return sink.AppendFile(file->strSource, file->dwSize);
+  }
   std::size_t got = 0;
   while (got < bytes.size()) {
     const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
@@ -334,6 +343,27 @@ int CVfsVolume::WriteBootImage(CIsoSink& sink, const CVfsNode* file) {
     if (int rc = sink.Append(bytes.data() + at, n, true)) return rc;
   }
   return sink.CloseBlock();
+}
+
+std::vector<std::pair<const std::string*, std::uint64_t>> CVfsVolume::FilesInWriteOrder(
+    bool joliet) const {
+  // The walk of WriteFull, keeping the files whose bytes it copies from their source.
+  std::vector<std::pair<const std::string*, std::uint64_t>> files;
+  std::vector<const CVfsNode*> stack{m_root.get()};
+  while (!stack.empty()) {
+    const CVfsNode* node = stack.back();
+    stack.pop_back();
+    if (node->IsDirectory()) {
+      const auto order =
+          isofs::RecordOrder(static_cast<const CVfsDirNode*>(node), joliet, {false, false});
+      for (std::size_t i = order.size(); i-- > 0;)
+        if (order[i]->bLocal || order[i]->bModified) stack.push_back(order[i]);
+    } else if (node->bLocal && node->dwSize > 0 && (node->bFlags & 0x02) == 0 &&
+               node != m_bootImages.bios) {
+      files.emplace_back(&node->strSource, node->dwSize);
+    }
+  }
+  return files;
 }
 
 int CVfsVolume::WriteFull(CIsoSink& sink, const Geometry& g, std::uint32_t volumeSpace) {
@@ -360,6 +390,7 @@ int CVfsVolume::WriteFull(CIsoSink& sink, const Geometry& g, std::uint32_t volum
     isofs::BuildBootCatalog(catalog, m_bootImages, isofs::BootNow());
     if (int rc = sink.Append(catalog, kBlock, true)) return rc;
   }
+  sink.ExpectFiles(FilesInWriteOrder(joliet));
   std::vector<const CVfsNode*> stack{m_root.get()};
   while (!stack.empty()) {
     const CVfsNode* node = stack.back();

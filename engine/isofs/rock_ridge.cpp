@@ -6,6 +6,7 @@
 // CE, packed so that no area crosses a block.
 #include "isofs/rock_ridge.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -193,11 +194,15 @@ void PutHeader(std::uint8_t* p, const char* signature, std::uint32_t length) {
 
 }  // namespace
 
-std::optional<LinkFacts> ReadLink(const std::string& path) {
+std::optional<LinkFacts> ReadLink(const std::string& path, dwengine::SourceFolder* folder) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return std::nullopt;
+  const dwengine::SourceFolder::Place at =
+      folder != nullptr ? folder->Locate(path)
+                        : dwengine::SourceFolder::Place{AT_FDCWD, path.c_str()};
+  if (::fstatat(at.folder, at.name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
+    return std::nullopt;
   std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-  const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+  const ssize_t n = ::readlinkat(at.folder, at.name, target.data(), target.size());
   if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
   target.resize(static_cast<std::size_t>(n));
   return LinkFacts{target, static_cast<std::int32_t>(st.st_mtime)};
@@ -284,8 +289,9 @@ RockRidgeWriter::Attributes RockRidgeWriter::AttributesOf(const CVfsNode* node) 
   }
   struct stat st {};
   const bool link = !node->strLink.empty();
-  const bool known = !node->strSource.empty() && (link ? ::lstat(node->strSource.c_str(), &st)
-                                                       : ::stat(node->strSource.c_str(), &st)) == 0;
+  const bool known =
+      !node->strSource.empty() && (link ? m_sourceFolder.LinkStat(node->strSource, &st)
+                                        : m_sourceFolder.Stat(node->strSource, &st));
   if (m_mode == RockRidge::Real && known) {
     a.mode = static_cast<std::uint32_t>(st.st_mode) & 07777;
     a.uid = st.st_uid;

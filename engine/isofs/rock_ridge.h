@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/source_folder.h"
 #include "isofs/rock_ridge_kind.h"
 #include "isofs/vfs_node.h"
 
@@ -32,8 +33,10 @@ struct LinkFacts {
   std::string target;
   std::int32_t modified = 0;
 };
-// The link at path (not followed), or none when path is no symbolic link.
-std::optional<LinkFacts> ReadLink(const std::string& path);
+// The link at path (not followed), or none when path is no symbolic link. With a folder, path
+// is looked at relative to its folder's descriptor.
+std::optional<LinkFacts> ReadLink(const std::string& path,
+                                  dwengine::SourceFolder* folder = nullptr);
 
 // Length of a primary record on the medium with its entries: base is the record without a
 // system use area (33 + identifier + padding).
@@ -66,6 +69,7 @@ class RockRidgeWriter {
   std::int32_t Clamp(std::int64_t t) const;
 
   RockRidge m_mode;
+  dwengine::SourceFolder m_sourceFolder;  // the sources' attributes are looked up relative
   std::optional<std::int32_t> m_latest;
   std::unordered_map<const CVfsNode*, std::uint32_t> m_serials;
   std::uint32_t m_nextSerial = 1;

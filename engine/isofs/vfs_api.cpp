@@ -190,8 +190,10 @@ int vfsMakeDir(int track, char const* path, char const* diskFolder, int ask) {
   return isofs::AddDirNode(*tree, dir, std::move(node), ask != 0, &added);
 }
 
-int vfsAddFile(int track, char const* path, char const* source, int local, int replaceWithoutAsking,
-               int ask) {
+namespace {
+
+int AddFile(int track, char const* path, char const* source, int local, int replaceWithoutAsking,
+            int ask, const vfsSourceFacts* facts) {
   CVfsVolume* tree = Tree(track);
   if (tree == nullptr) return ZEZ_NO_SUCH_ITEM;
   auto [dir, entry, name] = Resolve(tree, path);
@@ -211,8 +213,15 @@ int vfsAddFile(int track, char const* path, char const* source, int local, int r
   // With POSIX attributes on, a symbolic link is kept as a link (whether or not its target
   // exists), not as a copy of its target.
   std::optional<isofs::LinkFacts> link;
-  if (isofs::RockRidgeOn()) link = isofs::ReadLink(sourcePath);
-  if (!link && ::stat(sourcePath.c_str(), &st) != 0) return ZEZ_NOT_FOUND;
+  if (isofs::RockRidgeOn() && (facts == nullptr || facts->maybeLink != 0))
+    link = isofs::ReadLink(sourcePath);
+  if (!link && facts != nullptr) {
+    st.st_mode = static_cast<mode_t>(facts->mode);
+    st.st_size = static_cast<off_t>(facts->size);
+    st.st_mtime = static_cast<time_t>(facts->modified);
+  } else if (!link && ::stat(sourcePath.c_str(), &st) != 0) {
+    return ZEZ_NOT_FOUND;
+  }
   // A pipe, device or socket has no bytes to lay out (and reading one could wait for ever).
   if (!link && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return ZEZ_NOT_REGULAR_FILE;
 
@@ -236,6 +245,18 @@ int vfsAddFile(int track, char const* path, char const* source, int local, int r
     node->dwSize = static_cast<std::uint32_t>(st.st_size);
   }
   return isofs::AddFileNode(*tree, dir, std::move(node), replaceWithoutAsking != 0, ask != 0);
+}
+
+}  // namespace
+
+int vfsAddFile(int track, char const* path, char const* source, int local, int replaceWithoutAsking,
+               int ask) {
+  return AddFile(track, path, source, local, replaceWithoutAsking, ask, nullptr);
+}
+
+int vfsAddFileKnown(int track, char const* path, char const* source, int local,
+                    int replaceWithoutAsking, int ask, const vfsSourceFacts* facts) {
+  return AddFile(track, path, source, local, replaceWithoutAsking, ask, facts);
 }
 
 int vfsRename(int track, char const* path, char const* newName) {

@@ -57,6 +57,7 @@ CVfsNode* CVfsDirNode::Append(std::unique_ptr<CVfsNode> node) {
   IndexIso(raw->strIsoName, 1);
   m_children.push_back(std::move(node));
   m_sortedValid = false;
+  ForgetRecordOrders();
   return raw;
 }
 
@@ -69,6 +70,7 @@ std::unique_ptr<CVfsNode> CVfsDirNode::Detach(CVfsNode* node) {
   if (it != m_byName.end() && it->second == node) m_byName.erase(it);
   IndexIso(node->strIsoName, -1);
   m_sortedValid = false;
+  ForgetRecordOrders();
   return owned;
 }
 
@@ -79,6 +81,11 @@ void CVfsDirNode::DestroyChildren() {
   m_tailHints.clear();
   m_sorted.clear();
   m_sortedValid = false;
+  ForgetRecordOrders();
+}
+
+void CVfsDirNode::ForgetRecordOrders() const {
+  for (auto& slot : m_recordOrders) slot.reset();
 }
 
 std::size_t CVfsDirNode::IndexOf(const CVfsNode* node) const {
@@ -102,12 +109,14 @@ void CVfsDirNode::SetChildName(CVfsNode* node, const std::string& name) {
   node->strName = name;
   m_byName[isofs::FoldCase(name)] = node;
   m_sortedValid = false;
+  ForgetRecordOrders();
 }
 
 void CVfsDirNode::SetChildIsoName(CVfsNode* node, const std::string& isoName) {
   IndexIso(node->strIsoName, -1);
   node->strIsoName = isoName;
   IndexIso(isoName, 1);
+  ForgetRecordOrders();
 }
 
 const std::vector<CVfsNode*>& CVfsDirNode::SortedChildren() const {

@@ -4,7 +4,9 @@
 // many thousand entries.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,6 +93,13 @@ class CVfsDirNode : public CVfsNode {
 
   // Children in name order (cached until the children or their names change).
   const std::vector<CVfsNode*>& SortedChildren() const;
+  // Record orders of this directory's copies (isofs::RecordOrder), kept the same way; one slot
+  // per copy and volume setting. Forgotten whenever a child or a child's name changes.
+  static constexpr std::size_t kRecordOrderSlots = 16;
+  std::optional<std::vector<const CVfsNode*>>& RecordOrderSlot(std::size_t slot) const {
+    return m_recordOrders[slot];
+  }
+  void ForgetRecordOrders() const;
 
   std::uint16_t wDirNumber = 0;
   // Data lengths of the directory's primary and Joliet copies as the medium records them
@@ -111,4 +120,5 @@ class CVfsDirNode : public CVfsNode {
   std::uint64_t m_nextSerial = 0;
   mutable std::vector<CVfsNode*> m_sorted;
   mutable bool m_sortedValid = false;
+  mutable std::array<std::optional<std::vector<const CVfsNode*>>, kRecordOrderSlots> m_recordOrders;
 };

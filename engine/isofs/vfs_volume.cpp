@@ -161,10 +161,12 @@ void CVfsVolume::DeriveIsoName(CVfsNode* node, bool fromFrontEnd, const std::str
   // Every primary identifier is unique among its siblings, derived or taken as it is.
   if (parent != nullptr && parent != node)
     iso = isofs::MakeUniqueIsoName(*parent, node, iso, node->strName, isDir);
-  if (parent != nullptr && parent != node && parent->Find(node->strName) == node)
+  if (parent != nullptr && parent != node && parent->Find(node->strName) == node) {
     parent->SetChildIsoName(node, iso);
-  else
+  } else {
     node->strIsoName = iso;
+    if (parent != nullptr) parent->ForgetRecordOrders();
+  }
 }
 
 void CVfsVolume::DeriveJolietName(CVfsNode* node) {

@@ -110,6 +110,8 @@ class CVfsVolume {
   int WriteBootImage(CIsoSink& sink, const CVfsNode* file);
   // The image on the medium: system area, descriptors, tables, directories and files.
   int WriteFull(CIsoSink& sink, const Geometry& g, std::uint32_t volumeSpace);
+  // The sources WriteFull copies, in its order, with their laid-out lengths.
+  std::vector<std::pair<const std::string*, std::uint64_t>> FilesInWriteOrder(bool joliet) const;
   void AssignIndexPositions(const Geometry& g, std::uint32_t rootPos);
   // Plans the relocation of deep folders for the tree as it is now and makes it the active one.
   void PlanRelocation();

@@ -1,6 +1,7 @@
 // The directory reader shared by the index file and session loading.
 #include "layout/dir_reader.h"
 #include "common/source_files.h"
+#include "common/source_folder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -178,8 +179,26 @@ bool CFileBlockSource::Open(const std::string& path) {
   return true;
 }
 
+bool CFileBlockSource::ReadWhole() {
+  // An index file of the largest tree a CD holds stays well below this; anything larger is
+  // no index file and is read piece by piece rather than held in memory.
+  constexpr std::uint64_t kWholeLimit = 256ull << 20;
+  if (m_fd < 0 || m_size > kWholeLimit) return false;
+  m_whole.resize(static_cast<std::size_t>(m_size));
+  if (!dwengine::ReadExactly(m_fd, 0, m_whole.data(), m_whole.size())) {
+    m_whole.clear();
+    return false;
+  }
+  m_inMemory = true;
+  return true;
+}
+
 int CFileBlockSource::ReadBytes(std::uint64_t offset, void* buffer, std::size_t size) {
   if (m_fd < 0 || offset > m_size || size > m_size - offset) return kUnreadable;
+  if (m_inMemory) {
+    if (size > 0) std::memcpy(buffer, m_whole.data() + offset, size);
+    return 0;
+  }
   return dwengine::ReadExactly(m_fd, offset, buffer, size) ? 0 : kUnreadable;
 }
 
@@ -241,6 +260,7 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
   std::deque<CVfsDirNode*> queue{root};
   bool askingOn = true;
   bool rockRidge = false;
+  dwengine::SourceFolder folder;  // sources are looked at relative to their folder
   while (!queue.empty()) {
     if (int rc = zezBkgroundRefresh()) return rc;
     CVfsDirNode* dir = queue.front();
@@ -345,8 +365,9 @@ int LoadDirectoryTree(CVfsVolume& volume, IDirBlockSource& source, std::uint32_t
         node->dwIndexExtent = Le32(head + 1);
         node->strSource.assign(path, head[5]);
         // A link kept as a link was saved as an empty file whose source is the link.
-        if (!isDir && node->dwSize == 0 && isofs::RockRidgeOn())
-          if (std::optional<isofs::LinkFacts> link = isofs::ReadLink(node->strSource))
+        if (!isDir && node->dwSize == 0 && isofs::RockRidgeOn() &&
+            folder.MayBeLink(node->strSource))
+          if (std::optional<isofs::LinkFacts> link = isofs::ReadLink(node->strSource, &folder))
             node->strLink = link->target;
       }
 

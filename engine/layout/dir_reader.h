@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dwlayout/export.h"
 
@@ -35,6 +36,9 @@ class CFileBlockSource : public IDirBlockSource {
   CFileBlockSource& operator=(const CFileBlockSource&) = delete;
 
   bool Open(const std::string& path);
+  // Reads the whole file into memory in one go, so that the many small reads of a tree's
+  // records cost no system call each (index files). False when it cannot be read whole.
+  bool ReadWhole();
   int ReadBlock(std::uint32_t block, std::uint8_t* buffer) override;
   int ReadBytes(std::uint64_t offset, void* buffer, std::size_t size) override;
   std::uint64_t BlockLimit() const override;
@@ -43,6 +47,8 @@ class CFileBlockSource : public IDirBlockSource {
  private:
   int m_fd = -1;
   std::uint64_t m_size = 0;
+  std::vector<std::uint8_t> m_whole;  // the file's bytes once ReadWhole has read them
+  bool m_inMemory = false;
 };
 
 enum class DirReaderMode {

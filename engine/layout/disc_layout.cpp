@@ -53,7 +53,9 @@ std::uint32_t FileTrackLength(const std::string& path, eTrackSource source,
 }
 
 CDiscLayout& CDiscLayout::Instance() {
-  static CDiscLayout layout;
+  // Never destroyed: a layout of many thousand entries would otherwise be taken apart node by
+  // node as the process ends, which is all it is good for then.
+  static CDiscLayout& layout = *new CDiscLayout;
   return layout;
 }
 

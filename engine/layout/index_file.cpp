@@ -286,6 +286,9 @@ int zezOpen(char const* path, CEdit* status) {
   if (path == nullptr) return 9;
   CFileBlockSource file;
   if (!file.Open(path)) return 9;
+  // Read in one go: a tree of many entries is otherwise one small read per record. A file
+  // that cannot be read whole is read piece by piece, so its errors stay those of the reads.
+  file.ReadWhole();
   std::uint8_t header[kBlock];
   if (int rc = file.ReadBlock(0, header)) return rc;
 

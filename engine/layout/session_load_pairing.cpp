@@ -51,11 +51,8 @@ std::vector<int> PairJolietRecords(const std::vector<DirRecordKey>& primary,
   for (std::size_t i = 0; i < joliet.size(); ++i)
     if (!IsDot(joliet[i])) j.push_back(i);
   std::vector<std::string> jKeys;
-  std::vector<std::string> jDerived;
-  for (std::size_t i : j) {
-    jKeys.push_back(JolietKey(joliet[i]));
-    jDerived.push_back(DerivedKey(joliet[i]));
-  }
+  jKeys.reserve(j.size());
+  for (std::size_t i : j) jKeys.push_back(JolietKey(joliet[i]));
 
   // Both copies in the same order: every file pairs with the record at its place, and every
   // directory with one whose name it shares, or at least with no other directory's name.
@@ -79,6 +76,10 @@ std::vector<int> PairJolietRecords(const std::vector<DirRecordKey>& primary,
     return pairs;
   }
 
+  // The derived names are needed only when the copies are not in step.
+  std::vector<std::string> jDerived;
+  jDerived.reserve(j.size());
+  for (std::size_t i : j) jDerived.push_back(DerivedKey(joliet[i]));
   std::vector<bool> used(j.size(), false);
   // Files: the Joliet record of the same extent and length (several files may share one, as
   // empty files do: then the one of the same name, else the one whose derived ISO name it

@@ -41,9 +41,18 @@ int CBlockWriter::OpenFile(const std::string& path) {
     ::close(m_file);
     m_file = -1;
   }
-  // Like every Linux tool: read and write for all, filtered by the user's umask.
-  m_file = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Like every Linux tool: read and write for all, filtered by the user's umask. An existing
+  // file is emptied only when it holds something: truncating an empty one (the temporary file
+  // of a replacing write) makes ext4 flush all the data written to it when it is closed.
+  m_file = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (m_file < 0) return 0;
+  struct stat st {};
+  if (::fstat(m_file, &st) != 0 ||
+      (st.st_size != 0 && S_ISREG(st.st_mode) && ::ftruncate(m_file, 0) != 0)) {
+    ::close(m_file);
+    m_file = -1;
+    return 0;
+  }
   m_destination = kToFile;
   return 1;
 }
@@ -205,12 +214,18 @@ bool CBlockWriter::AskRetry(dwengine::StringId text, const std::string& path) {
   return answer == IDYES;
 }
 
-int CBlockWriter::OpenSource(const std::string& path, int& failure, std::uint64_t* size) {
+int CBlockWriter::OpenSource(const std::string& path, int& failure, std::uint64_t* size,
+                             bool keepNonBlock) {
   for (int retries = 0;; ++retries) {
-    const dwengine::OpenedSource source = dwengine::OpenRegularSource(path);
+    const dwengine::OpenedSource source =
+        dwengine::OpenRegularSource(path, &m_sourceFolder, keepNonBlock);
     if (source.fd >= 0) {
       if (size != nullptr) *size = source.size;
       return source.fd;
+    }
+    if (m_quietSources) {
+      failure = ZEZ_SOURCE_UNVERIFIED;
+      return -1;
     }
     if (source.notRegular) {
       failure = ZEZ_NOT_REGULAR_FILE;
@@ -241,8 +256,13 @@ int CBlockWriter::AppendFile(const std::string& path, int kind) {
 
 int CBlockWriter::AppendFileExactly(const std::string& path, std::uint64_t length) {
   if (length == 0) {
-    // An empty file stays empty only while its source does.
-    const dwengine::OpenedSource source = dwengine::OpenRegularSource(path);
+    // An empty file stays empty only while its source does. One look at it, relative to its
+    // folder: only a regular file that has grown is opened, to tell as before whether it can
+    // be read at all.
+    struct stat st {};
+    if (m_quietSources) return CheckEmptySource(path);
+    if (!m_sourceFolder.Stat(path, &st) || !S_ISREG(st.st_mode) || st.st_size == 0) return 0;
+    const dwengine::OpenedSource source = dwengine::OpenRegularSource(path, &m_sourceFolder);
     if (source.fd >= 0) ::close(source.fd);
     if (source.fd < 0 || source.size == 0) return 0;
     dwengine::ReportSourceFailure(ZEZ_SOURCE_SIZE_CHANGED, path);
@@ -250,18 +270,47 @@ int CBlockWriter::AppendFileExactly(const std::string& path, std::uint64_t lengt
   }
   int failure = 0;
   std::uint64_t size = 0;
-  const int fd = OpenSource(path, failure, &size);
+  // Opened ahead when the write said it would come; checked as an open here would check it.
+  int fd = m_readAhead.Take(path);
+  if (fd >= 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      size = static_cast<std::uint64_t>(st.st_size);
+    } else {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  if (fd < 0) fd = OpenSource(path, failure, &size, true);
   if (fd < 0) return failure;
   // The layout placed every later extent after this file's laid-out size: a file that grew or
   // shrank since would be recorded cut or padded, so the recording stops instead.
   if (size != length) {
     ::close(fd);
+    if (m_quietSources) return ZEZ_SOURCE_UNVERIFIED;
     dwengine::ReportSourceFailure(ZEZ_SOURCE_SIZE_CHANGED, path);
     return ZEZ_SOURCE_SIZE_CHANGED;
   }
   const int result = AppendSource(fd, 0, &path, length);
   ::close(fd);
   return result;
+}
+
+int CBlockWriter::CheckFolderSource(const std::string& path) {
+  if (!m_quietSources) return 0;
+  const dwengine::SourceFolder::Place at = m_sourceFolder.Locate(path);
+  return ::faccessat(at.folder, at.name, R_OK, 0) == 0 ? 0 : ZEZ_SOURCE_UNVERIFIED;
+}
+
+int CBlockWriter::CheckEmptySource(const std::string& path) {
+  if (!m_quietSources) return 0;
+  // What Verify Source checks: the file can be read, and its size is still none.
+  const dwengine::SourceFolder::Place at = m_sourceFolder.Locate(path);
+  struct stat st {};
+  const bool same = ::faccessat(at.folder, at.name, R_OK, 0) == 0 &&
+                    ::fstatat(at.folder, at.name, &st, 0) == 0 && S_ISREG(st.st_mode) &&
+                    st.st_size == 0;
+  return same ? 0 : ZEZ_SOURCE_UNVERIFIED;
 }
 
 int CBlockWriter::AppendFromHandle(int fd, int kind) { return AppendSource(fd, kind, nullptr); }

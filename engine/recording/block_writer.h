@@ -10,7 +10,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "common/read_ahead.h"
+#include "common/source_folder.h"
 #include "common/strings.h"
 #include "dwlayout/export.h"
 
@@ -71,6 +75,20 @@ class DWLAYOUT_API CBlockWriter {
   // does. The bytes are read straight into the batch buffer, one read per batch, so a small
   // file costs one open, one read and one close.
   int AppendFileExactly(const std::string& path, std::uint64_t length);
+  // From now on a source that Verify Source would report (it cannot be opened, is no regular
+  // file, or its size is not the laid-out one) ends the append with ZEZ_SOURCE_UNVERIFIED,
+  // without a box and without asking to retry: the caller runs Verify Source for the report.
+  void CheckSourcesQuietly() { m_quietSources = true; }
+  // The files AppendFileExactly will be given next, in order: they are read ahead.
+  void ExpectFiles(std::vector<std::pair<const std::string*, std::uint64_t>> files) {
+    m_readAhead.Expect(std::move(files));
+  }
+  // While checking sources: 0 when a folder entered as a file can still be read, else
+  // ZEZ_SOURCE_UNVERIFIED. Otherwise always 0 (its bytes are zeros whatever it holds).
+  int CheckFolderSource(const std::string& path);
+  // While checking sources: 0 when the source of an empty file can be read and is still an
+  // empty regular file, else ZEZ_SOURCE_UNVERIFIED. Otherwise always 0.
+  int CheckEmptySource(const std::string& path);
   // Hands on the batch and pads the output with zero blocks to 300 blocks in all.
   int Finish();
   // Flushes, closes the file, frees the batch buffers; the destination becomes none.
@@ -118,7 +136,9 @@ class DWLAYOUT_API CBlockWriter {
   // Opens a source, asking to retry; -1 when the user declines.
   // Opens a regular source, asking to try again at most kSourceRetries times. On failure
   // returns -1 with the result in failure (a box named the file where nobody declined).
-  int OpenSource(const std::string& path, int& failure, std::uint64_t* size = nullptr);
+  // keepNonBlock: the writer reads the file itself and hands the descriptor to nobody.
+  int OpenSource(const std::string& path, int& failure, std::uint64_t* size = nullptr,
+                 bool keepNonBlock = false);
   bool AskRetry(dwengine::StringId text, const std::string& path);
 
   // Recorder destination (recorder_destination.cpp).
@@ -130,6 +150,9 @@ class DWLAYOUT_API CBlockWriter {
   void RecorderAwaitWrite();
   int QuickTestBatch();  // 0 write it, else the quick test's verdict
 
+  dwengine::SourceFolder m_sourceFolder;  // the folder of the last source, held open
+  dwengine::ReadAhead m_readAhead;
+  bool m_quietSources = false;
   std::uint32_t m_ownerValue = 0;  // recorder form only
   std::uint8_t m_destination = kToNone;
   std::uint8_t m_trackNumber = 0;  // recorder: the track being written

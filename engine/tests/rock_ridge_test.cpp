@@ -6,10 +6,12 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "isofs_test_util.h"
 
@@ -237,6 +239,40 @@ TEST(RockRidgeLinks, KeptAsLinksThroughSaveAndOpen) {
   EXPECT_NE(joliet.find("/target.txt"), std::string::npos) << joliet;
   EXPECT_EQ(joliet.find("/relative"), std::string::npos) << joliet;
   EXPECT_EQ(joliet.find("/deep"), std::string::npos) << joliet;
+}
+
+// Opening a layout tells links from empty files by one listing of a folder that holds many of
+// them: every link is still a link (also a dangling one, and one whose name sorts between the
+// files), every empty file still a file.
+TEST(RockRidgeLinks, AmongManyEmptyFilesOfOneFolderStayLinksThroughOpen) {
+  dwtesting::TempDir dir;
+  isofstest::NewTreeLayout(NS_JOLIET);
+  ASSERT_EQ(zezSetRockRidge(1), 0);
+  std::vector<std::string> links;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "entry" + std::to_string(100 + i);
+    const std::string path = dir.Path("src/" + name);
+    if (i % 13 == 5) {
+      ASSERT_EQ(symlink(i == 18 ? "nowhere" : "entry100", path.c_str()), 0);
+      links.push_back(name);
+    } else {
+      dir.WriteFile("src/" + name, "");
+    }
+    ASSERT_EQ(vfsAddFile(0, ("\\" + name).c_str(), path.c_str(), 1, 0, 0), 0) << name;
+  }
+  const std::string cdx = dir.Path("many.cdx");
+  ASSERT_EQ(zezSave(cdx.c_str()), 0);
+  ASSERT_EQ(zezOpen(cdx.c_str(), nullptr), 0);
+  const std::string image = dir.Path("many.iso");
+  ASSERT_EQ(isofstest::WriteImage(image), 0);
+  const std::string listed = isofstest::Run({"bsdtar", "-tvf", image});
+  const std::string joliet = isofstest::Run({"isoinfo", "-J", "-f", "-i", image});
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "entry" + std::to_string(100 + i);
+    const bool link = std::find(links.begin(), links.end(), name) != links.end();
+    EXPECT_EQ(listed.find(name + " -> ") != std::string::npos, link) << name << "\n" << listed;
+    EXPECT_EQ(joliet.find("/" + name + "\n") != std::string::npos, !link) << name << "\n" << joliet;
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 
 #include <optional>
 
+#include "dwjobs/disc_compare.h"
 #include "dwjobs/drive_check.h"
 #include "dwjobs/texts.h"
 
@@ -38,6 +39,7 @@
 #include "panes/tree_view.h"
 #include "res/app_icons.h"
 #include "res/drive_strings.h"
+#include "res/own_strings.h"
 #include "res/string_table.h"
 
 using namespace dwgui;
@@ -48,6 +50,13 @@ namespace {
 
 constexpr unsigned kHelpTopic = 57;
 constexpr int kPathBuffer = 256;
+
+// Bytes of the layout's blocks, for the speed in the figures (audio blocks hold 2352 bytes).
+unsigned LayoutBlockBytes() {
+  _zezSessionProp_t session{};
+  zezGetSessionProp(0, &session);
+  return session.eMode == DM_AUDIO ? 2352 : 2048;
+}
 
 }  // namespace
 
@@ -104,6 +113,9 @@ CWriteCdrDlg::CWriteCdrDlg(CMainFrame& frame, QWidget* parent)
   dao_->setObjectName(QStringLiteral("discAtOnce"));
   temp_ = new QCheckBox(Text(IDS_WR_TEMP_ISO));
   temp_->setObjectName(QStringLiteral("tempIso"));
+  // Off whenever the dialog opens, as its other choices are.
+  verify_ = new QCheckBox(Text(IDS_WR_VERIFY_AFTER));
+  verify_->setObjectName(QStringLiteral("verifyAfterWriting"));
   auto* speedRow = new QHBoxLayout;
   auto* speedLabel = new QLabel(Text(IDS_WR_SPEED));
   speed_ = new QComboBox;
@@ -113,7 +125,7 @@ CWriteCdrDlg::CWriteCdrDlg(CMainFrame& frame, QWidget* parent)
   speedRow->addWidget(speed_);
   speedRow->addStretch(1);
   checks->addLayout(speedRow);
-  for (QCheckBox* box : {noProgress_, copy_, dao_, temp_}) checks->addWidget(box);
+  for (QCheckBox* box : {noProgress_, copy_, dao_, temp_, verify_}) checks->addWidget(box);
   checks->addStretch(1);
   options->addLayout(checks);
 
@@ -175,6 +187,9 @@ CWriteCdrDlg::CWriteCdrDlg(CMainFrame& frame, QWidget* parent)
 
   connect(start_, &QPushButton::clicked, this, &CWriteCdrDlg::OnStart);
   connect(cancel_, &QPushButton::clicked, this, &CWriteCdrDlg::reject);
+  // Cancel and Escape stop the comparison after a recording (reject() refuses during one).
+  MarkLiveDuringWork(cancel_);
+  MarkEscapeLiveDuringWork(this);
   connect(refresh_, &QPushButton::clicked, this, &CWriteCdrDlg::OnRefresh);
   connect(help, &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpTopic); });
   connect(dao_, &QCheckBox::clicked, this, [this](bool on) { SetDiscAtOnce(on); });
@@ -200,6 +215,13 @@ void CWriteCdrDlg::SetStatus(const QString& text) {
 void CWriteCdrDlg::reject() {
   // No way out while a recording runs (Cancel is disabled then, and so is Escape).
   if (recording_) return;
+  // The comparison stops at its next batch and reports that the user cancelled; a Cancel
+  // before it starts (the bar's first update delivers events) keeps it from starting.
+  if (comparing_) {
+    compareCancelled_ = true;
+    zezEnableBkground(0);
+    return;
+  }
   QDialog::reject();
 }
 
@@ -292,10 +314,7 @@ class CWriteCdrDlg::PassView : public dwjobs::RecordingView {
         status_(dialog.status_),
         source_(dialog.source_),
         mode_(dialog.mode_) {
-    // The figures tell the speed from the layout's blocks (audio blocks hold 2352 bytes).
-    _zezSessionProp_t session{};
-    zezGetSessionProp(0, &session);
-    progress_.SetWorkBlocks(zezGetTotalBlk(), session.eMode == DM_AUDIO ? 2352 : 2048);
+    progress_.SetWorkBlocks(zezGetTotalBlk(), LayoutBlockBytes());
   }
   bool DriveReady() override { return dialog_.CheckDrive(); }
   CProgressCtrl* Progress() override {
@@ -344,7 +363,7 @@ void CWriteCdrDlg::OnStart() {
   if (useTempImage_ && track0IsTree_ && !tempPath_.isEmpty()) tempImageWritten_ = WriteTempImage();
 
   PassView view(*this);
-  dwjobs::RecordPasses(Choices(), tempImageWritten_, view);
+  const int result = dwjobs::RecordPasses(Choices(), tempImageWritten_, view);
   // Clicks that came after the last look at the queue go the same way as those during the work.
   PumpWorkEvents();
 
@@ -353,7 +372,43 @@ void CWriteCdrDlg::OnStart() {
   QApplication::beep();
   if (tempImageWritten_) QFile::remove(tempPath_);
   tempImageWritten_ = false;
+  // A test recording leaves the disc as it was: there is nothing to compare then.
+  const bool wrote = writeOption_ != kQuickTest && writeOption_ != kFullTest;
+  if (result == ZEZ_OK && wrote && verify_->isChecked() && !Pump().QuitPending()) VerifyDisc();
   frame_.FinishBackgroundOperation();
+}
+
+void CWriteCdrDlg::VerifyDisc() {
+  // The recording ejected the disc: it is read back, then handed out again.
+  cdrLoadDisc(0);
+  if (!CheckDrive()) {
+    ShowMessage(Text(IDS_WR_VERIFY_FAILED, Status()), Text(IDS_APP_NAME), MB_OK | MB_ICONSTOP);
+    return;
+  }
+  SetStatus(Text(IDS_WR_VERIFYING));
+  dwjobs::CompareResult result;
+  comparing_ = true;
+  compareCancelled_ = false;
+  {
+    QtProgressCtrl progress(noProgress_->isChecked() ? nullptr : progress_);
+    progress.SetWorkBlocks(zezGetTotalBlk(), LayoutBlockBytes());
+    if (compareCancelled_)
+      result.outcome = dwjobs::CompareResult::kCancelled;
+    else
+      result = dwjobs::CompareDiscWithLayout(noProgress_->isChecked() ? nullptr : &progress);
+    PumpWorkEvents();
+  }
+  comparing_ = false;
+  cdrUnloadDisc(0);
+  if (result.outcome == dwjobs::CompareResult::kCancelled) {
+    SetStatus(QString::fromLatin1(dwjobs::text::kCancelled));
+    return;
+  }
+  const bool equal = result.outcome == dwjobs::CompareResult::kEqual;
+  const QString text = Text(equal ? IDS_WR_VERIFIED : IDS_WR_VERIFY_FAILED,
+                            QString::fromStdString(dwjobs::CompareResultText(result)));
+  SetStatus(text);
+  ShowMessage(text, Text(IDS_APP_NAME), MB_OK | (equal ? MB_ICONINFORMATION : MB_ICONSTOP));
 }
 
 bool CWriteCdrDlg::WriteTempImage() {

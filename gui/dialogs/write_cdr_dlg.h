@@ -1,7 +1,8 @@
 // CWriteCdrDlg: the modal Write CD-R dialog (template 157). It shows what will be written, lets
 // the user choose the close option, speed, track-at-once or disc-at-once, the copy-permitted
 // mark, the temporary image and the write option, checks the drive and the medium and records
-// the layout with zezBurnIt once or twice.
+// the layout with zezBurnIt once or twice; "Verify after writing" then compares the disc with the
+// layout.
 #pragma once
 
 #include <QString>
@@ -62,6 +63,7 @@ class CWriteCdrDlg : public CInitDialog {
   QCheckBox* TempBox() const { return temp_; }
   QCheckBox* CopyBox() const { return copy_; }
   QCheckBox* NoProgressBox() const { return noProgress_; }
+  QCheckBox* VerifyBox() const { return verify_; }
   QComboBox* SpeedList() const { return speed_; }
   QPushButton* StartButton() const { return start_; }
   QPushButton* CancelButton() const { return cancel_; }
@@ -80,6 +82,9 @@ class CWriteCdrDlg : public CInitDialog {
   class PassView;
   dwjobs::RecordingChoices Choices() const;
   bool WriteTempImage();
+  // After a real recording: closes the tray, compares the disc with the layout (Cancel stops
+  // it), ejects the disc again and reports the result in a message box.
+  void VerifyDisc();
   void SetStatus(const QString& text);
 
   CMainFrame& frame_;
@@ -92,6 +97,8 @@ class CWriteCdrDlg : public CInitDialog {
   bool tempImageWritten_ = false;
   bool track0IsTree_ = false;
   bool recording_ = false;
+  bool comparing_ = false;
+  bool compareCancelled_ = false;
   QString tempPath_;
 
   QLineEdit* status_;
@@ -101,6 +108,7 @@ class CWriteCdrDlg : public CInitDialog {
   QComboBox* speed_;
   QCheckBox* dao_;
   QCheckBox* temp_;
+  QCheckBox* verify_;
   QLineEdit* discType_;
   QLineEdit* source_;
   QLineEdit* mode_;

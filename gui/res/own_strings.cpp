@@ -33,6 +33,10 @@ const Entry kStrings[] = {
   {IDS_NOTICE_LINUX_AUTO_INSERT, "On Linux: Discwright checks this setting in its own settings for the selected recorder. Turn off the desktop's automatic opening and mounting of inserted discs yourself while you record."},
   {IDS_LAUNCH_LINUX, "On Linux both open the working directory in the desktop's file manager."},
   {IDS_UNDO_FAILED, "The layout could not be restored (error %1)."},
+  {IDS_WR_VERIFY_AFTER, "&Verify after writing"},
+  {IDS_WR_VERIFYING, "Comparing the disc with the layout ..."},
+  {IDS_WR_VERIFIED, "Verified: %1"},
+  {IDS_WR_VERIFY_FAILED, "Verify after writing failed: %1"},
 
   // Command prompts: "status-bar prompt\ntool tip", under the command's id.
   {ID_EDIT_ADD_FILES, "Add files to the selected folder or as tracks to the session\nAdd Files"},

@@ -1,7 +1,8 @@
 // Texts of what dwright adds to the program it follows: the Add, Paste, Undo and Redo commands,
-// the capacity bar, the progress figures, the per-track switches and the lines that say what
-// the Linux program does where an older text speaks of another system. They belong to the one
-// string table (res/string_table.h): Text(), RawText() and MenuText() find them by number.
+// the capacity bar, the progress figures, the per-track switches, Verify after writing and the
+// lines that say what the Linux program does where an older text speaks of another system. They
+// belong to the one string table (res/string_table.h): Text(), RawText() and MenuText() find them
+// by number.
 #pragma once
 
 #include <QString>
@@ -25,6 +26,10 @@ enum OwnStringId : int {
   IDS_NOTICE_LINUX_AUTO_INSERT,
   IDS_LAUNCH_LINUX,
   IDS_UNDO_FAILED,
+  IDS_WR_VERIFY_AFTER,  // Write CD-R: the disc compared with the layout after a recording
+  IDS_WR_VERIFYING,
+  IDS_WR_VERIFIED,
+  IDS_WR_VERIFY_FAILED,
 };
 
 // The stored text of one of the ids above, of an added command's prompt or empty.

@@ -3,7 +3,7 @@
 // quick test, read back and loaded, extended and written as a
 // second session; the disc-mode rules of the dialog; refused starts; the space check boundary;
 // a failing write; a working directory on a full drive; missing sources; copies of data and
-// audio tracks; play.
+// audio tracks; play; Verify after writing.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <string>
 
 #include <dwdrive.h>
 #include <dwemu/media.h>
@@ -129,6 +130,10 @@ class RecordingTest : public QObject {
   void playStopsOnSelectionChange();
   void cancelStopsACopy();
   void clicksDuringARecordingAreDiscarded();
+  void verifyAfterWriting_data();
+  void verifyAfterWriting();
+  void cancelStopsTheVerify_data();
+  void cancelStopsTheVerify();
 };
 
 void RecordingTest::writeReadLoadExtend() {
@@ -588,6 +593,133 @@ void RecordingTest::clicksDuringARecordingAreDiscarded() {
   const dwemu::DriveStatus drive = dwemu::GetDriveStatus(*dialogtest::Recorder());
   QVERIFY(dwemu::InspectMedium(drive.mediumDir, &medium));
   QCOMPARE(int(medium.pma.size()), 1);
+}
+
+// Verify after writing compares the disc with the layout after a real recording, on the bar, and
+// reports in a box; the emulator's corrupt fault spoils one block on its way to the medium
+// (counted from the recording's first block, a disc-at-once pre-gap included).
+void RecordingTest::verifyAfterWriting_data() {
+  QTest::addColumn<bool>("audio");
+  QTest::addColumn<bool>("checked");
+  QTest::addColumn<int>("writeOption");
+  QTest::addColumn<int>("corruptBlock");  // -1: none
+  QTest::addColumn<QString>("box");       // the verify box's text, empty: no compare
+  QTest::newRow("data, as recorded")
+      << false << true << int(CWriteCdrDlg::kWrite) << -1
+      << QStringLiteral("Verified: 1 track, 300 blocks: the disc holds what the layout records");
+  QTest::newRow("data, a spoiled block")
+      << false << true << int(CWriteCdrDlg::kWrite) << 40
+      << QStringLiteral(
+             "Verify after writing failed: track 1 differs from its source at block 40 "
+             "(disc address 40), byte 77");
+  QTest::newRow("audio, a spoiled block")
+      << true << true << int(CWriteCdrDlg::kWrite) << 150 + 37
+      << QStringLiteral(
+             "Verify after writing failed: track 1 differs from its source at block 37 "
+             "(disc address 37), byte 77");
+  QTest::newRow("unchecked") << false << false << int(CWriteCdrDlg::kWrite) << 40 << QString();
+  QTest::newRow("test only") << false << true << int(CWriteCdrDlg::kQuickTest) << -1 << QString();
+}
+
+void RecordingTest::verifyAfterWriting() {
+  QFETCH(bool, audio);
+  QFETCH(bool, checked);
+  QFETCH(int, writeOption);
+  QFETCH(int, corruptBlock);
+  QFETCH(QString, box);
+  Program p;
+  if (audio) {
+    zezNew(DM_AUDIO, 0);
+    QCOMPARE(
+        dialogtest::AddAudioTrack(dialogtest::MakeWav(p.work.path(), QStringLiteral("a.wav"), 300)),
+        0);
+    Rebuild(p);
+  } else {
+    JolietLayout(p, {QStringLiteral("a.txt")});
+  }
+  if (corruptBlock >= 0)
+    QVERIFY(dwemu::InjectFault(*dialogtest::Recorder(),
+                               "corrupt:" + std::to_string(corruptBlock) + ":77"));
+  int seen = 0;
+  dialogtest::TakeMessages(*p.host, seen);
+  bool offByDefault = false;
+  int barMoves = 0, barAtEnd = 0;
+  const QString comparing = QStringLiteral("Comparing the disc with the layout ...");
+  const WriteRun run =
+      WriteCdr(p, writeOption, CWriteCdrDlg::kCloseSession, [&](CWriteCdrDlg& write) {
+        offByDefault = !write.VerifyBox()->isChecked();
+        write.VerifyBox()->setChecked(checked);
+        QProgressBar* bar = write.Progress();
+        QObject::connect(bar, &QProgressBar::valueChanged, &write, [&, bar, w = &write](int value) {
+          if (w->Status() != comparing) return;
+          ++barMoves;
+          barAtEnd = value == bar->maximum();
+        });
+      });
+  QVERIFY(offByDefault);
+  QStringList verifyBoxes;
+  for (const QString& text : dialogtest::TakeMessages(*p.host, seen))
+    if (text.startsWith(QStringLiteral("Verif"))) verifyBoxes << text;
+  if (box.isEmpty()) {
+    QVERIFY2(verifyBoxes.isEmpty(), qPrintable(verifyBoxes.join(QLatin1Char('|'))));
+    QVERIFY(!run.status.startsWith(QStringLiteral("Verif")));
+    QCOMPARE(barMoves, 0);
+    return;
+  }
+  QCOMPARE(verifyBoxes, QStringList{box});
+  QCOMPARE(run.status, box);
+  QVERIFY(barMoves > 0 && barAtEnd == (corruptBlock < 0));
+  // The disc is handed out again, as after a recording without the check.
+  QVERIFY(dwemu::GetDriveStatus(*dialogtest::Recorder()).trayOpen);
+}
+
+// Cancel while the disc is compared stops the comparison; the dialog stays open, the disc comes
+// out, and no result box follows. The click comes at the bar's first change (the comparison
+// setting it up) or once the first blocks are read.
+void RecordingTest::cancelStopsTheVerify_data() {
+  QTest::addColumn<bool>("afterBlocks");
+  QTest::newRow("as the bar starts") << false;
+  QTest::newRow("after the first blocks") << true;
+}
+
+void RecordingTest::cancelStopsTheVerify() {
+  QFETCH(bool, afterBlocks);
+  Program p;
+  zezNew(DM_CDROM, 1);
+  zezSetNamingStd(NS_JOLIET);
+  dialogtest::AddToTree(dialogtest::MakeFile(p.work.path(), QStringLiteral("big.dat"), 1200 * 2048),
+                        QStringLiteral("big.dat"));
+  Rebuild(p);
+  int seen = 0;
+  dialogtest::TakeMessages(*p.host, seen);
+  bool visibleAfter = false, clicked = false, barAtEnd = true;
+  const QString comparing = QStringLiteral("Comparing the disc with the layout ...");
+  const WriteRun run =
+      WriteCdr(p, CWriteCdrDlg::kWrite, CWriteCdrDlg::kCloseSession, [&](CWriteCdrDlg& write) {
+        write.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&write));
+        write.VerifyBox()->setChecked(true);
+        QProgressBar* bar = write.Progress();
+        QObject::connect(bar, &QProgressBar::valueChanged, &write, [&, bar, w = &write](int value) {
+          if (w->Status() != comparing || (afterBlocks && value == 0) || clicked) return;
+          clicked = true;
+          PostClick(w->CancelButton());
+        });
+        auto* status = write.findChild<QLineEdit*>(QStringLiteral("status"));
+        QObject::connect(status, &QLineEdit::textChanged, &write,
+                         [&, bar, w = &write](const QString& text) {
+                           if (text != QStringLiteral("Job cancelled by user")) return;
+                           visibleAfter = w->isVisible();
+                           barAtEnd = bar->value() == bar->maximum();
+                         });
+      });
+  QVERIFY(clicked);
+  QCOMPARE(run.status, QStringLiteral("Job cancelled by user"));
+  QVERIFY(visibleAfter);
+  QVERIFY(!barAtEnd);  // stopped before the last blocks
+  for (const QString& text : dialogtest::TakeMessages(*p.host, seen))
+    QVERIFY2(!text.startsWith(QStringLiteral("Verif")), qPrintable(text));
+  QVERIFY(dwemu::GetDriveStatus(*dialogtest::Recorder()).trayOpen);
 }
 
 QTEST_MAIN(RecordingTest)

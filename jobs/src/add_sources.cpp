@@ -46,8 +46,8 @@ void PathTooLongMessage() {
 // One drop: the free space is counted down from what the layout had free when it began.
 class TreeDrop : public FolderVisitor {
  public:
-  TreeDrop(int track, const std::string& layoutFolder, DropView& view)
-      : track_(track), view_(view) {
+  TreeDrop(int track, const std::string& layoutFolder, DropView& view, FolderListings* listings)
+      : track_(track), view_(view), listings_(listings) {
     std::uint32_t capacity = 0, used = 0;
     zezGetSpace(&capacity, &used);
     free_ = used > capacity ? 0 : capacity - used;
@@ -73,7 +73,7 @@ class TreeDrop : public FolderVisitor {
         return false;
       }
       // With Rock Ridge on, links below the folder (to folders too) are kept as links.
-      const bool goOn = WalkFolder(path, *this, zezGetRockRidge() != 0);
+      const bool goOn = WalkFolder(path, *this, listings_, zezGetRockRidge() != 0);
       ResetAutoConvert();
       return goOn;
     }
@@ -142,8 +142,11 @@ class TreeDrop : public FolderVisitor {
       return kStop;
     }
     free_ -= blocks;
-    const int result =
-        vfsAddFile(track_, file.name.c_str(), file.path.c_str(), 1, replaceAll_ ? 1 : 0, 1);
+    // The walk's look at the file goes with it: the engine need not look again.
+    const vfsSourceFacts facts{file.mode, file.size, static_cast<long long>(file.modified),
+                               file.maybeLink ? 1 : 0};
+    const int result = vfsAddFileKnown(track_, file.name.c_str(), file.path.c_str(), 1,
+                                       replaceAll_ ? 1 : 0, 1, &facts);
     view_.FileDone(file.size);
     switch (result) {
       case ZEZ_OK:
@@ -181,6 +184,7 @@ class TreeDrop : public FolderVisitor {
 
   int track_;
   DropView& view_;
+  FolderListings* listings_;
   std::uint64_t free_ = 0;
   bool replaceAll_ = false;
   bool tooDeep_ = false;
@@ -195,10 +199,11 @@ void DropView::FolderStarted(const std::string&) {}
 void DropView::FileDone(std::uint64_t) {}
 
 DropOutcome AddToTreeFolder(int treeTrack, const std::string& layoutFolder,
-                            const std::vector<std::string>& paths, DropView& view) {
+                            const std::vector<std::string>& paths, DropView& view,
+                            FolderListings* listings) {
   vfsEnableAutoConvertName(0);
   vfsChangeDir(treeTrack, layoutFolder.c_str());
-  TreeDrop drop(treeTrack, layoutFolder, view);
+  TreeDrop drop(treeTrack, layoutFolder, view, listings);
   for (const std::string& path : paths)
     if (!drop.AddPath(path)) break;
   return drop.Outcome();

@@ -136,12 +136,12 @@ CompareResult CompareDiscWithLayout(CProgressCtrl* progress) {
 
   std::uint64_t total = 0;
   for (const _zezTrackProp_t& prop : props) total += prop.dwLength;
+  // On before the bar is set: a front end's bar delivers events, a Cancel among them.
+  BackgroundOn background;
   if (progress != nullptr) {
     progress->SetRange(0, static_cast<int>(std::min<std::uint64_t>(total, 0x7FFFFFFF)));
     progress->SetPos(0);
   }
-
-  BackgroundOn background;
   cdrLockUnit();
   for (int i = 0; i < count && result.outcome == CompareResult::kEqual; ++i) {
     const DiscTrack* disc = report.Track(last->firstTrack + i);

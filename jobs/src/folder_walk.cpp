@@ -28,6 +28,8 @@ std::string Join(const std::string& folder, const std::string& name) {
 }
 
 void Fill(const struct stat& st, FolderEntry* entry) {
+  entry->mode = static_cast<std::uint32_t>(st.st_mode);
+  entry->modified = static_cast<std::int64_t>(st.st_mtime);
   entry->folder = S_ISDIR(st.st_mode);
   entry->size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
   entry->device = st.st_dev;
@@ -38,7 +40,9 @@ bool IsSpecial(const struct stat& st) { return !S_ISDIR(st.st_mode) && !S_ISREG(
 
 class Walker {
  public:
-  Walker(FolderVisitor& visitor, bool keepLinks) : visitor_(visitor), keepLinks_(keepLinks) {}
+  // With keep set the listings go into `listings`; else they are taken from there when kept.
+  Walker(FolderVisitor& visitor, FolderListings* listings, bool keep, bool keepLinks)
+      : visitor_(visitor), listings_(listings), keep_(keep), keepLinks_(keepLinks) {}
 
   // False when stopped.
   bool Folder(const FolderEntry& folder) {
@@ -48,9 +52,11 @@ class Walker {
         return true;
       }
     }
-    std::vector<FolderEntry> entries;
-    std::vector<SkippedEntry> skipped;
-    if (!ListFolder(folder.path, &entries, &skipped, keepLinks_)) {
+    FolderListings::Listing listing;
+    std::vector<FolderEntry>& entries = listing.entries;
+    std::vector<SkippedEntry>& skipped = listing.skipped;
+    const bool kept = !keep_ && listings_ != nullptr && listings_->Take(folder.path, &listing);
+    if (!kept && !ListFolder(folder.path, &entries, &skipped, keepLinks_)) {
       // Not added empty and silent: the caller hears of it and nothing is entered.
       visitor_.Skipped({folder.path, SkipReason::kUnreadable});
       return true;
@@ -70,11 +76,14 @@ class Walker {
     }
     ancestors_.pop_back();
     visitor_.LeaveFolder(folder);
+    if (keep_ && listings_ != nullptr) listings_->Keep(folder.path, std::move(listing));
     return goOn;
   }
 
  private:
   FolderVisitor& visitor_;
+  FolderListings* listings_;
+  bool keep_;
   bool keepLinks_;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> ancestors_;
 };
@@ -82,6 +91,18 @@ class Walker {
 }  // namespace
 
 FolderVisitor::~FolderVisitor() = default;
+
+void FolderListings::Keep(const std::string& folder, Listing listing) {
+  listings_[folder] = std::move(listing);
+}
+
+bool FolderListings::Take(const std::string& folder, Listing* listing) {
+  const auto found = listings_.find(folder);
+  if (found == listings_.end()) return false;
+  *listing = std::move(found->second);
+  listings_.erase(found);
+  return true;
+}
 
 std::string SkipText(const SkippedEntry& entry) {
   switch (entry.reason) {
@@ -151,6 +172,7 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>* entries,
       continue;
     }
     Fill(st, &entry);
+    entry.maybeLink = d->d_type == DT_LNK || d->d_type == DT_UNKNOWN;
     entries->push_back(std::move(entry));
   }
   ::closedir(dir);
@@ -163,17 +185,28 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>* entries,
   return true;
 }
 
-bool WalkFolder(const std::string& path, FolderVisitor& visitor, bool keepLinks) {
+namespace {
+
+bool Walk(const std::string& path, FolderVisitor& visitor, FolderListings* listings, bool keep,
+          bool keepLinks) {
   FolderEntry top;
   bool special = false;
   if (!DescribePath(path, &top, &special) || !top.folder) {
     visitor.Skipped({path, special ? SkipReason::kSpecial : SkipReason::kUnreadable});
     return true;
   }
-  return Walker(visitor, keepLinks).Folder(top);
+  return Walker(visitor, listings, keep, keepLinks).Folder(top);
 }
 
-void CountFiles(const std::vector<std::string>& paths, int* files, std::uint64_t* bytes) {
+}  // namespace
+
+bool WalkFolder(const std::string& path, FolderVisitor& visitor, FolderListings* listings,
+                bool keepLinks) {
+  return Walk(path, visitor, listings, false, keepLinks);
+}
+
+void CountFiles(const std::vector<std::string>& paths, int* files, std::uint64_t* bytes,
+                FolderListings* keep, bool keepLinks) {
   class Counter : public FolderVisitor {
    public:
     Counter(int* files, std::uint64_t* bytes) : files_(files), bytes_(bytes) {}
@@ -195,7 +228,7 @@ void CountFiles(const std::vector<std::string>& paths, int* files, std::uint64_t
     bool special = false;
     if (!DescribePath(path, &entry, &special) || special) continue;
     if (entry.folder)
-      WalkFolder(path, counter);
+      Walk(path, counter, keep, true, keepLinks);
     else
       counter.File(entry);
   }

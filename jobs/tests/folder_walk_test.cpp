@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -26,12 +27,15 @@ class Recorder : public dwjobs::FolderVisitor {
   }
   Step File(const dwjobs::FolderEntry& file) override {
     events.push_back(file.name);
+    facts.push_back(std::to_string(file.size) + " " + std::to_string(file.mode) + " " +
+                    std::to_string(file.modified) + (file.maybeLink ? " link?" : ""));
     return kGoOn;
   }
   void Skipped(const dwjobs::SkippedEntry& entry) override { skipped.push_back(entry); }
 
   int entered = 0;
   std::vector<std::string> events;
+  std::vector<std::string> facts;  // size, mode, time and link doubt of each file
   std::vector<dwjobs::SkippedEntry> skipped;
 };
 
@@ -105,6 +109,43 @@ TEST_F(FolderWalk, AnUnreadableFolderIsReportedNotEntered) {
   EXPECT_EQ(walk.events, (std::vector<std::string>{"+top", "-top"}));
   ASSERT_EQ(walk.skipped.size(), 1u);
   EXPECT_EQ(walk.skipped[0].reason, dwjobs::SkipReason::kUnreadable);
+}
+
+// The count before a drop keeps its listings for the drop's walk: that walk sees the same
+// entries, skips and facts as a walk of its own, and a file the listing names as a link is
+// the only one whose facts leave room for a link.
+TEST_F(FolderWalk, AWalkServedFromTheCountsListingsSeesTheSame) {
+  fs::create_directories(root_ / "top" / "sub" / "deeper");
+  File("one");
+  std::ofstream(root_ / "top" / "sub" / "two") << "twelve bytes";
+  File("sub/deeper/three");
+  fs::create_symlink("two", root_ / "top" / "sub" / "link");
+  fs::create_directory_symlink("..", root_ / "top" / "sub" / "up");
+  ASSERT_EQ(::mkfifo((root_ / "top" / "sub" / "pipe").c_str(), 0600), 0);
+
+  Recorder plain;
+  ASSERT_TRUE(dwjobs::WalkFolder(Top(), plain));
+  dwjobs::FolderListings listings;
+  int files = 0;
+  std::uint64_t bytes = 0;
+  dwjobs::CountFiles({Top()}, &files, &bytes, &listings);
+  EXPECT_EQ(files, 4);
+  EXPECT_EQ(bytes, 1u + 12u + 12u + 1u);
+  fs::remove(root_ / "top" / "one");  // the drop's walk does not look again
+  Recorder served;
+  ASSERT_TRUE(dwjobs::WalkFolder(Top(), served, &listings));
+  EXPECT_EQ(served.events, plain.events);
+  EXPECT_EQ(served.facts, plain.facts);
+  ASSERT_EQ(served.skipped.size(), plain.skipped.size());
+  for (std::size_t i = 0; i < plain.skipped.size(); ++i)
+    EXPECT_EQ(dwjobs::SkipText(served.skipped[i]), dwjobs::SkipText(plain.skipped[i]));
+  int linkDoubts = 0;
+  for (const std::string& f : served.facts) linkDoubts += f.find("link?") != std::string::npos;
+  EXPECT_EQ(linkDoubts, 1);
+  // A listing is handed over once: a second walk lists for itself.
+  Recorder again;
+  ASSERT_TRUE(dwjobs::WalkFolder(Top(), again, &listings));
+  EXPECT_EQ(std::count(again.events.begin(), again.events.end(), "one"), 0);
 }
 
 }  // namespace

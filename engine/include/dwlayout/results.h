@@ -34,6 +34,7 @@ enum : int {
   ZEZ_NOT_REGULAR_FILE = 27,      // a source is a folder, device, pipe or socket, not a file
   ZEZ_SOURCE_SIZE_CHANGED = 28,   // a source's size changed since it was laid out
   ZEZ_OUTPUT_IS_SOURCE = 29,      // the output is the layout's index file or one of its sources
+  ZEZ_SOURCE_UNVERIFIED = 30,     // a write that checks its sources met one Verify Source reports
   ZEZ_TOO_DEEP = 32,              // directory nesting deeper than 8 levels
   ZEZ_NOT_ISO_VOLUME = 103,       // not an ISO 9660 volume, or index file damaged
   ZEZ_SOURCE_READ_FAILED = 110,   // a source could not be read (user declined retry, or read error)

@@ -103,6 +103,17 @@ DWLAYOUT_API int vfsGetDirectoryLevel(int track, char const* path, int* level);
 DWLAYOUT_API int vfsMakeDir(int track, char const* path, char const* diskFolder, int ask);
 DWLAYOUT_API int vfsAddFile(int track, char const* path, char const* source, int local,
                             int replaceWithoutAsking, int ask);
+// What a caller that has just looked at a source knows of it (links followed), so that
+// vfsAddFileKnown need not look again.
+struct vfsSourceFacts {
+  unsigned int mode;        // type and permission bits
+  unsigned long long size;  // bytes
+  long long modified;       // seconds since 1970
+  int maybeLink;            // 0 when the source is certainly no symbolic link
+};
+// vfsAddFile for a source whose facts the caller has (a folder walk's look at each entry).
+DWLAYOUT_API int vfsAddFileKnown(int track, char const* path, char const* source, int local,
+                                 int replaceWithoutAsking, int ask, const vfsSourceFacts* facts);
 DWLAYOUT_API int vfsRename(int track, char const* path, char const* newName);
 DWLAYOUT_API int vfsDelete(int track, char const* path);
 DWLAYOUT_API int vfsDeleteTree(int track, char const* path);
@@ -129,6 +140,12 @@ DWLAYOUT_API int vfsSetVolDesc(int track, tagIsoVolumeDescriptor* desc);
 
 // ISO image file of a tree track.
 DWLAYOUT_API int vfsWriteIso(int track, char const* path, CProgressCtrl* progress, CEdit* status);
+// The same with Verify Source folded into the write: each source is checked when the write
+// reaches it, and at the first one Verify Source would report the write stops without a box
+// and without an image, returning ZEZ_SOURCE_UNVERIFIED; the caller then runs Verify Source
+// for the report. One open per source instead of a check pass and an open.
+DWLAYOUT_API int vfsWriteIsoCheckingSources(int track, char const* path, CProgressCtrl* progress,
+                                            CEdit* status);
 // Date of the images written from now on (seconds since 1970, UTC): both descriptors' creation
 // and modification dates, and the latest time any record states (newer ones are clamped). -1
 // clears it; SOURCE_DATE_EPOCH then decides. Returns 3 for a date past 2038.

@@ -45,8 +45,10 @@ struct DWJOBS_API DropOutcome {
 
 // Adds `paths` (absolute disk paths) into the folder `layoutFolder` ("\" or "\A\B\") of the
 // data track `treeTrack`, as a drop on that folder does.
+// Folders whose listing `listings` keeps (from CountFiles) are not listed again.
 DWJOBS_API DropOutcome AddToTreeFolder(int treeTrack, const std::string& layoutFolder,
-                                       const std::vector<std::string>& paths, DropView& view);
+                                       const std::vector<std::string>& paths, DropView& view,
+                                       FolderListings* listings = nullptr);
 
 // The record of a new track from `source` with the defaults of a drop on the session (the mode
 // and block size come from typing the file).

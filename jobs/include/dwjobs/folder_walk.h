@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dwjobs/export.h"
@@ -33,7 +34,26 @@ struct FolderEntry {
   bool folder = false;
   std::uint64_t size = 0;  // bytes of a file
   std::uint64_t device = 0, inode = 0;
-  bool link = false;  // a symbolic link, listed as itself (a walk that keeps links)
+  bool link = false;          // a symbolic link, listed as itself (a walk that keeps links)
+  std::uint32_t mode = 0;     // type and permissions (links followed)
+  std::int64_t modified = 0;  // seconds since 1970
+  bool maybeLink = true;      // false when the folder's listing said it is no symbolic link
+};
+
+// Folder listings kept from one walk for the next (the count before a drop), so that no
+// folder is listed and no entry examined twice.
+class DWJOBS_API FolderListings {
+ public:
+  struct Listing {
+    std::vector<FolderEntry> entries;
+    std::vector<SkippedEntry> skipped;
+  };
+  void Keep(const std::string& folder, Listing listing);
+  // The listing kept for folder, handed over once; false when there is none.
+  bool Take(const std::string& folder, Listing* listing);
+
+ private:
+  std::unordered_map<std::string, Listing> listings_;
 };
 
 // The one order of entries in a folder.
@@ -58,14 +78,18 @@ class DWJOBS_API FolderVisitor {
 };
 
 // Walks the folder `path` and everything below it. False when the visitor stopped the walk.
-// With keepLinks, links below it (to folders too) are visited as files and not followed: the
-// layout keeps them as links when Rock Ridge is on.
-DWJOBS_API bool WalkFolder(const std::string& path, FolderVisitor& visitor, bool keepLinks = false);
+// Folders whose listing `listings` keeps are not listed again. With keepLinks, links below it (to
+// folders too) are visited as files and not followed: the layout keeps them as links when Rock
+// Ridge is on.
+DWJOBS_API bool WalkFolder(const std::string& path, FolderVisitor& visitor,
+                           FolderListings* listings = nullptr, bool keepLinks = false);
 // The facts of one path as the walk sees them (links followed); false when it cannot be
 // examined.
 DWJOBS_API bool DescribePath(const std::string& path, FolderEntry* entry, bool* special);
 
-// Files and bytes below the given paths (files and folders), walked as above.
-DWJOBS_API void CountFiles(const std::vector<std::string>& paths, int* files, std::uint64_t* bytes);
+// Files and bytes below the given paths (files and folders), walked as above. With `keep`,
+// the listings are kept there for the walk that follows, which must keep links as this one did.
+DWJOBS_API void CountFiles(const std::vector<std::string>& paths, int* files, std::uint64_t* bytes,
+                           FolderListings* keep = nullptr, bool keepLinks = false);
 
 }  // namespace dwjobs
