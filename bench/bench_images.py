@@ -222,9 +222,9 @@ def editing(dwcli, work):
 
 
 def reading_back(dwcli, work):
+    """A burn on a fresh emulated recorder, `copy 1` and `virtual export --user-data` of it, each
+    against `cp` of the image of the same bytes, interleaved run by run."""
     tree = make_tree(os.path.join(work, "read-tree"), "large")
-    drive = os.path.join(work, "drive")
-    run([dwcli, "virtual", "create", drive, "--minutes", "80"])
     layout = os.path.join(work, "read.cdx")
     run([dwcli, "--quiet", "new", layout, "--naming", "joliet"])
     run([dwcli, "--quiet", "--yes", "add", layout, tree])
@@ -238,9 +238,13 @@ def reading_back(dwcli, work):
         os.unlink(out)
         return t
 
-    t_burn = run([dwcli, "--quiet", "--virtual", drive, "--yes", "burn", layout, "--tao"])[0]
-    copies, cps, exports = [], [], []
+    burns, copies, cps, exports = [], [], [], []
     for _ in range(REPEAT):
+        drive = counter.path("drive")
+        run([dwcli, "virtual", "create", drive, "--minutes", "80"])
+        burns.append(run([dwcli, "--quiet", "--virtual", drive, "--yes", "burn", layout,
+                          "--tao"])[0])
+        cps.append(cp())
         out = counter.path("copy") + ".iso"
         copies.append(run([dwcli, "--quiet", "--virtual", drive, "copy", "1", "-o", out])[0])
         os.unlink(out)
@@ -248,12 +252,14 @@ def reading_back(dwcli, work):
         out = counter.path("export") + ".img"
         exports.append(run([dwcli, "--quiet", "virtual", "export", drive, "--user-data", out])[0])
         os.unlink(out)
+        shutil.rmtree(drive)
     t_cp = statistics.median(cps)
-    print(f"reading back {os.path.getsize(image) >> 20} MB: burn {t_burn:.3f}s, copy "
-          f"{statistics.median(copies):.3f}s, export {statistics.median(exports):.3f}s, "
-          f"cp {t_cp:.3f}s")
-    add_ratio("copy/cp", statistics.median(copies), t_cp, 1.3)
-    add_ratio("export/cp", statistics.median(exports), t_cp, 1.3)
+    t_burn, t_copy, t_export = (statistics.median(x) for x in (burns, copies, exports))
+    print(f"reading back {os.path.getsize(image) >> 20} MB (medians of {REPEAT}, load "
+          f"{os.getloadavg()[0]:.1f}): burn {t_burn:.3f}s, copy {t_copy:.3f}s, export "
+          f"{t_export:.3f}s, cp {t_cp:.3f}s")
+    add_ratio("copy/cp", t_copy, t_cp, 1.3)
+    add_ratio("export/cp", t_export, t_cp, 1.3)
     add_ratio("burn/cp", t_burn, t_cp, 1.3)
     shutil.rmtree(tree)
 

@@ -1,13 +1,17 @@
 // Recording throughput on the emulated recorder at instant speed: a ~650 MB tree (the image
 // built on the fly) and a ~650 MB ISO image track, each against a plain copy of the same source
-// bytes measured in the same run, and against the 52x rate (52 × 153600 bytes a second).
-// DW_BENCH_MB sets the size (default 650).
+// bytes into a new file measured in the same run (rounds interleaved, medians), and against the
+// 52x rate (52 × 153600 bytes a second). Goals: a recording takes at most 1.3 times the copy
+// and at most a tenth of the time at 52x. Prints `ratio NAME VALUE <= GOAL ok|goal missed`; the
+// last line says "goal missed" (exit status 1) when one is. DW_BENCH_MB sets the size (default
+// 650), DW_BENCH_REPEAT the rounds (default 3).
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -93,12 +97,35 @@ double Record(const std::string& driveDir, int round) {
   return seconds;
 }
 
-void Report(const char* what, std::uint64_t bytes, double recordSeconds, double copySeconds) {
+int g_missed = 0;
+
+double Load() {
+  double load[1] = {0};
+  return ::getloadavg(load, 1) == 1 ? load[0] : 0;
+}
+
+void Ratio(const std::string& name, double value, double goal) {
+  const bool ok = value <= goal;
+  g_missed += !ok;
+  std::printf("ratio %s %.2f <= %g %s\n", name.c_str(), value, goal, ok ? "ok" : "goal missed");
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void Report(const char* what, const char* tag, std::uint64_t bytes,
+            const std::vector<double>& records, const std::vector<double>& copies) {
+  const double recordSeconds = Median(records);
+  const double copySeconds = Median(copies);
   const double rate = bytes / recordSeconds;
-  const double copyRate = bytes / copySeconds;
   std::printf(
       "%-22s %8.1f MB/s   plain copy %8.1f MB/s   record/copy time %5.2f   %6.1f x the 52x rate\n",
-      what, rate / 1e6, copyRate / 1e6, recordSeconds / copySeconds, rate / k52xBytesPerSecond);
+      what, rate / 1e6, bytes / copySeconds / 1e6, recordSeconds / copySeconds,
+      rate / k52xBytesPerSecond);
+  Ratio(std::string("record/copy ") + tag, recordSeconds / copySeconds, 1.3);
+  Ratio(std::string("record/52x-time ") + tag, rate > 0 ? k52xBytesPerSecond / rate : 1e9, 0.1);
 }
 
 }  // namespace
@@ -106,10 +133,12 @@ void Report(const char* what, std::uint64_t bytes, double recordSeconds, double 
 int main() {
   const char* sizeText = std::getenv("DW_BENCH_MB");
   const std::uint64_t totalMb = sizeText != nullptr ? std::strtoull(sizeText, nullptr, 10) : 650;
+  const char* repeatText = std::getenv("DW_BENCH_REPEAT");
+  const int rounds = std::max(1, repeatText != nullptr ? std::atoi(repeatText) : 3);
   const fs::path root =
       fs::temp_directory_path() / ("dw-bench-recording-" + std::to_string(::getpid()));
   fs::create_directories(root / "src");
-  dwhost::SetClockScale(1000.0);  // the sequences' second-long pauses are not what is measured
+  // The real clock: a ready recorder ends the sequences' pauses at once.
   bench::YesUi ui;
   dwhost::InstallUiHost(&ui);
 
@@ -143,9 +172,14 @@ int main() {
     vfsAddFile(0, treePath.c_str(), sources[i].c_str(), 1, 0, 0);
   }
   const std::uint64_t bytes = totalMb << 20;
-  const double copyTree = PlainCopy(sources, (root / "copy.bin").string());
-  const double recordTree = Record(driveDir, 1);
-  if (recordTree > 0) Report("tree (image on the fly)", bytes, recordTree, copyTree);
+  int medium = 0;
+  std::vector<double> copies, records;
+  for (int round = 0; round < rounds; ++round) {
+    copies.push_back(PlainCopy(sources, (root / "copy.bin").string()));
+    records.push_back(Record(driveDir, ++medium));
+    if (records.back() < 0) return 1;
+  }
+  Report("tree (image on the fly)", "tree", bytes, records, copies);
 
   // The same tree as an ISO image file, recorded as an image track.
   const std::string iso = (root / "image.iso").string();
@@ -161,14 +195,24 @@ int main() {
   track.eSource = TS_ISO_M1;
   track.lpszSource = const_cast<char*>(iso.c_str());
   zezAddTrack(&track);
-  const double copyIso = PlainCopy({iso}, (root / "copy.bin").string());
-  const double recordIso = Record(driveDir, 2);
-  if (recordIso > 0) Report("ISO image track", isoBytes, recordIso, copyIso);
+  copies.clear();
+  records.clear();
+  for (int round = 0; round < rounds; ++round) {
+    copies.push_back(PlainCopy({iso}, (root / "copy.bin").string()));
+    records.push_back(Record(driveDir, ++medium));
+    if (records.back() < 0) return 1;
+  }
+  Report("ISO image track", "iso", isoBytes, records, copies);
 
   ctrlClose();
   dwbridge::Reconfigure();
   dwhost::InstallUiHost(nullptr);
   fs::remove_all(root);
-  std::printf("Goal: at least 10 x the 52x rate and a record/copy time of at most 2.\n");
+  std::printf("load %.1f\n", Load());
+  if (g_missed != 0) {
+    std::printf("bench_recording: %d goal missed\n", g_missed);
+    return 1;
+  }
+  std::printf("bench_recording: all goals met\n");
   return 0;
 }

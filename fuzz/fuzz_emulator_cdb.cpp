@@ -5,6 +5,7 @@
 // that many bytes of data to the device.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "dwemu/device.h"
@@ -14,16 +15,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   if (size < 1) return 0;
-  fuzz_support::MemoryMedia media;
+  // Both discs are made once; every input starts from a copy of them. A fresh drive folder that
+  // is itself a medium has that disc in the drive.
+  static const auto start = fuzz_support::MemoryMedia::MadeOnce([] {
+    if (!dwemu::CreatePressedAudioMedium("/fuzz/audio", {4, 5, 3}) ||
+        !dwemu::CreateBlankMedium("/fuzz/blank", 20000u))
+      std::abort();
+  });
+  fuzz_support::MemoryMedia media(*start);
   const bool pressed = bytes[0] & 1;
   const bool reader = bytes[0] & 2;
-  // A fresh drive folder that is itself a medium has that disc in the drive.
-  const std::string drive = "/fuzz/drive";
-  if (pressed) {
-    if (!dwemu::CreatePressedAudioMedium(drive, {4, 5, 3})) return 0;
-  } else if (!dwemu::CreateBlankMedium(drive, 20000u)) {
-    return 0;
-  }
+  const std::string drive = pressed ? "/fuzz/audio" : "/fuzz/blank";
   dwemu::DeviceSpec spec;
   spec.mediumDir = drive;
   spec.kind = reader ? dwemu::DeviceKind::CdromReader : dwemu::DeviceKind::Recorder;

@@ -5,6 +5,7 @@
 // and, for data to the device, that many bytes.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "dwemu/device.h"
@@ -14,16 +15,18 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   if (size < 1) return 0;
-  fuzz_support::MemoryMedia media;
+  // The three discs are made once; every input starts from a copy of them.
+  static const auto start = fuzz_support::MemoryMedia::MadeOnce([] {
+    if (!dwemu::CreatePressedAudioMedium("/fuzz/audio", {10, 12, 8}) ||
+        !dwemu::CreateBlankMedium("/fuzz/cd-r", 12000u, false) ||
+        !dwemu::CreateBlankMedium("/fuzz/cd-rw", 12000u, true))
+      std::abort();
+  });
+  fuzz_support::MemoryMedia media(*start);
   const bool pressed = bytes[0] & 1;
   const bool rewritable = bytes[0] & 2;
   const std::string drive = "/fuzz/writer";
-  const std::string disc = drive + "/disc";
-  if (pressed) {
-    if (!dwemu::CreatePressedAudioMedium(disc, {10, 12, 8})) return 0;
-  } else if (!dwemu::CreateBlankMedium(disc, 12000u, rewritable)) {
-    return 0;
-  }
+  const std::string disc = pressed ? "/fuzz/audio" : rewritable ? "/fuzz/cd-rw" : "/fuzz/cd-r";
   dwemu::DeviceSpec spec;
   spec.mediumDir = drive;
   spec.kind = dwemu::DeviceKind::MmcWriter;

@@ -15,6 +15,20 @@ namespace fuzz_support {
 class MemoryMedia {
  public:
   MemoryMedia() : layer_(dwemu::MakeMemoryFileLayer()) { dwemu::UseFileLayer(layer_.get()); }
+  // Starts from what `start` holds (a memory layer made once for the whole run): its files are
+  // shared until written, so a set-up costs no more per input than copying its file list.
+  explicit MemoryMedia(const dwemu::FileLayer& start) : layer_(dwemu::CopyMemoryFileLayer(start)) {
+    dwemu::UseFileLayer(layer_.get());
+  }
+  // A memory layer made once by `make` with the layer installed, for MemoryMedia(start).
+  template <typename Make>
+  static std::unique_ptr<dwemu::FileLayer> MadeOnce(Make make) {
+    auto layer = dwemu::MakeMemoryFileLayer();
+    dwemu::UseFileLayer(layer.get());
+    make();
+    dwemu::UseFileLayer(nullptr);
+    return layer;
+  }
   ~MemoryMedia() { dwemu::UseFileLayer(nullptr); }
   MemoryMedia(const MemoryMedia&) = delete;
   MemoryMedia& operator=(const MemoryMedia&) = delete;

@@ -96,6 +96,34 @@ TEST_P(Layers, RecordingSurvivesReopeningTheDrive) {
   EXPECT_EQ(std::filesystem::exists(drive), !GetParam());
 }
 
+// A copy of a memory layer starts with the original's files and folders; a write on either side
+// (through a handle, a replacement or emptying) is not seen by the other.
+TEST(MemoryLayerCopy, SharesFilesUntilOneSideWrites) {
+  auto original = MakeMemoryFileLayer();
+  ASSERT_TRUE(original->MakeDirectories("/d"));
+  ASSERT_TRUE(original->ReplaceWhole("/d/a", "alpha", nullptr));
+  ASSERT_TRUE(original->ReplaceWhole("/d/b", "beta", nullptr));
+  auto copy = CopyMemoryFileLayer(*original);
+  std::string text;
+  ASSERT_TRUE(copy->ReadWhole("/d/a", &text));
+  EXPECT_EQ(text, "alpha");
+  auto written = copy->Open("/d/a", OpenMode::Update);
+  auto seen = copy->Open("/d/a", OpenMode::Read);
+  ASSERT_TRUE(written && seen);
+  EXPECT_TRUE(written->WriteAt("A", 1, 0));
+  char first = 0;
+  EXPECT_TRUE(seen->ReadAt(&first, 1, 0));  // another handle of the copy sees the write
+  EXPECT_EQ(first, 'A');
+  EXPECT_TRUE(copy->Open("/d/b", OpenMode::Write));
+  EXPECT_TRUE(original->ReplaceWhole("/d/c", "gamma", nullptr));
+  ASSERT_TRUE(original->ReadWhole("/d/a", &text));
+  EXPECT_EQ(text, "alpha");
+  EXPECT_EQ(original->FileSize("/d/b"), 4u);
+  EXPECT_EQ(copy->FileSize("/d/b"), 0u);
+  EXPECT_FALSE(copy->Exists("/d/c"));
+  EXPECT_TRUE(copy->Exists("/d"));
+}
+
 INSTANTIATE_TEST_SUITE_P(DiskAndMemory, Layers, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Memory" : "Disk"; });
 

@@ -166,6 +166,23 @@ TEST(Persistence, PreventedRemovalSurvivesReopening) {
   EXPECT_TRUE(Send(*device, cdb::UnloadDisc()).good());
 }
 
+// A flag of no known holder (a folder of an earlier version) keeps the drive locked until
+// removal is allowed again.
+TEST(Persistence, PreventedRemovalOfAnOlderFolderIsKept) {
+  const std::string dir = TempFolder("drive");
+  { OpenRecorder(dir); }
+  std::ofstream(dir + "/drive.txt", std::ios::trunc) << "medium=disc\ntray=closed\nprevent=1\n";
+  {
+    auto device = OpenRecorder(dir);
+    EXPECT_TRUE(GetDriveStatus(*device).removalPrevented);
+    EXPECT_EQ(Send(*device, cdb::UnloadDisc()).asc(), 0x53);
+    ASSERT_TRUE(Send(*device, cdb::Unlock()).good());
+  }
+  auto device = OpenRecorder(dir);
+  EXPECT_FALSE(GetDriveStatus(*device).removalPrevented);
+  EXPECT_TRUE(Send(*device, cdb::UnloadDisc()).good());
+}
+
 // A process that ends without allowing removal again (killed) leaves the state file saying
 // "prevented"; the next process finds that process gone and the tray free, as after a reset.
 TEST(Persistence, RemovalPreventedByAProcessThatIsGoneIsCleared) {

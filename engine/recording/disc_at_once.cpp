@@ -14,6 +14,7 @@
 #include "layout/disc_layout.h"
 #include "recording/block_writer.h"
 #include "recording/burn_request.h"
+#include "recording/readiness.h"
 #include "recording/cue_sheet.h"
 #include "recording/dao_marks.h"
 
@@ -144,7 +145,7 @@ int DiscAtOnceRun::Run() {
   const DaoModeCodes firstCodes = DaoCodesOf(cueTracks.empty() ? 1 : cueTracks.front().mode);
 
   vcdrTestUnitReady();
-  _DelaySec(5);
+  dwlayout::PauseUntilReady(5);
   if (mmcWriter && cdrSetCdText(m_plan.cdTextPacks.data(),
                                 static_cast<std::uint32_t>(m_plan.cdTextPacks.size())) != CDR_OK) {
     m_result = ZEZ_REC_WRITE_PARA_FAILED;
@@ -202,7 +203,7 @@ void DiscAtOnceRun::EndAfterFailure(int result) {
     m_writer->EndContinuation(1);
   else
     cdrSyncCache();  // also waits for the write in flight
-  _DelaySec(2);
+  dwlayout::PauseUntilReady(2);
   vcdrTestUnitReady();
 }
 
@@ -247,7 +248,7 @@ int DiscAtOnceRun::RecordTracks(int firstTrack) {
   if (const int ended = m_writer->EndContinuation(1); ended != 0) {
     m_result = ended;
     m_request.SetErrorDetails(GetCDRError());
-    _DelaySec(2);
+    dwlayout::PauseUntilReady(2);
     vcdrTestUnitReady();
     return m_result;
   }

@@ -1,6 +1,7 @@
 // Readiness wait, whole-second delay and last drive error.
 #include "recording/readiness.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "dwdrive.h"
@@ -16,11 +17,20 @@ int SecondsValue() { return dwhost::LocalTime(dwhost::Now()).tm_sec; }
 }  // namespace
 
 int vcdrTestUnitReady(void) {
-  for (int attempt = 0; attempt < dwlayout::kReadyAttempts; ++attempt) {
+  bool changeReported = false;
+  for (int attempt = 0; attempt < dwlayout::kReadyAttempts;) {
     const uint32_t result = cdrTestUnitReady();
     if (result == CDR_OK) return dwlayout::kUnitReady;
     if (result == CDR_NO_MEDIUM_VENDOR || result == CDR_NO_MEDIUM) return dwlayout::kUnitNoMedium;
+    // A drive reports a medium change once and is then as ready as it is: it is asked again at
+    // once, and that question is no attempt. A second report in a row is one, and waits.
+    if (result == CDR_MEDIUM_CHANGED && !changeReported) {
+      changeReported = true;
+      continue;
+    }
+    changeReported = false;
     _DelaySec(1);
+    ++attempt;
   }
   return dwlayout::kUnitNotReady;
 }
@@ -44,6 +54,21 @@ void _DelaySec(unsigned char n) {
     }
   }
 }
+
+namespace dwlayout {
+
+bool PauseUntilReady(unsigned seconds) {
+  const std::uint32_t start = dwhost::TickCount();
+  const std::uint32_t limitMs = seconds * 1000u;
+  for (;;) {
+    if (cdrTestUnitReady() == CDR_OK) return true;
+    const std::uint32_t elapsed = dwhost::TickCount() - start;
+    if (elapsed >= limitMs) return false;
+    dwhost::Sleep(std::min(kReadyPollMs, limitMs - elapsed));
+  }
+}
+
+}  // namespace dwlayout
 
 uint32_t GetCDRError(void) {
   uint8_t senseKey = 0;

@@ -12,6 +12,7 @@
 #include "layout/disc_layout.h"
 #include "recording/block_writer.h"
 #include "recording/burn_request.h"
+#include "recording/readiness.h"
 
 namespace dwengine {
 
@@ -158,7 +159,7 @@ TrackEnd TrackAtOnceRun::RecordTrack(int index) {
 
   m_writer->SelectTrack(static_cast<std::uint8_t>(m_track));
   cdrSetTestMode(m_request.testMode != ZEZ_TEST_OFF ? 1 : 0);
-  _DelaySec(1);
+  dwlayout::PauseUntilReady(1);
   vcdrTestUnitReady();
 
   _cdrWritePara_t para{};
@@ -176,7 +177,7 @@ TrackEnd TrackAtOnceRun::RecordTrack(int index) {
     return TrackEnd::Failed;
   }
 
-  _DelaySec(1);
+  dwlayout::PauseUntilReady(1);
   vcdrTestUnitReady();
   const std::uint32_t length = prop.dwLength;
   if (m_writer->BeginTrack(length) == 0) {
@@ -200,7 +201,7 @@ TrackEnd TrackAtOnceRun::RecordTrack(int index) {
 
   ShowLine(m_request.status,
            TrackStatusText(m_request.testMode, m_track, length, m_request.writeSpeed));
-  _DelaySec(1);
+  dwlayout::PauseUntilReady(1);
   vcdrTestUnitReady();
 
   int result = SendData(track);
@@ -209,7 +210,7 @@ TrackEnd TrackAtOnceRun::RecordTrack(int index) {
   // recorder's buffer would run dry before the end of the track.
   if (result == 0) result = m_writer->Flush();
   if (result == 0) {
-    _DelaySec(2);
+    dwlayout::PauseUntilReady(2);
     // The flush also reports a failure of the last asynchronous write or of the cache
     // flush itself; such a track has failed like any other.
     result = m_writer->EndTrack(1);

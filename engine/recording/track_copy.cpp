@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "common/strings.h"
 #include "dwdrive.h"
@@ -80,8 +79,6 @@ class DataTrackCopy {
   int Copy(std::uint32_t readType, std::uint32_t readSize) {
     cdrSetRdSp(2);
     if (cdrSetReadPara(4, readType, readSize) != CDR_OK) return ZEZ_COPY_READ_FORMAT_FAILED;
-    m_buffer.reset(new (std::nothrow) std::uint8_t[kBatchBytes]);
-    if (!m_buffer) return ZEZ_COPY_NO_MEMORY;
     cdrLockUnit();
     int rc = MainPart();
     if (rc == kRestartAsMode2) {
@@ -110,7 +107,8 @@ class DataTrackCopy {
     for (std::uint32_t block = m_start; block < end;) {
       const std::uint32_t count = std::min(kBatchBlocks, end - block);
       if (int rc = zezBkgroundRefresh()) return rc;
-      if (cdrRead(0, block, count, m_buffer.get()) != CDR_OK) {
+      m_batch = m_file.Space(kBatchBytes);  // the drive reads into the file's buffer
+      if (cdrRead(0, block, count, m_batch) != CDR_OK) {
         if (m_errorDetails != nullptr) *m_errorDetails = GetCDRError();
         return ZEZ_COPY_READ_FAILED;
       }
@@ -138,7 +136,8 @@ class DataTrackCopy {
       while (block < stepEnd) {
         const std::uint32_t count = std::min(kBatchBlocks, stepEnd - block);
         if (int rc = zezBkgroundRefresh()) return rc;
-        if (cdrRead(0, block, count, m_buffer.get()) != CDR_OK) {
+        m_batch = m_file.Space(kBatchBytes);
+        if (cdrRead(0, block, count, m_batch) != CDR_OK) {
           if (step == kTailSteps[2]) return 0;
           return WriteZeroBlocks(trackEnd - block);
         }
@@ -153,7 +152,7 @@ class DataTrackCopy {
   // copy, judged by bit 5 of subheader bytes 2 and 6.
   bool FormMismatch(std::uint32_t count) const {
     for (std::uint32_t i = 0; i < count; ++i) {
-      const std::uint8_t* sub = m_buffer.get() + std::size_t{i} * kMode2Block;
+      const std::uint8_t* sub = m_batch + std::size_t{i} * kMode2Block;
       const bool form2Seen = (sub[2] & kForm2Bit) != 0 || (sub[6] & kForm2Bit) != 0;
       const bool form1Seen = (sub[2] & kForm2Bit) == 0 || (sub[6] & kForm2Bit) == 0;
       if (m_repack == Repack::Form1 ? form2Seen : form1Seen) return true;
@@ -177,8 +176,8 @@ class DataTrackCopy {
   int WriteBatch(std::uint32_t count) {
     if (m_repack != Repack::None) {
       for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint8_t* from = m_buffer.get() + std::size_t{i} * kMode2Block;
-        std::uint8_t* to = m_buffer.get() + std::size_t{i} * m_outBlock;
+        std::uint8_t* from = m_batch + std::size_t{i} * kMode2Block;
+        std::uint8_t* to = m_batch + std::size_t{i} * m_outBlock;
         std::memmove(to, from, m_outBlock);
         if (m_repack == Repack::Form1) {
           to[2] &= static_cast<std::uint8_t>(~kForm2Bit);
@@ -189,14 +188,14 @@ class DataTrackCopy {
         }
       }
     }
-    return m_file.Write(m_buffer.get(), std::size_t{count} * m_outBlock);
+    return m_file.Commit(std::size_t{count} * m_outBlock);
   }
 
   int WriteZeroBlocks(std::uint32_t count) {
-    std::memset(m_buffer.get(), 0, kBatchBytes);
     while (count > 0) {
       const std::uint32_t n = std::min(kBatchBlocks, count);
-      if (int rc = m_file.Write(m_buffer.get(), std::size_t{n} * m_outBlock)) return rc;
+      std::memset(m_file.Space(kBatchBytes), 0, std::size_t{n} * m_outBlock);
+      if (int rc = m_file.Commit(std::size_t{n} * m_outBlock)) return rc;
       count -= n;
     }
     return 0;
@@ -210,7 +209,7 @@ class DataTrackCopy {
   CProgressCtrl* m_progress;
   BusyOwner m_busy;
   trackcopy::OutputFile m_file;
-  std::unique_ptr<std::uint8_t[]> m_buffer;
+  std::uint8_t* m_batch = nullptr;  // the batch being read, in the output file's buffer
 };
 
 }  // namespace

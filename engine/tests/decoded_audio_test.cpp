@@ -123,7 +123,7 @@ TEST_P(DecodedTrack, RecordedAsSoxConvertsIt) {
   _zezTrackProp_t t = FileTrack(path, source, mode, size);
   ASSERT_EQ(zezAddTrack(&t), 0);
   ASSERT_EQ(zezGetTrackProp(0, &t, 0), 0);
-  EXPECT_EQ(t.dwLength, blocks);
+  EXPECT_EQ(std::uint32_t{t.dwLength}, blocks);  // a copy: the record is packed
 
   SetCloseMode(1);
   ASSERT_EQ(Burn(ZEZ_TEST_OFF, ZEZ_WRITE_ONLY, c.dao), 0);
@@ -197,8 +197,8 @@ TEST_F(DecodedLayout, IndexFileKeepsDecodedTrack) {
   ASSERT_EQ(zezNew(DM_AUDIO, 0), 0);
   ASSERT_EQ(zezOpen(cdx.c_str(), nullptr), 0);
   ASSERT_EQ(zezGetTrackProp(0, &t, 0), 0);
-  EXPECT_EQ(t.eSource, TS_DECODED);
-  EXPECT_EQ(t.dwLength, 375u);  // 5 s
+  EXPECT_EQ(eTrackSource{t.eSource}, TS_DECODED);  // copies: the record is packed
+  EXPECT_EQ(std::uint32_t{t.dwLength}, 375u);      // 5 s
 
   std::string bytes = dwtesting::ReadFile(cdx);
   const std::size_t entry =

@@ -12,6 +12,7 @@
 #include "dwemu/device.h"
 #include "dwhost/clock.h"
 #include "dwlayout/recording.h"
+#include "recording/readiness.h"
 
 namespace {
 
@@ -110,6 +111,22 @@ TEST_F(Readiness, BecomesReadyAfterSomeAttempts) {
   EXPECT_EQ(recorder->testUnitReadyCount, 4);
 }
 
+// A reported medium change is followed by the next question at once; a drive that keeps
+// reporting one still gets its sixteen attempts a second apart.
+TEST_F(Readiness, MediumChangeIsAskedAgainAtOnce) {
+  recorder->readiness = {{0x06, 0x28}, {0, 0}};
+  EXPECT_EQ(vcdrTestUnitReady(), 0);
+  EXPECT_EQ(recorder->testUnitReadyCount, 2);
+  EXPECT_EQ(clock.SleptMs(), 0u);
+
+  recorder->readiness = {{0x06, 0x28}};
+  recorder->testUnitReadyCount = 0;
+  EXPECT_EQ(vcdrTestUnitReady(), 100);
+  EXPECT_EQ(recorder->testUnitReadyCount, 32);
+  EXPECT_GE(clock.SleptMs(), 15000u);
+  EXPECT_LE(clock.SleptMs(), 16100u);
+}
+
 TEST_F(Readiness, DelayCountsChangesOfTheSecond) {
   _DelaySec(3);
   EXPECT_GE(clock.SleptMs(), 3000u);
@@ -120,6 +137,33 @@ TEST_F(Readiness, DelayJustBeforeTheSecondChangesIsShort) {
   clock.Advance(990);
   _DelaySec(1);
   EXPECT_LE(clock.SleptMs(), 40u);
+}
+
+// The pauses of a recording end when the recorder is ready and last their whole length on a
+// recorder that stays busy: TEST UNIT READY answers in turn, the commands sent, the time slept.
+TEST_F(Readiness, PauseEndsWhenTheRecorderIsReady) {
+  using Answers = std::vector<std::pair<std::uint8_t, std::uint8_t>>;
+  const std::uint32_t poll = dwlayout::kReadyPollMs;
+  struct Case {
+    Answers readiness;
+    unsigned seconds;
+    bool ready;
+    int commands;
+    std::uint64_t sleptMs;
+  } cases[] = {
+      {{{0, 0}}, 2, true, 1, 0},
+      {{{0x02, 0x04}, {0x02, 0x04}, {0x02, 0x04}, {0, 0}}, 2, true, 4, 3 * poll},
+      {{{0x02, 0x04}}, 2, false, static_cast<int>(2000 / poll) + 1, 2000},
+      {{{0x02, 0x3A}}, 1, false, static_cast<int>(1000 / poll) + 1, 1000},
+  };
+  for (const Case& c : cases) {
+    recorder->readiness = c.readiness;
+    recorder->testUnitReadyCount = 0;
+    const std::uint64_t before = clock.SleptMs();
+    EXPECT_EQ(dwlayout::PauseUntilReady(c.seconds), c.ready);
+    EXPECT_EQ(recorder->testUnitReadyCount, c.commands);
+    EXPECT_EQ(clock.SleptMs() - before, c.sleptMs);
+  }
 }
 
 TEST_F(Readiness, LastErrorWord) {

@@ -60,6 +60,28 @@ TEST_P(TreeLayouts, ReadBackByOutsideReader) {
 
 INSTANTIATE_TEST_SUITE_P(Naming, TreeLayouts, ::testing::Values(NS_ISO9660, NS_JOLIET));
 
+// The pauses between the steps of a track end as soon as the recorder is ready: a ready emulated
+// recorder costs none of their five seconds a track, a busy one still gets them.
+TEST_F(TrackAtOnce, PausesLastOnlyWhileTheRecorderIsBusy) {
+  NewTree(NS_JOLIET);
+  AddFile("\\Data.bin", 100000, 3);
+  SetCloseMode(1);
+  dwhost::ManualClock clock;
+  dwhost::ScopedClock installed(clock);
+  ASSERT_EQ(Burn(ZEZ_TEST_OFF, ZEZ_WRITE_ONLY), 0);
+  EXPECT_LT(clock.SleptMs(), 500u);
+
+  InsertBlank(dwemu::kCapacity74Min);
+  NewTree(NS_JOLIET);
+  AddFile("\\Data.bin", 100000, 4);
+  SetCloseMode(1);
+  const std::uint64_t before = clock.SleptMs();
+  Inject("not-ready:3");
+  ASSERT_EQ(Burn(ZEZ_TEST_OFF, ZEZ_WRITE_ONLY), 0);
+  EXPECT_GE(clock.SleptMs() - before, 3000u);
+  EXPECT_EQ(Info().tracks.size(), 1u);
+}
+
 TEST_F(TrackAtOnce, AudioLayoutOfWavTracks) {
   ASSERT_EQ(zezNew(DM_AUDIO, 0), 0);
   AddTrack(Wav("a.wav", 400), TS_WAV, TM_CDDA, BS_2352);

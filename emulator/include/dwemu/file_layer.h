@@ -70,5 +70,9 @@ DWEMU_API void UseFileLayer(FileLayer* layer);
 // A layer that keeps files and folders in memory, empty at first; paths are taken lexically
 // (relative ones from "/").
 DWEMU_API std::unique_ptr<FileLayer> MakeMemoryFileLayer();
+// A memory layer holding what the memory layer `original` holds (an empty one for any other
+// layer). The two share every file's bytes until either writes to it, so a copy costs nothing
+// per byte: a set-up made once is started from afresh for every fuzz input.
+DWEMU_API std::unique_ptr<FileLayer> CopyMemoryFileLayer(const FileLayer& original);
 
 }  // namespace dwemu

@@ -168,6 +168,11 @@ class DWEMU_API Medium {
   // Blocks of a pre-gap that holds no data read as zeros. False for a block that holds no data:
   // outside every track, in a run-out or past the written end.
   bool ReadUserBlock(std::int32_t lba, std::uint8_t* out, std::size_t size) const;
+  // Reads up to count consecutive blocks from lba on that ReadUserBlock would deliver, all from
+  // the track that holds lba, the stored ones in one read of its data file. Returns how many
+  // blocks were read: fewer at the end of what the track holds, 0 where ReadUserBlock fails.
+  std::uint32_t ReadUserBlocks(std::int32_t lba, std::uint32_t count, std::uint8_t* out,
+                               std::size_t size) const;
 
   // ---- recording (Recordable media only) ----
   // The address where the next track's pre-gap starts (-150 on a blank disc), or the next block

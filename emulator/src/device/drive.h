@@ -154,6 +154,8 @@ class EmulatedDrive final : public ManagedDrive {
   bool FormatBlock(std::int32_t lba, std::uint8_t density, std::uint32_t blockLength,
                    std::uint8_t* out, Sense* failure);
   bool AudioBytes(std::int32_t lba, std::uint8_t* out, Sense* failure);
+  std::uint32_t ReadStoredRun(std::int32_t lba, std::uint32_t count, std::uint8_t density,
+                              std::uint32_t blockLength, std::uint8_t* out);
   Reply ReadAudio(const Request& request, std::int32_t lba, std::uint32_t count);
   Reply StartPlay(std::int32_t start, std::int32_t end);
 

@@ -104,6 +104,22 @@ bool EmulatedDrive::FormatBlock(std::int32_t lba, std::uint8_t density, std::uin
   }
 }
 
+// Blocks from lba on whose read format is the track's stored block, moved straight from the
+// medium: up to count of them, all in one track. 0 when the format needs a block made (raw
+// sectors, the user data inside a longer block) or nothing is stored there; FormatBlock then
+// answers block by block.
+std::uint32_t EmulatedDrive::ReadStoredRun(std::int32_t lba, std::uint32_t count,
+                                           std::uint8_t density, std::uint32_t blockLength,
+                                           std::uint8_t* out) {
+  const MediumInfo& info = Info();
+  if (lba < kFirstPregapLba || lba > info.LeadOutLimit()) return 0;
+  const TrackRecord* t = info.TrackAt(lba);
+  if (!t || blockLength != t->blockSize) return 0;
+  count = std::min<std::uint32_t>(count, static_cast<std::uint32_t>(info.LeadOutLimit() - lba + 1));
+  const bool stored = t->IsAudio() ? IsAudioDensity(density) || density == 0x00 : density == 0x00;
+  return stored ? medium_->ReadUserBlocks(lba, count, out, blockLength) : 0;
+}
+
 // The samples of one audio block. The lead-out after an audio track of a closed session reads
 // as silence, as drives deliver it.
 bool EmulatedDrive::AudioBytes(std::int32_t lba, std::uint8_t* out, Sense* failure) {
@@ -134,15 +150,22 @@ Reply EmulatedDrive::ReadBlocks(const Request& request, std::int32_t lba, std::u
   const std::uint64_t fits = request.dataLength / blockLength;
   const std::uint32_t blocks = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, fits));
   Reply reply;
-  for (std::uint32_t i = 0; i < blocks; ++i) {
+  for (std::uint32_t i = 0; i < blocks;) {
+    const std::int32_t at = lba + static_cast<std::int32_t>(i);
+    std::uint8_t* out = request.data + static_cast<std::size_t>(i) * blockLength;
+    if (const std::uint32_t run = ReadStoredRun(at, blocks - i, density, blockLength, out)) {
+      i += run;
+      headPosition_ = at + static_cast<std::int32_t>(run) - 1;
+      continue;
+    }
     Sense failure;
-    if (!FormatBlock(lba + static_cast<std::int32_t>(i), density, blockLength,
-                     request.data + static_cast<std::size_t>(i) * blockLength, &failure)) {
+    if (!FormatBlock(at, density, blockLength, out, &failure)) {
       reply = Reply::Check(failure);
       reply.transferred = static_cast<std::size_t>(i) * blockLength;
       return reply;
     }
-    headPosition_ = lba + static_cast<std::int32_t>(i);
+    headPosition_ = at;
+    ++i;
   }
   reply.transferred = static_cast<std::size_t>(blocks) * blockLength;
   return reply;
@@ -163,15 +186,22 @@ Reply EmulatedDrive::ReadAudio(const Request& request, std::int32_t lba, std::ui
   }
   Reply reply;
   std::uint8_t block[kAudioBlock];
-  for (std::uint32_t i = 0; i < blocks; ++i) {
+  for (std::uint32_t i = 0; i < blocks;) {
+    const std::int32_t at = lba + static_cast<std::int32_t>(i);
+    std::uint8_t* out = request.data + static_cast<std::size_t>(i) * kAudioBlock;
+    if (const std::uint32_t run =
+            offset == 0 ? ReadStoredRun(at, blocks - i, 0x81, kAudioBlock, out) : 0) {
+      i += run;
+      continue;
+    }
     Sense failure;
-    if (!AudioBytes(lba + static_cast<std::int32_t>(i), block, &failure)) {
+    if (!AudioBytes(at, block, &failure)) {
       reply = Reply::Check(failure);
       reply.transferred = 0;
       return reply;
     }
-    if (offset == 0)
-      std::memcpy(request.data + static_cast<std::size_t>(i) * kAudioBlock, block, kAudioBlock);
+    if (offset == 0) std::memcpy(out, block, kAudioBlock);
+    ++i;
   }
   if (offset != 0 && blocks > 0) {
     // Assemble the shifted byte range; bytes beyond what the disc holds read as zeros.

@@ -1,6 +1,7 @@
 // The file layer kept in memory: files are byte vectors under lexically normalised paths,
 // folders a set of paths. Open handles share their file's bytes, so a file replaced or removed
-// while open keeps its old bytes for the holder, as on disk.
+// while open keeps its old bytes for the holder, as on disk. A copy of a layer shares the bytes
+// of every file with the original until either side writes to one.
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -14,14 +15,47 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// One file of one layer; its bytes may be shared with copies of the layer until written.
+struct Entry {
+  std::shared_ptr<Bytes> bytes = std::make_shared<Bytes>();
+  Bytes& Writable() {
+    if (bytes.use_count() > 1) bytes = std::make_shared<Bytes>(*bytes);
+    return *bytes;
+  }
+  void Clear() {
+    if (bytes.use_count() > 1)
+      bytes = std::make_shared<Bytes>();
+    else
+      bytes->clear();
+  }
+};
+
 struct MemoryState {
   std::mutex mutex;
-  std::map<std::string, std::shared_ptr<Bytes>> files;
+  std::map<std::string, std::shared_ptr<Entry>> files;
   std::set<std::string> folders{"/"};
   std::set<std::string> locks;
 };
 
+// True for an absolute path without empty, "." or ".." components and without a trailing
+// slash: it is its own normal form, and most paths the emulator makes are so.
+bool AlreadyNormal(const std::string& path) {
+  if (path.empty() || path[0] != '/') return false;
+  if (path.size() == 1) return true;
+  if (path.back() == '/') return false;
+  for (std::size_t at = 1, end; at <= path.size(); at = end + 1) {
+    end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    const std::size_t length = end - at;
+    if (length == 0 || (length == 1 && path[at] == '.') ||
+        (length == 2 && path[at] == '.' && path[at + 1] == '.'))
+      return false;
+  }
+  return true;
+}
+
 std::string Normal(const std::string& path) {
+  if (AlreadyNormal(path)) return path;
   std::filesystem::path p(path);
   if (p.is_relative()) p = std::filesystem::path("/") / p;
   std::string text = p.lexically_normal().string();
@@ -36,51 +70,53 @@ std::string ParentOf(const std::string& normal) {
 
 class MemoryFile : public FileHandle {
  public:
-  MemoryFile(std::shared_ptr<MemoryState> state, std::shared_ptr<Bytes> bytes, bool readable,
+  MemoryFile(std::shared_ptr<MemoryState> state, std::shared_ptr<Entry> entry, bool readable,
              bool writable)
       : state_(std::move(state)),
-        bytes_(std::move(bytes)),
+        entry_(std::move(entry)),
         readable_(readable),
         writable_(writable) {}
 
   bool ReadAt(void* data, std::size_t size, std::uint64_t offset) override {
     std::lock_guard lock(state_->mutex);
-    if (!readable_ || !bytes_ || offset > bytes_->size() || bytes_->size() - offset < size)
-      return false;
-    if (size > 0) std::copy_n(bytes_->data() + offset, size, static_cast<std::uint8_t*>(data));
+    if (!readable_ || !entry_) return false;
+    const Bytes& bytes = *entry_->bytes;
+    if (offset > bytes.size() || bytes.size() - offset < size) return false;
+    if (size > 0) std::copy_n(bytes.data() + offset, size, static_cast<std::uint8_t*>(data));
     return true;
   }
 
   bool WriteAt(const void* data, std::size_t size, std::uint64_t offset) override {
     std::lock_guard lock(state_->mutex);
-    if (!writable_ || !bytes_) return false;
+    if (!writable_ || !entry_) return false;
     if (size == 0) return true;
-    if (bytes_->size() < offset + size) bytes_->resize(offset + size);
-    std::copy_n(static_cast<const std::uint8_t*>(data), size, bytes_->data() + offset);
+    Bytes& bytes = entry_->Writable();
+    if (bytes.size() < offset + size) bytes.resize(offset + size);
+    std::copy_n(static_cast<const std::uint8_t*>(data), size, bytes.data() + offset);
     return true;
   }
 
   bool Resize(std::uint64_t size) override {
     std::lock_guard lock(state_->mutex);
-    if (!writable_ || !bytes_) return false;
-    bytes_->resize(size);
+    if (!writable_ || !entry_) return false;
+    entry_->Writable().resize(size);
     return true;
   }
 
   std::optional<std::uint64_t> Size() override {
     std::lock_guard lock(state_->mutex);
-    if (!bytes_) return std::nullopt;
-    return bytes_->size();
+    if (!entry_) return std::nullopt;
+    return entry_->bytes->size();
   }
 
   bool Close() override {
-    bytes_.reset();
+    entry_.reset();
     return true;
   }
 
  private:
   std::shared_ptr<MemoryState> state_;
-  std::shared_ptr<Bytes> bytes_;
+  std::shared_ptr<Entry> entry_;
   bool readable_;
   bool writable_;
 };
@@ -109,6 +145,14 @@ class MemoryLock : public FileHandle {
 
 class MemoryFileLayer : public FileLayer {
  public:
+  MemoryFileLayer() = default;
+  explicit MemoryFileLayer(const MemoryFileLayer& original) {
+    std::lock_guard lock(original.state_->mutex);
+    for (const auto& [path, entry] : original.state_->files)
+      state_->files.emplace(path, std::make_shared<Entry>(Entry{entry->bytes}));
+    state_->folders = original.state_->folders;
+  }
+
   std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode,
                                    std::string* reason) override {
     const std::string at = Normal(path);
@@ -119,9 +163,9 @@ class MemoryFileLayer : public FileLayer {
     if (it == state_->files.end()) {
       if (!makes) return Refuse(reason, "No such file or directory");
       if (!state_->folders.count(ParentOf(at))) return Refuse(reason, "No such file or directory");
-      it = state_->files.emplace(at, std::make_shared<Bytes>()).first;
+      it = state_->files.emplace(at, std::make_shared<Entry>()).first;
     } else if (mode == OpenMode::Replace || mode == OpenMode::Write) {
-      it->second->clear();
+      it->second->Clear();
     }
     return std::make_unique<MemoryFile>(state_, it->second, mode != OpenMode::Write,
                                         mode != OpenMode::Read);
@@ -131,7 +175,7 @@ class MemoryFileLayer : public FileLayer {
     std::lock_guard lock(state_->mutex);
     auto it = state_->files.find(Normal(path));
     if (it == state_->files.end()) return std::nullopt;
-    return it->second->size();
+    return it->second->bytes->size();
   }
 
   bool Exists(const std::string& path) override {
@@ -181,7 +225,7 @@ class MemoryFileLayer : public FileLayer {
     std::lock_guard lock(state_->mutex);
     auto it = state_->files.find(Normal(path));
     if (it == state_->files.end()) return false;
-    text->assign(it->second->begin(), it->second->end());
+    text->assign(it->second->bytes->begin(), it->second->bytes->end());
     return true;
   }
 
@@ -193,7 +237,8 @@ class MemoryFileLayer : public FileLayer {
       return false;
     }
     // A new byte vector: handles open on the old file keep what they had.
-    state_->files[at] = std::make_shared<Bytes>(text.begin(), text.end());
+    state_->files[at] =
+        std::make_shared<Entry>(Entry{std::make_shared<Bytes>(text.begin(), text.end())});
     return true;
   }
 
@@ -203,7 +248,7 @@ class MemoryFileLayer : public FileLayer {
     const std::string at = Normal(path);
     std::lock_guard lock(state_->mutex);
     if (!state_->folders.count(ParentOf(at)) || !state_->locks.insert(at).second) return nullptr;
-    state_->files.emplace(at, std::make_shared<Bytes>());
+    state_->files.emplace(at, std::make_shared<Entry>());
     return std::make_unique<MemoryLock>(state_, at);
   }
 
@@ -219,5 +264,10 @@ class MemoryFileLayer : public FileLayer {
 }  // namespace
 
 std::unique_ptr<FileLayer> MakeMemoryFileLayer() { return std::make_unique<MemoryFileLayer>(); }
+
+std::unique_ptr<FileLayer> CopyMemoryFileLayer(const FileLayer& original) {
+  const auto* memory = dynamic_cast<const MemoryFileLayer*>(&original);
+  return memory ? std::make_unique<MemoryFileLayer>(*memory) : MakeMemoryFileLayer();
+}
 
 }  // namespace dwemu

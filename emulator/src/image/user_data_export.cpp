@@ -33,19 +33,33 @@ bool ExportUserDataImage(const Medium& medium, const std::string& path, std::str
   if (info.tracks.empty()) return Fail(error, "the disc is blank");
   File file = File::Create(path, error);
   if (!file.IsOpen()) return false;
-  std::vector<std::uint8_t> block(2352);
+  // Runs of blocks move in one read of the medium and one write of the image.
+  constexpr std::uint32_t kRunBlocks = 256;
+  std::vector<std::uint8_t> run(std::size_t{kRunBlocks} * 2352);
   std::uint64_t size = 0;
   for (const TrackRecord& track : info.tracks) {
     const int offset = UserDataOffset(track.mode);
     if (offset < 0) continue;
-    for (std::uint32_t i = 0; i < track.length; ++i) {
+    for (std::uint32_t i = track.start < 0 ? static_cast<std::uint32_t>(-track.start) : 0;
+         i < track.length;) {
       const std::int32_t lba = track.start + static_cast<std::int32_t>(i);
-      if (lba < 0) continue;
-      if (!medium.ReadUserBlock(lba, block.data(), track.blockSize)) continue;  // not written
+      const std::uint32_t read = medium.ReadUserBlocks(lba, std::min(kRunBlocks, track.length - i),
+                                                       run.data(), track.blockSize);
+      if (read == 0) {  // not written
+        ++i;
+        continue;
+      }
+      // The 2048 bytes of each block close up in place, in order.
+      if (offset != 0 || track.blockSize != 2048) {
+        for (std::uint32_t b = 0; b < read; ++b)
+          std::memmove(run.data() + std::size_t{b} * 2048,
+                       run.data() + std::size_t{b} * track.blockSize + offset, 2048);
+      }
       const std::uint64_t at = static_cast<std::uint64_t>(lba) * 2048u;
-      if (!file.WriteAt(block.data() + offset, 2048, at))
+      if (!file.WriteAt(run.data(), std::size_t{read} * 2048, at))
         return Fail(error, "cannot write " + path + ": " + std::strerror(errno));
-      size = std::max(size, at + 2048);
+      size = std::max(size, at + std::uint64_t{read} * 2048);
+      i += read;
     }
   }
   // Holes read as zeros; the size reaches the last data block even when it ends in one.

@@ -147,11 +147,13 @@ std::unique_ptr<Medium> Medium::CreatePressed(const std::string& dir, const Medi
   medium->info_ = info;
   for (TrackRecord& t : medium->info_.tracks) t.closed = true;
   for (SessionRecord& s : medium->info_.sessions) s.closed = true;
-  std::vector<std::uint8_t> block;
+  // Blocks go to the data file a run at a time.
+  constexpr std::uint64_t kRunBlocks = 64;
+  std::vector<std::uint8_t> run;
   for (std::size_t i = 0; i < medium->info_.tracks.size(); ++i) {
     const TrackRecord& t = medium->info_.tracks[i];
     const std::uint64_t count = static_cast<std::uint64_t>(t.start - t.dataStart) + t.length;
-    block.assign(t.blockSize, 0);
+    run.resize(std::min(kRunBlocks, std::max<std::uint64_t>(count, 1)) * t.blockSize);
     std::string reason;
     FileHandle* file = (medium->files_[t.number] =
                             Files().Open(medium->TrackFile(t.number), OpenMode::Replace, &reason))
@@ -160,14 +162,17 @@ std::unique_ptr<Medium> Medium::CreatePressed(const std::string& dir, const Medi
       Fail(error, "cannot create " + medium->TrackFile(t.number) + ": " + reason);
       return nullptr;
     }
-    for (std::uint64_t b = 0; b < count; ++b) {
-      std::fill(block.begin(), block.end(), 0);
-      if (!source(t, static_cast<std::uint32_t>(b), block.data())) {
-        Fail(error,
-             "no data for block " + std::to_string(b) + " of track " + std::to_string(t.number));
-        return nullptr;
+    for (std::uint64_t first = 0; first < count; first += kRunBlocks) {
+      const std::uint64_t blocks = std::min(kRunBlocks, count - first);
+      std::fill_n(run.begin(), blocks * t.blockSize, 0);
+      for (std::uint64_t b = first; b < first + blocks; ++b) {
+        if (!source(t, static_cast<std::uint32_t>(b), run.data() + (b - first) * t.blockSize)) {
+          Fail(error,
+               "no data for block " + std::to_string(b) + " of track " + std::to_string(t.number));
+          return nullptr;
+        }
       }
-      if (!file->WriteAt(block.data(), block.size(), b * t.blockSize)) {
+      if (!file->WriteAt(run.data(), blocks * t.blockSize, first * t.blockSize)) {
         Fail(error, "cannot write " + medium->TrackFile(t.number) + ": " + std::strerror(errno));
         return nullptr;
       }
@@ -185,23 +190,39 @@ std::uint64_t Medium::WrittenBlocks() const {
 }
 
 bool Medium::ReadUserBlock(std::int32_t lba, std::uint8_t* out, std::size_t size) const {
+  return ReadUserBlocks(lba, 1, out, size) == 1;
+}
+
+std::uint32_t Medium::ReadUserBlocks(std::int32_t lba, std::uint32_t count, std::uint8_t* out,
+                                     std::size_t size) const {
   const MediumInfo& data = simulating_ ? realInfo_ : info_;
   const std::vector<std::uint64_t>& blocks = simulating_ ? realFileBlocks_ : fileBlocks_;
   for (std::size_t i = 0; i < data.tracks.size(); ++i) {
     const TrackRecord& t = data.tracks[i];
     if (lba < t.pregapStart || lba >= t.End()) continue;
-    if (size != t.blockSize) return false;
-    if (lba < t.dataStart) {
-      std::memset(out, 0, size);
-      return true;
-    }
-    const std::uint64_t index = static_cast<std::uint64_t>(lba - t.dataStart);
-    const std::uint64_t held = static_cast<std::uint64_t>(t.start - t.dataStart) + t.length;
-    if (index >= blocks[i] || index >= held) return false;
+    if (size != t.blockSize) return 0;
+    // A pre-gap without stored data reads as zeros.
+    std::uint32_t done = 0;
+    for (; done < count && lba + static_cast<std::int64_t>(done) < t.dataStart; ++done)
+      std::memset(out + std::size_t{done} * size, 0, size);
+    if (done == count) return done;
+    const std::uint64_t index = static_cast<std::uint64_t>(lba - t.dataStart) + done;
+    const std::uint64_t held = std::min<std::uint64_t>(
+        blocks[i], static_cast<std::uint64_t>(t.start - t.dataStart) + t.length);
+    if (index >= held) return done;
+    const auto stored =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(count - done, held - index));
     FileHandle* file = FileFor(i, false);
-    return file && file->ReadAt(out, size, index * t.blockSize);
+    if (!file) return done;
+    if (file->ReadAt(out + std::size_t{done} * size, std::size_t{stored} * size, index * size))
+      return done + stored;
+    // A data file shorter than noted: the blocks that are there still read, one by one.
+    for (std::uint32_t k = 0; k < stored; ++k, ++done) {
+      if (!file->ReadAt(out + std::size_t{done} * size, size, (index + k) * size)) break;
+    }
+    return done;
   }
-  return false;
+  return 0;
 }
 
 const TrackRecord* Medium::OpenTrack() const {

@@ -189,6 +189,15 @@ Reply MmcDrive::ReadUserData(const Request& request, std::int32_t lba, std::uint
   Reply reply;
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::int32_t at = lba + static_cast<std::int32_t>(i);
+    // The stored blocks of a Mode 1 track move straight from the medium, a run at a time.
+    if (const TrackRecord* t = Info().TrackAt(at); t && t->mode == TrackMode::Mode1) {
+      if (const std::uint32_t run =
+              medium_->ReadUserBlocks(at, count - i, request.data + std::size_t{i} * 2048, 2048)) {
+        i += run - 1;
+        headPosition_ = at + static_cast<std::int32_t>(run) - 1;
+        continue;
+      }
+    }
     TrackMode mode;
     Sense failure;
     if (!BlockContent(at, user, &mode, &failure)) {
