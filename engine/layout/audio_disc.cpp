@@ -2,6 +2,9 @@
 #include "layout/audio_disc.h"
 
 #include <cctype>
+#include <string_view>
+
+#include "isofs/vfs_text.h"
 
 namespace dwengine {
 namespace {
@@ -60,21 +63,8 @@ bool Latin1Acceptable(const std::string& latin1) {
 }
 
 void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
+  const char32_t one = static_cast<char32_t>(cp);
+  out += isofs::EncodeUtf8(std::u32string_view(&one, 1));
 }
 
 // The code point of a valid UTF-8 sequence at text[pos] and its length; 0 length when none.
