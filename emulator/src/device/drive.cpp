@@ -90,9 +90,7 @@ const EmulatedDrive::CommandEntry* EmulatedDrive::FindCommand(std::uint8_t opcod
 }
 
 EmulatedDrive::EmulatedDrive(const DeviceSpec& spec, std::string canonicalDir)
-    : spec_(spec),
-      canonicalDir_(std::move(canonicalDir)),
-      folder_(spec.mediumDir),
+    : DriveBay(spec, std::move(canonicalDir)),
       buffer_(spec.bufferBlocks ? spec.bufferBlocks : kDefaultBufferBlocks, spec.speed,
               spec.speedFactor) {
   if (!Files().MakeDirectories(spec_.mediumDir)) {
@@ -160,7 +158,7 @@ bool EmulatedDrive::AttachMedium(const std::string& dir, std::string* error) {
 // After a new disc arrives in a closed tray: the drive spins it up and then reports the change
 // once, as every drive does.
 void EmulatedDrive::MediumChanged() {
-  DropVolatileRecordingState();
+  DropRecordingState();
   unitAttention_ = medium_ != nullptr;
   loading_ = medium_ != nullptr && spec_.speed != SpeedModel::Instant;
   if (loading_) {
@@ -170,7 +168,7 @@ void EmulatedDrive::MediumChanged() {
   }
 }
 
-void EmulatedDrive::DropVolatileRecordingState() {
+void EmulatedDrive::DropRecordingState() {
   if (medium_) medium_->EndSimulation();
   setup_ = TrackSetup();
   reservation_ = Reservation();
@@ -333,60 +331,6 @@ std::uint8_t EmulatedDrive::DiscFormatOf(const MediumInfo& info) const {
 
 // ---- management ----
 
-bool EmulatedDrive::InsertMedium(const std::string& dir, std::string* error) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (inUse_ && !folder_.TryLock()) {
-    if (error) *error = "the drive is in use by another process";
-    return false;
-  }
-  if (inUse_) LoadDriveState();
-  if (!AttachMedium(dir, error)) return false;
-  trayOpen_ = false;
-  MediumChanged();
-  return SaveDriveState(error);
-}
-
-bool EmulatedDrive::RemoveMedium(std::string* error) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (inUse_) {
-    if (error) *error = "the drive is in use by another process";
-    return false;
-  }
-  DropVolatileRecordingState();
-  medium_.reset();
-  mediumDir_.clear();
-  trayOpen_ = true;
-  return SaveDriveState(error);
-}
-
-bool EmulatedDrive::OpenTray(bool force, std::string* error) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (inUse_) {
-    if (error) *error = "the drive is in use by another process";
-    return false;
-  }
-  if (preventRemoval_ && !force) {
-    if (error) *error = "medium removal is prevented";
-    return false;
-  }
-  DropVolatileRecordingState();
-  trayOpen_ = true;
-  return SaveDriveState(error);
-}
-
-bool EmulatedDrive::CloseTray(std::string* error) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (inUse_) {
-    if (error) *error = "the drive is in use by another process";
-    return false;
-  }
-  if (trayOpen_) {
-    trayOpen_ = false;
-    MediumChanged();
-  }
-  return SaveDriveState(error);
-}
-
 bool EmulatedDrive::AddFault(const Fault& fault, std::string* error) {
   std::lock_guard<std::mutex> lock(mutex_);
   return AddFaultLocked(fault, error);
@@ -411,26 +355,6 @@ void EmulatedDrive::ClearFaults() {
   faults_.clear();
   jitter_.clear();
   jitterIndex_ = 0;
-}
-
-bool EmulatedDrive::InUse() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return inUse_;
-}
-
-bool EmulatedDrive::TrayOpen() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return trayOpen_;
-}
-
-bool EmulatedDrive::RemovalPrevented() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return preventRemoval_;
-}
-
-std::string EmulatedDrive::MediumFolder() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return medium_ ? mediumDir_ : std::string();
 }
 
 bool EmulatedDrive::CurrentInfo(MediumInfo* info) {

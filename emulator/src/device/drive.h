@@ -12,7 +12,7 @@
 
 #include "device/buffer_model.h"
 #include "device/drive_state.h"
-#include "device/managed_drive.h"
+#include "device/drive_bay.h"
 #include "device/request.h"
 #include "device/sense_codes.h"
 #include "dwemu/device.h"
@@ -83,7 +83,7 @@ enum AudioStatusCode : std::uint8_t {
   kAudioNone = 0x15,
 };
 
-class EmulatedDrive final : public ManagedDrive {
+class EmulatedDrive final : public DriveBay {
  public:
   explicit EmulatedDrive(const DeviceSpec& spec, std::string canonicalDir);
   ~EmulatedDrive() override;
@@ -93,17 +93,8 @@ class EmulatedDrive final : public ManagedDrive {
   std::uint8_t PeripheralType() const override { return spec_.deviceType; }
 
   // ---- management (dwemu/media.h) ----
-  bool InsertMedium(const std::string& dir, std::string* error) override;
-  bool RemoveMedium(std::string* error) override;
-  bool OpenTray(bool force, std::string* error) override;
-  bool CloseTray(std::string* error) override;
   bool AddFault(const Fault& fault, std::string* error) override;
   void ClearFaults() override;
-  bool InUse() override;
-  bool TrayOpen() override;
-  bool RemovalPrevented() override;
-  std::string MediumFolder() override;
-  std::string FolderProblem() const override { return folder_.Problem(); }
   bool CurrentInfo(MediumInfo* info) override;
   const std::string& CanonicalDir() const { return canonicalDir_; }
 
@@ -121,11 +112,11 @@ class EmulatedDrive final : public ManagedDrive {
   bool AddFaultLocked(const Fault& fault, std::string* error);
 
   // Drive folder, lock and state.
-  void LoadDriveState();
-  bool SaveDriveState(std::string* error);
-  bool AttachMedium(const std::string& dir, std::string* error);
-  void MediumChanged();
-  void DropVolatileRecordingState();
+  void LoadDriveState() override;
+  bool SaveDriveState(std::string* error) override;
+  bool AttachMedium(const std::string& dir, std::string* error) override;
+  void MediumChanged() override;
+  void DropRecordingState() override;
 
   // Readiness and faults.
   bool CheckReady(Reply* reply);
@@ -207,16 +198,6 @@ class EmulatedDrive final : public ManagedDrive {
 
   friend struct CommandTable;
 
-  std::mutex mutex_;
-  DeviceSpec spec_;
-  std::string canonicalDir_;
-  DriveFolder folder_;
-  bool inUse_ = false;
-
-  std::unique_ptr<Medium> medium_;
-  std::string mediumDir_;
-  bool trayOpen_ = false;
-  bool preventRemoval_ = false;
   bool unitAttention_ = false;
   std::uint32_t readyAtTick_ = 0;  // loading or reset until this tick
   bool loading_ = false;

@@ -34,7 +34,7 @@ Reply EmulatedDrive::TestUnitReady(const Request&) {
 Reply EmulatedDrive::RezeroUnit(const Request& request) {
   headPosition_ = 0;
   if (request.cdb[5] & 0x40) {
-    DropVolatileRecordingState();
+    DropRecordingState();
     if (spec_.speed != SpeedModel::Instant) {
       const double factor =
           spec_.speed == SpeedModel::Factor && spec_.speedFactor > 0 ? spec_.speedFactor : 1.0;
@@ -60,7 +60,7 @@ Reply EmulatedDrive::StartStopUnit(const Request& request) {
   if (!start) {
     // Eject: the medium stays on the open tray; a test recording's state goes with it.
     if (preventRemoval_) return Reply::Check(sense::kRemovalPrevented);
-    DropVolatileRecordingState();
+    DropRecordingState();
     trayOpen_ = true;
     SaveDriveState(&error);
     return Reply();

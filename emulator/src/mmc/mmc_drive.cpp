@@ -113,9 +113,7 @@ const MmcDrive::CommandEntry* MmcDrive::FindCommand(std::uint8_t opcode) {
 }
 
 MmcDrive::MmcDrive(const DeviceSpec& spec, std::string canonicalDir)
-    : spec_(spec),
-      canonicalDir_(std::move(canonicalDir)),
-      folder_(spec.mediumDir),
+    : DriveBay(spec, std::move(canonicalDir)),
       buffer_(spec.bufferBlocks ? spec.bufferBlocks : kDefaultBufferBlocks, spec.speed,
               spec.speedFactor) {
   if (!Files().MakeDirectories(spec_.mediumDir))
@@ -410,62 +408,6 @@ std::int32_t MmcDrive::LastRecordedBlock() const {
 
 // ---- management ----
 
-bool MmcDrive::InsertMedium(const std::string& dir, std::string* error) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (inUse_ && !folder_.TryLock()) {
-    if (error) *error = "the drive is in use by another process";
-    return false;
-  }
-  if (inUse_) LoadDriveState();
-  if (!AttachMedium(dir, error)) return false;
-  trayOpen_ = false;
-  MediumChanged();
-  return SaveDriveState(error);
-}
-
-bool MmcDrive::RemoveMedium(std::string* error) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (inUse_) {
-    if (error) *error = "the drive is in use by another process";
-    return false;
-  }
-  DropRecordingState();
-  medium_.reset();
-  mediumDir_.clear();
-  trayOpen_ = true;
-  mediaEvent_ = 3;
-  return SaveDriveState(error);
-}
-
-bool MmcDrive::OpenTray(bool force, std::string* error) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (inUse_) {
-    if (error) *error = "the drive is in use by another process";
-    return false;
-  }
-  if (preventRemoval_ && !force) {
-    if (error) *error = "medium removal is prevented";
-    return false;
-  }
-  DropRecordingState();
-  trayOpen_ = true;
-  mediaEvent_ = 3;
-  return SaveDriveState(error);
-}
-
-bool MmcDrive::CloseTray(std::string* error) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (inUse_) {
-    if (error) *error = "the drive is in use by another process";
-    return false;
-  }
-  if (trayOpen_) {
-    trayOpen_ = false;
-    MediumChanged();
-  }
-  return SaveDriveState(error);
-}
-
 bool MmcDrive::AddFault(const Fault& fault, std::string*) {
   std::lock_guard<std::mutex> lock(mutex_);
   AddFaultLocked(fault);
@@ -484,26 +426,6 @@ void MmcDrive::AddFaultLocked(const Fault& fault) {
 void MmcDrive::ClearFaults() {
   std::lock_guard<std::mutex> lock(mutex_);
   faults_.clear();
-}
-
-bool MmcDrive::InUse() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return inUse_;
-}
-
-bool MmcDrive::TrayOpen() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return trayOpen_;
-}
-
-bool MmcDrive::RemovalPrevented() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return preventRemoval_;
-}
-
-std::string MmcDrive::MediumFolder() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return medium_ ? mediumDir_ : std::string();
 }
 
 bool MmcDrive::CurrentInfo(MediumInfo* info) {

@@ -13,7 +13,7 @@
 
 #include "device/buffer_model.h"
 #include "device/drive_state.h"
-#include "device/managed_drive.h"
+#include "device/drive_bay.h"
 #include "device/request.h"
 #include "medium/track_control.h"
 #include "mmc/mmc_cdb.h"
@@ -89,7 +89,7 @@ struct RawStream {
   bool leadOut = false;
 };
 
-class MmcDrive final : public ManagedDrive {
+class MmcDrive final : public DriveBay {
  public:
   MmcDrive(const DeviceSpec& spec, std::string canonicalDir);
   ~MmcDrive() override;
@@ -98,17 +98,8 @@ class MmcDrive final : public ManagedDrive {
   DeviceKind Kind() const override { return DeviceKind::MmcWriter; }
   std::uint8_t PeripheralType() const override { return 5; }
 
-  bool InsertMedium(const std::string& dir, std::string* error) override;
-  bool RemoveMedium(std::string* error) override;
-  bool OpenTray(bool force, std::string* error) override;
-  bool CloseTray(std::string* error) override;
   bool AddFault(const Fault& fault, std::string* error) override;
   void ClearFaults() override;
-  bool InUse() override;
-  bool TrayOpen() override;
-  bool RemovalPrevented() override;
-  std::string MediumFolder() override;
-  std::string FolderProblem() const override { return folder_.Problem(); }
   bool CurrentInfo(MediumInfo* info) override;
 
  private:
@@ -124,11 +115,12 @@ class MmcDrive final : public ManagedDrive {
   void AddFaultLocked(const Fault& fault);
 
   // ---- frame (mmc_drive.cpp) ----
-  void LoadDriveState();
-  bool SaveDriveState(std::string* error);
-  bool AttachMedium(const std::string& dir, std::string* error);
-  void MediumChanged();
-  void DropRecordingState();
+  void LoadDriveState() override;
+  bool SaveDriveState(std::string* error) override;
+  bool AttachMedium(const std::string& dir, std::string* error) override;
+  void MediumChanged() override;
+  void MediumGone() override { mediaEvent_ = 3; }
+  void DropRecordingState() override;
   bool CheckReady(Reply* reply);
   bool ApplyFaults(std::uint8_t opcode, Reply* reply);
   void ApplySwaps(std::uint8_t opcode);
@@ -226,16 +218,6 @@ class MmcDrive final : public ManagedDrive {
 
   friend struct CommandTable;
 
-  std::mutex mutex_;
-  DeviceSpec spec_;
-  std::string canonicalDir_;
-  DriveFolder folder_;
-  bool inUse_ = false;
-
-  std::unique_ptr<Medium> medium_;
-  std::string mediumDir_;
-  bool trayOpen_ = false;
-  bool preventRemoval_ = false;
   bool unitAttention_ = false;
   bool loading_ = false;
   std::uint32_t readyAtTick_ = 0;
